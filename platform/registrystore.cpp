@@ -1,0 +1,690 @@
+// The file-backed registry store: .reg text hives, locked read-modify-write, atomic replace.
+#include "registrystore.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Lower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+// Splits "a\b\c" into its non-empty segments.
+std::vector<std::string_view> SplitKey(std::string_view path)
+{
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('\\', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+long long g_writeFault = -1;
+
+} // namespace
+
+// --- RegValue ---------------------------------------------------------------------------------
+
+RegValue RegValue::String(std::string_view text)
+{
+    RegValue v;
+    v.type = REG_SZ;
+    v.data.assign(text.begin(), text.end());
+    v.data.push_back(0);
+    return v;
+}
+
+RegValue RegValue::Dword(uint32_t value)
+{
+    RegValue v;
+    v.type = REG_DWORD;
+    for (int i = 0; i < 4; ++i)
+        v.data.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    return v;
+}
+
+RegValue RegValue::Binary(const void* bytes, size_t size)
+{
+    RegValue v;
+    v.type = REG_BINARY;
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    v.data.assign(p, p + size);
+    return v;
+}
+
+std::optional<std::string> RegValue::AsString() const
+{
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        return std::nullopt;
+    std::string text(data.begin(), data.end());
+    size_t zero = text.find('\0');
+    if (zero != std::string::npos)
+        text.resize(zero);
+    return text;
+}
+
+std::optional<uint32_t> RegValue::AsDword() const
+{
+    if (type != REG_DWORD || data.size() != 4)
+        return std::nullopt;
+    return uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
+           uint32_t(data[3]) << 24;
+}
+
+// --- RegKeyNode -------------------------------------------------------------------------------
+
+const RegKeyNode* RegKeyNode::FindKey(std::string_view path) const
+{
+    const RegKeyNode* node = this;
+    for (std::string_view part : SplitKey(path)) {
+        auto it = node->m_keys.find(Lower(part));
+        if (it == node->m_keys.end())
+            return nullptr;
+        node = it->second.get();
+    }
+    return node;
+}
+
+RegKeyNode* RegKeyNode::FindKey(std::string_view path)
+{
+    return const_cast<RegKeyNode*>(static_cast<const RegKeyNode*>(this)->FindKey(path));
+}
+
+RegKeyNode& RegKeyNode::CreateKey(std::string_view path)
+{
+    RegKeyNode* node = this;
+    for (std::string_view part : SplitKey(path)) {
+        auto& slot = node->m_keys[Lower(part)];
+        if (!slot)
+            slot = std::make_unique<RegKeyNode>(std::string(part));
+        node = slot.get();
+    }
+    return *node;
+}
+
+bool RegKeyNode::DeleteKey(std::string_view path)
+{
+    auto parts = SplitKey(path);
+    if (parts.empty())
+        return false;
+    RegKeyNode* parent = this;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        auto it = parent->m_keys.find(Lower(parts[i]));
+        if (it == parent->m_keys.end())
+            return false;
+        parent = it->second.get();
+    }
+    return parent->m_keys.erase(Lower(parts.back())) > 0;
+}
+
+const RegValue* RegKeyNode::FindValue(std::string_view name) const
+{
+    auto it = m_values.find(Lower(name));
+    return it == m_values.end() ? nullptr : &it->second.second;
+}
+
+void RegKeyNode::SetValue(std::string_view name, RegValue value)
+{
+    auto& slot = m_values[Lower(name)];
+    if (slot.first.empty())
+        slot.first = std::string(name);
+    slot.second = std::move(value);
+}
+
+bool RegKeyNode::DeleteValue(std::string_view name)
+{
+    return m_values.erase(Lower(name)) > 0;
+}
+
+std::vector<std::string> RegKeyNode::SubKeyNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [lower, node] : m_keys)
+        names.push_back(node->Name());
+    return names;
+}
+
+std::vector<std::string> RegKeyNode::ValueNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [lower, entry] : m_values)
+        names.push_back(entry.first);
+    return names;
+}
+
+// --- Text form --------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
+
+// A REG_SZ is written as a quoted string when its bytes allow: one terminating zero, no other
+// zero, no line break.
+bool IsPlainString(const RegValue& v)
+{
+    if (v.type != REG_SZ || v.data.empty() || v.data.back() != 0)
+        return false;
+    for (size_t i = 0; i + 1 < v.data.size(); ++i) {
+        uint8_t c = v.data[i];
+        if (c == 0 || c == '\r' || c == '\n')
+            return false;
+    }
+    return true;
+}
+
+void AppendQuoted(std::string& out, std::string_view text)
+{
+    out += '"';
+    for (char c : text) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
+void AppendHex(std::string& out, const std::vector<uint8_t>& data)
+{
+    static const char digits[] = "0123456789abcdef";
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (i)
+            out += ',';
+        out += digits[data[i] >> 4];
+        out += digits[data[i] & 15];
+    }
+}
+
+void FormatKey(std::string& out, const RegKeyNode& node, const std::string& path)
+{
+    out += '[';
+    out += path;
+    out += "]\n";
+    for (const auto& [lower, entry] : node.Values()) {
+        const auto& [name, value] = entry;
+        if (name.empty())
+            out += '@';
+        else
+            AppendQuoted(out, name);
+        out += '=';
+        if (IsPlainString(value)) {
+            AppendQuoted(out, std::string_view(reinterpret_cast<const char*>(value.data.data()),
+                                               value.data.size() - 1));
+        } else if (value.type == REG_DWORD && value.data.size() == 4) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "dword:%08x", *value.AsDword());
+            out += buf;
+        } else {
+            if (value.type == REG_BINARY) {
+                out += "hex:";
+            } else {
+                char buf[24];
+                std::snprintf(buf, sizeof buf, "hex(%x):", value.type);
+                out += buf;
+            }
+            AppendHex(out, value.data);
+        }
+        out += '\n';
+    }
+    out += '\n';
+    for (const auto& [lower, child] : node.SubKeys())
+        FormatKey(out, *child, path + "\\" + child->Name());
+}
+
+// Reads a quoted string starting at text[pos] == '"'; pos ends after the closing quote.
+bool ParseQuoted(std::string_view text, size_t& pos, std::string& out)
+{
+    if (pos >= text.size() || text[pos] != '"')
+        return false;
+    ++pos;
+    out.clear();
+    while (pos < text.size()) {
+        char c = text[pos++];
+        if (c == '"')
+            return true;
+        if (c == '\\') {
+            if (pos >= text.size())
+                return false;
+            c = text[pos++];
+        }
+        out += c;
+    }
+    return false;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool ParseHexList(std::string_view text, std::vector<uint8_t>& out)
+{
+    out.clear();
+    size_t pos = 0;
+    while (pos < text.size()) {
+        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+            ++pos;
+        if (pos >= text.size())
+            break;
+        if (pos + 1 >= text.size())
+            return false;
+        int hi = HexDigit(text[pos]), lo = HexDigit(text[pos + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out.push_back(static_cast<uint8_t>(hi << 4 | lo));
+        pos += 2;
+        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+            ++pos;
+        if (pos < text.size()) {
+            if (text[pos] != ',')
+                return false;
+            ++pos;
+        }
+    }
+    return true;
+}
+
+bool ParseValueData(std::string_view text, RegValue& value)
+{
+    if (!text.empty() && text[0] == '"') {
+        size_t pos = 0;
+        std::string s;
+        if (!ParseQuoted(text, pos, s) || pos != text.size())
+            return false;
+        value = RegValue::String(s);
+        return true;
+    }
+    if (text.starts_with("dword:")) {
+        std::string_view digits = text.substr(6);
+        if (digits.empty() || digits.size() > 8)
+            return false;
+        uint32_t v = 0;
+        for (char c : digits) {
+            int d = HexDigit(c);
+            if (d < 0)
+                return false;
+            v = v << 4 | uint32_t(d);
+        }
+        value = RegValue::Dword(v);
+        return true;
+    }
+    if (text.starts_with("hex:")) {
+        value.type = REG_BINARY;
+        return ParseHexList(text.substr(4), value.data);
+    }
+    if (text.starts_with("hex(")) {
+        size_t close = text.find("):");
+        if (close == std::string_view::npos || close == 4)
+            return false;
+        uint32_t type = 0;
+        for (char c : text.substr(4, close - 4)) {
+            int d = HexDigit(c);
+            if (d < 0)
+                return false;
+            type = type << 4 | uint32_t(d);
+        }
+        value.type = type;
+        return ParseHexList(text.substr(close + 2), value.data);
+    }
+    return false;
+}
+
+} // namespace
+
+std::string RegHiveTree::Format(std::string_view rootName) const
+{
+    std::string out(kHeader);
+    out += "\n\n";
+    // The root itself carries no values; its sub-keys are written with their full paths.
+    for (const auto& [lower, child] : m_root.SubKeys())
+        FormatKey(out, *child, std::string(rootName) + "\\" + child->Name());
+    return out;
+}
+
+bool RegHiveTree::Parse(std::string_view text, std::string_view rootName)
+{
+    m_root = RegKeyNode();
+    bool ok = true;
+    RegKeyNode* current = nullptr;
+    size_t pos = 0;
+    bool first = true;
+    auto nextLine = [&]() {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        return line;
+    };
+    while (pos < text.size()) {
+        std::string_view raw = nextLine();
+        if (first) {
+            first = false;
+            if (raw == kHeader)
+                continue;
+            ok = false;
+        }
+        // Long hex values go on over several lines, each but the last ending in a backslash.
+        std::string joined(raw);
+        while (!joined.empty() && joined.back() == '\\' && joined[0] != '[' && pos < text.size()) {
+            joined.pop_back();
+            std::string_view more = nextLine();
+            while (!more.empty() && (more.front() == ' ' || more.front() == '\t'))
+                more.remove_prefix(1);
+            joined += more;
+        }
+        std::string_view line = joined;
+        if (line.empty() || line[0] == ';')
+            continue;
+        if (line[0] == '[') {
+            if (line.back() != ']') {
+                ok = false;
+                current = nullptr;
+                continue;
+            }
+            std::string_view path = line.substr(1, line.size() - 2);
+            if (path.size() < rootName.size() ||
+                Lower(path.substr(0, rootName.size())) != Lower(rootName) ||
+                (path.size() > rootName.size() && path[rootName.size()] != '\\')) {
+                ok = false;
+                current = nullptr;
+                continue;
+            }
+            current = &m_root.CreateKey(path.substr(rootName.size()));
+            continue;
+        }
+        if (!current) {
+            ok = false;
+            continue;
+        }
+        std::string name;
+        size_t p = 0;
+        if (line[0] == '@') {
+            p = 1;
+        } else if (!ParseQuoted(line, p, name)) {
+            ok = false;
+            continue;
+        }
+        if (p >= line.size() || line[p] != '=') {
+            ok = false;
+            continue;
+        }
+        RegValue value;
+        if (!ParseValueData(line.substr(p + 1), value)) {
+            ok = false;
+            continue;
+        }
+        current->SetValue(name, std::move(value));
+    }
+    return ok;
+}
+
+// --- Files ------------------------------------------------------------------------------------
+
+namespace registry {
+
+std::string HivePath(RegHive hive)
+{
+    if (hive == RegHive::CurrentUser) {
+        if (const char* env = std::getenv("OSTRAKINE_HKCU"); env && *env)
+            return env;
+        if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+            return std::string(xdg) + "/pellwick/user.reg";
+        const char* home = std::getenv("HOME");
+        return std::string(home && *home ? home : "/tmp") + "/.config/pellwick/user.reg";
+    }
+    if (const char* env = std::getenv("OSTRAKINE_HKLM"); env && *env)
+        return env;
+    return "/etc/pellwick/machine.reg";
+}
+
+const char* HiveRootName(RegHive hive)
+{
+    return hive == RegHive::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+}
+
+namespace {
+
+// Reads a whole file; a missing file reads as empty.
+std::optional<std::string> ReadFile(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
+    std::string text;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+std::optional<RegHiveTree> LoadFrom(RegHive hive, const std::string& path, bool* clean)
+{
+    auto text = ReadFile(path);
+    if (!text)
+        return std::nullopt;
+    RegHiveTree tree;
+    bool ok = text->empty() || tree.Parse(*text, HiveRootName(hive));
+    if (clean)
+        *clean = ok;
+    return tree;
+}
+
+// Makes the folders above the hive file; the user's own folders are private to the user.
+void MakeParentFolders(const std::string& path, mode_t mode)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        std::string dir = path.substr(0, slash);
+        ::mkdir(dir.c_str(), mode);
+    }
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    size_t limit = text.size();
+    bool fault = g_writeFault >= 0;
+    if (fault && static_cast<unsigned long long>(g_writeFault) < limit)
+        limit = static_cast<size_t>(g_writeFault);
+    while (done < limit) {
+        ssize_t n = ::write(fd, text.data() + done, limit - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (fault) {
+        g_writeFault = -1;
+        return false;  // the simulated crash: the temporary file stays, the hive is untouched
+    }
+    return ::fsync(fd) == 0;
+}
+
+} // namespace
+
+std::optional<RegHiveTree> Load(RegHive hive)
+{
+    return LoadFrom(hive, HivePath(hive), nullptr);
+}
+
+bool Update(RegHive hive, const std::function<bool(RegHiveTree&)>& edit)
+{
+    const std::string path = HivePath(hive);
+    const bool user = hive == RegHive::CurrentUser;
+    MakeParentFolders(path, user ? 0700 : 0755);
+
+    // The lock lives in a file of its own: the hive file is replaced on every write.
+    const std::string lockPath = path + ".lock";
+    int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, user ? 0600 : 0644);
+    if (lockFd < 0)
+        return false;
+    while (::flock(lockFd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(lockFd);
+            return false;
+        }
+    }
+
+    bool ok = false;
+    bool clean = true;
+    auto tree = LoadFrom(hive, path, &clean);
+    // A hive with lines we cannot read is left alone rather than rewritten without them.
+    if (tree && clean && edit(*tree)) {
+        std::string text = tree->Format(HiveRootName(hive));
+        std::string tempPath = path + ".XXXXXX";
+        int fd = ::mkstemp(tempPath.data());
+        if (fd >= 0) {
+            mode_t mode = user ? 0600 : 0644;
+            struct stat st {};
+            if (!user && ::stat(path.c_str(), &st) == 0)
+                mode = st.st_mode & 07777;
+            bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, text);
+            written = ::close(fd) == 0 && written;
+            if (written && ::rename(tempPath.c_str(), path.c_str()) == 0)
+                ok = true;
+            else if (g_writeFault < 0 && !written)
+                ::unlink(tempPath.c_str());
+        }
+    }
+    ::flock(lockFd, LOCK_UN);
+    ::close(lockFd);
+    return ok;
+}
+
+bool KeyExists(RegHive hive, std::string_view key)
+{
+    auto tree = Load(hive);
+    return tree && tree->Root().FindKey(key) != nullptr;
+}
+
+bool CreateKey(RegHive hive, std::string_view key)
+{
+    return Update(hive, [&](RegHiveTree& t) {
+        t.Root().CreateKey(key);
+        return true;
+    });
+}
+
+bool DeleteKey(RegHive hive, std::string_view key)
+{
+    return Update(hive, [&](RegHiveTree& t) { return t.Root().DeleteKey(key); });
+}
+
+bool DeleteValue(RegHive hive, std::string_view key, std::string_view name)
+{
+    return Update(hive, [&](RegHiveTree& t) {
+        RegKeyNode* node = t.Root().FindKey(key);
+        return node && node->DeleteValue(name);
+    });
+}
+
+std::optional<RegValue> GetValue(RegHive hive, std::string_view key, std::string_view name)
+{
+    auto tree = Load(hive);
+    if (!tree)
+        return std::nullopt;
+    const RegKeyNode* node = tree->Root().FindKey(key);
+    if (!node)
+        return std::nullopt;
+    const RegValue* value = node->FindValue(name);
+    return value ? std::optional<RegValue>(*value) : std::nullopt;
+}
+
+bool SetValue(RegHive hive, std::string_view key, std::string_view name, const RegValue& value)
+{
+    return Update(hive, [&](RegHiveTree& t) {
+        t.Root().CreateKey(key).SetValue(name, value);
+        return true;
+    });
+}
+
+std::optional<std::vector<std::string>> EnumKeys(RegHive hive, std::string_view key)
+{
+    auto tree = Load(hive);
+    if (!tree)
+        return std::nullopt;
+    const RegKeyNode* node = tree->Root().FindKey(key);
+    if (!node)
+        return std::nullopt;
+    return node->SubKeyNames();
+}
+
+std::optional<std::vector<std::string>> EnumValues(RegHive hive, std::string_view key)
+{
+    auto tree = Load(hive);
+    if (!tree)
+        return std::nullopt;
+    const RegKeyNode* node = tree->Root().FindKey(key);
+    if (!node)
+        return std::nullopt;
+    return node->ValueNames();
+}
+
+std::optional<std::string> GetString(RegHive hive, std::string_view key, std::string_view name)
+{
+    auto value = GetValue(hive, key, name);
+    return value ? value->AsString() : std::nullopt;
+}
+
+std::optional<uint32_t> GetDword(RegHive hive, std::string_view key, std::string_view name)
+{
+    auto value = GetValue(hive, key, name);
+    return value ? value->AsDword() : std::nullopt;
+}
+
+bool SetString(RegHive hive, std::string_view key, std::string_view name, std::string_view text)
+{
+    return SetValue(hive, key, name, RegValue::String(text));
+}
+
+bool SetDword(RegHive hive, std::string_view key, std::string_view name, uint32_t value)
+{
+    return SetValue(hive, key, name, RegValue::Dword(value));
+}
+
+void SetWriteFaultForTesting(long long bytes)
+{
+    g_writeFault = bytes;
+}
+
+} // namespace registry

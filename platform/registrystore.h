@@ -1,0 +1,123 @@
+// The kit's registry: two hives (current user, local machine), each a .reg text file shared by
+// every program of the kit, read fresh on each access and written under a lock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class RegHive { CurrentUser, LocalMachine };
+
+// Value types, numbered as the registry numbers them.
+constexpr uint32_t REG_NONE = 0;
+constexpr uint32_t REG_SZ = 1;
+constexpr uint32_t REG_EXPAND_SZ = 2;
+constexpr uint32_t REG_BINARY = 3;
+constexpr uint32_t REG_DWORD = 4;
+constexpr uint32_t REG_MULTI_SZ = 7;
+
+// A typed value with its raw bytes. A REG_SZ holds its text and the terminating zero.
+struct RegValue {
+    uint32_t type = REG_NONE;
+    std::vector<uint8_t> data;
+
+    static RegValue String(std::string_view text);
+    static RegValue Dword(uint32_t value);
+    static RegValue Binary(const void* bytes, size_t size);
+
+    // The text of a REG_SZ or REG_EXPAND_SZ, up to its first zero; nothing for other types.
+    std::optional<std::string> AsString() const;
+    // A REG_DWORD of four bytes (little-endian); nothing for other types or sizes.
+    std::optional<uint32_t> AsDword() const;
+
+    bool operator==(const RegValue&) const = default;
+};
+
+// One key with its values and sub-keys. Names ignore case and keep the case they were made with;
+// enumeration is sorted by the lower-cased name.
+class RegKeyNode {
+public:
+    explicit RegKeyNode(std::string name = {}) : m_name(std::move(name)) {}
+
+    const std::string& Name() const { return m_name; }
+
+    const RegKeyNode* FindKey(std::string_view path) const;
+    RegKeyNode* FindKey(std::string_view path);
+    // Finds or makes every key along the path ("a\b\c"); empty segments are ignored.
+    RegKeyNode& CreateKey(std::string_view path);
+    // Removes the sub-key at the path with everything below it; false when there is none.
+    bool DeleteKey(std::string_view path);
+
+    const RegValue* FindValue(std::string_view name) const;
+    void SetValue(std::string_view name, RegValue value);
+    bool DeleteValue(std::string_view name);
+
+    std::vector<std::string> SubKeyNames() const;
+    std::vector<std::string> ValueNames() const;
+    const std::map<std::string, std::unique_ptr<RegKeyNode>>& SubKeys() const { return m_keys; }
+    const std::map<std::string, std::pair<std::string, RegValue>>& Values() const
+    {
+        return m_values;
+    }
+
+private:
+    std::string m_name;
+    std::map<std::string, std::unique_ptr<RegKeyNode>> m_keys;           // by lower-cased name
+    std::map<std::string, std::pair<std::string, RegValue>> m_values;    // by lower-cased name
+};
+
+// A whole hive in memory, with its text form.
+class RegHiveTree {
+public:
+    RegKeyNode& Root() { return m_root; }
+    const RegKeyNode& Root() const { return m_root; }
+
+    // Parses the .reg text of a hive whose root is named rootName ("HKEY_CURRENT_USER").
+    // Lines that cannot be understood are skipped and make the result report false.
+    bool Parse(std::string_view text, std::string_view rootName);
+    std::string Format(std::string_view rootName) const;
+
+private:
+    RegKeyNode m_root;
+};
+
+namespace registry {
+
+// The file that holds a hive: OSTRAKINE_HKCU / OSTRAKINE_HKLM when set, else
+// $XDG_CONFIG_HOME/pellwick/user.reg (~/.config when unset) and /etc/pellwick/machine.reg.
+std::string HivePath(RegHive hive);
+const char* HiveRootName(RegHive hive);
+
+// Reads the whole hive. A missing file is an empty hive; nothing when the file cannot be read.
+std::optional<RegHiveTree> Load(RegHive hive);
+
+// Changes the hive under an exclusive lock: takes the lock, reads the file again, lets edit change
+// the tree, writes a temporary file and renames it over the hive. When edit returns false nothing
+// is written and the result is false. False as well when the hive cannot be read, parsed or
+// written: the file is then as it was.
+bool Update(RegHive hive, const std::function<bool(RegHiveTree&)>& edit);
+
+bool KeyExists(RegHive hive, std::string_view key);
+bool CreateKey(RegHive hive, std::string_view key);
+bool DeleteKey(RegHive hive, std::string_view key);  // recursive; false when there is none
+bool DeleteValue(RegHive hive, std::string_view key, std::string_view name);
+std::optional<RegValue> GetValue(RegHive hive, std::string_view key, std::string_view name);
+bool SetValue(RegHive hive, std::string_view key, std::string_view name, const RegValue& value);
+std::optional<std::vector<std::string>> EnumKeys(RegHive hive, std::string_view key);
+std::optional<std::vector<std::string>> EnumValues(RegHive hive, std::string_view key);
+
+std::optional<std::string> GetString(RegHive hive, std::string_view key, std::string_view name);
+std::optional<uint32_t> GetDword(RegHive hive, std::string_view key, std::string_view name);
+bool SetString(RegHive hive, std::string_view key, std::string_view name, std::string_view text);
+bool SetDword(RegHive hive, std::string_view key, std::string_view name, uint32_t value);
+
+// Test hook: the next write stops after this many bytes of the temporary file, as a crash would
+// (the temporary file is left behind). A negative value turns it off.
+void SetWriteFaultForTesting(long long bytes);
+
+} // namespace registry

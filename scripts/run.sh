@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the kit and starts its main program.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/setup.sh"
+"$top/scripts/build.sh" "$top/build" -DOSTRAKINE_BUILD_TESTS=OFF -DOSTRAKINE_BUILD_BENCHMARKS=OFF
+bin="$top/build/bin"
+if [ -x "$bin/osw" ]; then
+    exec "$bin/osw" "$@"
+fi
+echo "Built programs in $bin:"
+for p in osw toolkit cld2hdr bin2hdr ostrastart; do
+    [ -x "$bin/$p" ] && echo "  $p"
+done
+if [ -x "$bin/toolkit" ]; then
+    exec "$bin/toolkit" "$@"
+fi
+for p in cld2hdr bin2hdr; do
+    if [ -x "$bin/$p" ]; then
+        echo
+        echo "\$ $p"
+        "$bin/$p" || true
+    fi
+done
