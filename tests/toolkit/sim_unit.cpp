@@ -218,11 +218,12 @@ public:
         while (!g_stop && Clock::now() < end) {
             Clock::time_point now = Clock::now();
             int timeout = 100;
-            if (!m_out.empty()) {
-                auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                m_out.front().due - now)
-                                .count();
-                timeout = static_cast<int>(std::clamp<long long>(wait, 0, 100));
+            for (Clock::time_point due : {m_out.empty() ? now + std::chrono::milliseconds(100)
+                                                        : m_out.front().due,
+                                          m_timed.empty() ? now + std::chrono::milliseconds(100)
+                                                          : m_timed.front().first}) {
+                auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count();
+                timeout = std::min(timeout, static_cast<int>(std::clamp<long long>(wait, 0, 100)));
             }
             pollfd p{m_master, POLLIN, 0};
             if (!m_out.empty() && m_out.front().due <= now)
@@ -235,6 +236,13 @@ public:
                 for (ssize_t i = 0; i < got; ++i)
                     Feed(buf[i]);
             }
+            while (!m_timed.empty() && m_timed.front().first <= Clock::now()) {
+                uint8_t code = m_timed.front().second;
+                m_timed.pop_front();
+                SendMessage({code});
+                if (code == RPL_FLASH_DONE)
+                    m_out.back().note += "\nflash done";
+            }
             Flush();
         }
         return 0;
@@ -246,7 +254,6 @@ private:
         std::vector<uint8_t> bytes;
         size_t done = 0;
         std::string note;     // transcript line written when the bytes have gone out
-        bool flash = false;   // a flash programming report, withdrawn by ABORT
     };
 
     // Queues bytes to go out no earlier than delayMs from now and never before what is queued.
@@ -256,7 +263,7 @@ private:
         if (!m_out.empty() && m_out.back().due > due)
             due = m_out.back().due;
         if (m_opt.chunk == 0 || bytes.size() <= m_opt.chunk) {
-            m_out.push_back({due, std::move(bytes), 0, std::move(note), false});
+            m_out.push_back({due, std::move(bytes), 0, std::move(note)});
             return;
         }
         for (size_t at = 0; at < bytes.size(); at += m_opt.chunk) {
@@ -264,7 +271,7 @@ private:
             std::vector<uint8_t> piece(bytes.begin() + static_cast<long>(at),
                                        bytes.begin() + static_cast<long>(at + n));
             bool last = at + n >= bytes.size();
-            m_out.push_back({due, std::move(piece), 0, last ? note : std::string(), false});
+            m_out.push_back({due, std::move(piece), 0, last ? note : std::string()});
             due += std::chrono::milliseconds(m_opt.chunkDelayMs);
         }
     }
@@ -427,6 +434,7 @@ private:
             Log("fault restart-at %ld", k);
             m_download = Download();
             m_flashReady = false;
+            m_timed.clear();
             SendSync();
             SendIdentity();
         }
@@ -455,10 +463,8 @@ private:
             break;
         case CMD_ABORT:
             m_download.active = false;
-            // Programming stops: the reports not yet on their way are withdrawn.
-            m_out.erase(std::remove_if(m_out.begin(), m_out.end(),
-                                       [](const Out& o) { return o.flash && o.done == 0; }),
-                        m_out.end());
+            // Programming stops: the reports still to come are withdrawn.
+            m_timed.clear();
             SendResult(RESULT_CANCELED);
             break;
         case CMD_RUN:
@@ -649,19 +655,18 @@ private:
         int steps = std::clamp(m_opt.flashSteps, 0, 255);
         Log("flash start steps=%d", steps);
         SendMessage({RPL_FLASH_SECTORS, static_cast<uint8_t>(steps)});
-        size_t first = m_out.size();
-        for (int i = 1; i <= steps; ++i)
-            SendMessage({RPL_FLASH_STEP}, i * m_opt.flashStepMs);
-        SendMessage({RPL_FLASH_DONE}, (steps + 1) * m_opt.flashStepMs);
-        m_out.back().note += "\nflash done";
-        for (size_t i = first; i < m_out.size(); ++i)
-            m_out[i].flash = true;
+        // The reports come one step apart; acknowledgements meanwhile go out at once.
+        Clock::time_point now = Clock::now();
+        for (int i = 1; i <= steps + 1; ++i)
+            m_timed.push_back({now + std::chrono::milliseconds(i * m_opt.flashStepMs),
+                               i <= steps ? RPL_FLASH_STEP : RPL_FLASH_DONE});
     }
 
     const Options& m_opt;
     int m_master;
     FILE* m_log = nullptr;
     std::deque<Out> m_out;
+    std::deque<std::pair<Clock::time_point, uint8_t>> m_timed;   // flash programming reports
     uint8_t m_packet[LINK_MAX_PACKET] = {};
     size_t m_count = 0;
     long m_packets = 0;
