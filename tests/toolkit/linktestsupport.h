@@ -475,10 +475,13 @@ inline DownloadOutcome RunDownload(DownloadLink& link, const std::string& port,
     return outcome;
 }
 
-// A synthetic application image: pseudo-random but compressible bytes at 0x40000000, compressed,
-// checksummed and with its header text, as the image reader would make it.
+// How much a synthetic image's bytes compress.
+enum class Content { Compressible, Noise };
+
+// A synthetic application image: pseudo-random bytes at 0x40000000 (compressible, or noise that LZO
+// cannot shrink), compressed, checksummed and with its header text, as the image reader makes it.
 inline bool MakeSyntheticImage(CAppImage& image, size_t unpackedSize, uint16_t model = 0,
-                               uint32_t seed = 1)
+                               uint32_t seed = 1, Content content = Content::Compressible)
 {
     if (!InitLzo())
         return false;
@@ -497,7 +500,9 @@ inline bool MakeSyntheticImage(CAppImage& image, size_t unpackedSize, uint16_t m
     for (size_t i = 0; i < unpackedSize; ++i) {
         x = x * 1103515245u + 12345u;
         // Short runs from a small alphabet: compresses, but not to nothing.
-        image.m_image[i] = static_cast<uint8_t>((x >> 16) % 24 + ((i / 64) % 4) * 24);
+        image.m_image[i] = content == Content::Noise
+                               ? static_cast<uint8_t>(x >> 24)
+                               : static_cast<uint8_t>((x >> 16) % 24 + ((i / 64) % 4) * 24);
     }
     if (!CompressAppImage(image))
         return false;
