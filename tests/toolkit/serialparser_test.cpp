@@ -41,12 +41,17 @@ protected:
         m_name = std::make_unique<ScopedPortName>(2, m_pty.Device());
     }
 
-    // Starts the link and lets the unit send the sync, so acknowledgements count.
+    // Starts the link and lets the unit send the sync, so acknowledgements count; a message after
+    // it tells when the listener has taken it.
     void Start(RecordingLink& link, bool sync = true)
     {
         ASSERT_TRUE(link.StartLink(m_owner.Owner(), "COM2"));
-        if (sync)
-            m_pty.Write({0x02, 0xFF});
+        if (!sync)
+            return;
+        m_pty.Write({0x02, 0xFF, 0x03, PKT_LAST_FRAGMENT, RPL_CONSOLE_TEXT});
+        PumpUntilMessages(link, 1);
+        ASSERT_EQ(link.messages.size(), 1u);
+        link.messages.clear();
     }
 
     void PumpUntilMessages(RecordingLink& link, size_t count, int ms = 3000)
@@ -298,15 +303,15 @@ TEST_F(SerialParserTest, NotificationsComeForWholeMessagesAndAcknowledgementsOnl
 {
     RecordingLink link;
     Start(link);
+    int base = m_owner.ReceivedCount();
     m_pty.Write({0x04, PKT_FRAGMENT, 1, 2});
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(m_owner.ReceivedCount(), 0);
     m_owner.PumpFor(link, 50);
-    EXPECT_EQ(m_owner.ReceivedCount(), 0);
+    EXPECT_EQ(m_owner.ReceivedCount(), base);
     m_pty.Write({0x03, PKT_LAST_FRAGMENT, 3, 0x02, PKT_ACK});
-    m_owner.Pump(link, [&] { return m_owner.ReceivedCount() == 2; }, 2000);
+    m_owner.Pump(link, [&] { return m_owner.ReceivedCount() == base + 2; }, 2000);
     m_owner.PumpFor(link, 50);
-    EXPECT_EQ(m_owner.ReceivedCount(), 2);
+    EXPECT_EQ(m_owner.ReceivedCount(), base + 2);
     ASSERT_EQ(link.messages.size(), 1u);
     EXPECT_EQ(link.messages[0], (Bytes{1, 2, 3}));
 }
@@ -351,6 +356,39 @@ TEST_F(SerialParserTest, TheListenerEndsQuietlyWhenTheUnitHangsUp)
     link.DispatchReceived();
     link.StopLink();
     EXPECT_EQ(link.messages.size(), 1u);
+}
+
+TEST(LinkProtocolTest, RepliesShorterThanTheirCodeNeedsAreOnlySignsOfLife)
+{
+    struct Case {
+        Bytes message;
+        bool complete;
+    } cases[] = {
+        {{RPL_RESULT}, false},
+        {{RPL_RESULT, 0}, true},
+        {{RPL_IDENTITY, 0xA0, 1, 2, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I'}, false},
+        {{RPL_IDENTITY, 0xA0, 1, 2, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J'}, true},
+        {{RPL_FLASH_SECTORS}, false},
+        {{RPL_FLASH_SECTORS, 9}, true},
+        {{RPL_CONSOLE_TEXT}, true},
+        {{RPL_FLASH_DONE}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.message.size() >= RequiredReplyLength(c.message[0]), c.complete)
+            << int(c.message[0]) << " of " << c.message.size();
+
+    LinkIdentity identity;
+    const Bytes& full = cases[3].message;
+    EXPECT_FALSE(LinkIdentity::FromMessage(cases[2].message.data(), cases[2].message.size(), &identity));
+    ASSERT_TRUE(LinkIdentity::FromMessage(full.data(), full.size(), &identity));
+    EXPECT_EQ(identity.Model(), 0xA0);
+    EXPECT_EQ(identity.BuildHigh(), 1);
+    EXPECT_EQ(identity.BuildLow(), 2);
+    EXPECT_EQ(identity.Name(), "ABCDEFGHIJ");
+    EXPECT_EQ(identity.bytes[13], 0);
+    Bytes notIdentity = full;
+    notIdentity[0] = RPL_RESULT;
+    EXPECT_FALSE(LinkIdentity::FromMessage(notIdentity.data(), notIdentity.size(), &identity));
 }
 
 TEST(EstimateDownloadSecondsTest, FollowsTheWireCost)
