@@ -338,7 +338,7 @@ public:
 protected:
     void OnMessage(const uint8_t* message, size_t length) override
     {
-        if (length < RequiredReplyLength(message[0]))
+        if (length == 0 || length < RequiredReplyLength(message[0]))
             return;   // only a sign of life
         switch (message[0]) {
         case RPL_RESULT:

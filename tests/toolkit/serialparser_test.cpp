@@ -205,17 +205,19 @@ TEST_F(SerialParserTest, AMessageOverTheMaximumIsDroppedWhole)
     Bytes tooLong(LINK_MAX_MESSAGE + 76, 0x33);
     Bytes longest(LINK_MAX_MESSAGE, 0x44);
     Bytes after{RPL_RESULT, 0};
+    Bytes empty;
     Bytes wire = Packets(tooLong);
-    for (const Bytes* m : {&longest, &after}) {
+    for (const Bytes* m : {&longest, &after, &empty}) {
         Bytes p = Packets(*m);
         wire.insert(wire.end(), p.begin(), p.end());
     }
     m_pty.Write(wire);
-    PumpUntilMessages(link, 2);
+    PumpUntilMessages(link, 3);
     m_owner.PumpFor(link, 50);
-    ASSERT_EQ(link.messages.size(), 2u);
+    ASSERT_EQ(link.messages.size(), 3u);
     EXPECT_EQ(link.messages[0], longest);
     EXPECT_EQ(link.messages[1], after);
+    EXPECT_EQ(link.messages[2], empty);   // an empty last fragment is an empty message
 }
 
 TEST_F(SerialParserTest, TheReceiveSideNeverDropsAnUnreadPacket)

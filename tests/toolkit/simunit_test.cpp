@@ -233,7 +233,7 @@ public:
 protected:
     void OnMessage(const uint8_t* message, size_t length) override
     {
-        if (length < RequiredReplyLength(message[0]))
+        if (length == 0 || length < RequiredReplyLength(message[0]))
             return;
         switch (message[0]) {
         case RPL_RESULT:
@@ -362,7 +362,7 @@ protected:
     void OnMessage(const uint8_t* message, size_t length) override
     {
         Notify(LINKMSG_ALIVE, 0);
-        if (length < RequiredReplyLength(message[0]))
+        if (length == 0 || length < RequiredReplyLength(message[0]))
             return;
         if (message[0] == RPL_IDENTITY) {
             LinkNotification n;
