@@ -107,6 +107,6 @@ private:
     std::atomic<uint32_t> m_lastEvent{0xFFFFFFFF};
     int m_waitEvent = -1;   // eventfd: a mask change wakes a pending wait
     std::atomic<uint32_t> m_mask{0};
-    int m_readMode = READ_RETURN_AT_ONCE;
+    std::atomic<int> m_readMode{READ_RETURN_AT_ONCE};
     char m_eventChar = 0;
 };

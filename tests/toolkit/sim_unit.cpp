@@ -53,6 +53,8 @@
 //   --drop-ack N           never acknowledge the host's packet N (counted from 1; repeatable)
 //   --abort-at K           after answering command K, ask the host to abort (a message of code 4)
 //   --restart-at K         after answering command K, restart: sync and a second identity
+//   --short-reply-at K     answer command K with its reply code alone: an identity (to HELLO) or a
+//                          result (to anything else) without the bytes that belong to it
 //
 // Transcript lines (fields separated by one blank; numbers decimal unless shown as hex):
 //   start <device path>
@@ -129,6 +131,7 @@ struct Options {
     std::set<long> dropAck;
     std::set<long> abortAt;
     std::set<long> restartAt;
+    std::set<long> shortReplyAt;
 };
 
 std::string Hex(const uint8_t* data, size_t n, size_t limit = 32)
@@ -415,7 +418,10 @@ private:
         Log("host message %ld %d len=%zu %s", k, msg.empty() ? -1 : msg[0], msg.size(),
             Hex(msg.data(), msg.size()).c_str());
         auto forced = m_opt.resultAt.find(k);
-        if (forced != m_opt.resultAt.end()) {
+        if (m_opt.shortReplyAt.count(k) && !msg.empty()) {
+            Log("fault short-reply-at %ld", k);
+            SendMessage({msg[0] == CMD_HELLO ? RPL_IDENTITY : RPL_RESULT});
+        } else if (forced != m_opt.resultAt.end()) {
             Log("fault result-at %ld %d", k, forced->second);
             if (forced->second != RESULT_OK)
                 m_download.active = false;
@@ -754,6 +760,8 @@ int main(int argc, char** argv)
             ok = next(&v), opt.abortAt.insert(v);
         else if (a == "--restart-at")
             ok = next(&v), opt.restartAt.insert(v);
+        else if (a == "--short-reply-at")
+            ok = next(&v), opt.shortReplyAt.insert(v);
         else
             return Usage(("unknown option " + a).c_str());
         if (!ok)

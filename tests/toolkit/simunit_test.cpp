@@ -150,6 +150,9 @@ TEST_F(SimUnitTest, EveryFaultEndsTheDownloadAsTheProtocolSays)
         {"replies in small pieces", {"--chunk", "3", "--chunk-delay-ms", "1"}, -1, true, -1, false, blocks},
         {"noise before the sync", {"--garbage", "40"}, -1, true, -1, false, blocks},
         {"a unit of another model", {"--model", "0xA0"}, -1, false, 5, false, 0},
+        // A reply too short for its code is only a sign of life: the download waits on.
+        {"an identity without its body", {"--short-reply-at", "1"}, -1, false, -1, true, 0},
+        {"a result without its byte", {"--short-reply-at", "3"}, -1, false, -1, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
