@@ -128,6 +128,11 @@ std::string COutputBuilder::GetSummary() const
     return m_summary;
 }
 
+void COutputBuilder::WaitForMake(CProcess& process)
+{
+    process.Wait(INFINITE);  // the exit code does not decide the build's success
+}
+
 int COutputBuilder::Run()
 {
     if (!m_hasProfile)
@@ -169,7 +174,7 @@ bool COutputBuilder::RunMake(const char* goal)
         PublishProcess(process.get());
         bool waited = true;
         try {
-            process->Wait(INFINITE);  // the exit code does not decide the build's success
+            WaitForMake(*process);
         } catch (const CProcessException&) {
             // Nothing says when make ends now: end it, so that the pipe closes and the filter
             // (and with it the build) ends, as a failure.
@@ -206,6 +211,7 @@ int COutputBuilder::ExitInstance(int result)
             m_view->AddLine("");
             m_view->AddLine(ResString(163, "Building process cancelled by the user"));
         }
+        m_lastResult = -1;
         return -1;
     }
     std::string summary = GetSummary();
@@ -213,5 +219,6 @@ int COutputBuilder::ExitInstance(int result)
         m_view->AddLine("");
         m_view->AddLine(summary);
     }
+    m_lastResult = result;
     return result;
 }

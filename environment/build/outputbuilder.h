@@ -52,6 +52,13 @@ public:
 
     // The line that closed the last run's output (empty before the first).
     std::string GetSummary() const;
+    // The result of the last run that has ended: 0 success, -1 failure or cancel; 1 before
+    // the first. The thread closes its own handle, so its exit code cannot be asked for.
+    int GetLastResult() const { return m_lastResult; }
+
+protected:
+    // Waits for make to end; throws CProcessException when the wait fails.
+    virtual void WaitForMake(CProcess& process);
 
 private:
     bool RunMake(const char* goal);
@@ -70,6 +77,7 @@ private:
     CProcess* m_process = nullptr;
 
     std::atomic<bool> m_cancel{false};
+    std::atomic<int> m_lastResult{1};
     mutable std::mutex m_summaryLock;
     std::string m_summary;
 };
