@@ -10,8 +10,11 @@
 #include <boost/regex.hpp>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
 
 const char* const CBuildOutputFilter::s_patterns[13] = {
     "^In file included from (.*):([[:digit:]]+):$",
@@ -59,6 +62,60 @@ const std::array<boost::regex, 13>& Patterns()
         return compiled;
     }();
     return patterns;
+}
+
+bool StartsWithNoCase(const std::string& line, const char* prefix)
+{
+    return strncasecmp(line.c_str(), prefix, std::strlen(prefix)) == 0;
+}
+
+bool ContainsNoCase(const std::string& line, const char* text)
+{
+    return strcasestr(line.c_str(), text) != nullptr;
+}
+
+bool HasColonDigit(const std::string& line)
+{
+    for (size_t at = line.find(':'); at != std::string::npos; at = line.find(':', at + 1))
+        if (at + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[at + 1])))
+            return true;
+    return false;
+}
+
+// A test that every line the pattern matches passes: the pattern's literal beginning, or a text
+// that it must contain. It keeps the expression from being tried on lines that it cannot match,
+// which are most lines of a build.
+bool MayMatch(int pattern, const std::string& line)
+{
+    switch (pattern) {
+    case INCLUDED_FROM:
+        return StartsWithNoCase(line, "In file included from ");
+    case GENERATING_DEPENDENCIES:
+        return StartsWithNoCase(line, "Generating dependencies for \"");
+    case ASSEMBLING:
+        return StartsWithNoCase(line, "Assembling \"");
+    case COMPILING:
+        return StartsWithNoCase(line, "Compiling \"");
+    case DSP_ASSEMBLING:
+        return StartsWithNoCase(line, "DSP Assembling \"");
+    case GENERATING:
+        return StartsWithNoCase(line, "Generating \"");
+    case COMPILER_WARNING:
+        return ContainsNoCase(line, ": warning: ");
+    case ASSEMBLER_WARNING:
+    case ASSEMBLER_ERROR:
+        return StartsWithNoCase(line, "**** ");
+    case COMPILER_ERROR:
+        return HasColonDigit(line);
+    case UNRESOLVED_EXTERNALS:
+        return StartsWithNoCase(line, "Unresolved Externals:");
+    case UNDEFINED_REFERENCE:
+        return ContainsNoCase(line, ": undefined reference to ");
+    case MAKE_STOP:
+        return StartsWithNoCase(line, "make");
+    default:
+        return true;
+    }
 }
 
 // Line numbers convert as atoi converts them.
@@ -127,7 +184,7 @@ int CBuildOutputFilter::FilterLine(const std::string& line, int state)
     boost::smatch match;
     int found = -1;
     for (int i = 0; i < static_cast<int>(patterns.size()); ++i) {
-        if (boost::regex_search(line, match, patterns[i])) {
+        if (MayMatch(i, line) && boost::regex_search(line, match, patterns[i])) {
             found = i;
             break;
         }
