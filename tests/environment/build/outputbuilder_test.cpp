@@ -2,6 +2,7 @@
 // lines, a program that cannot start, Stop Build, a failed wait, and real make runs of the
 // basic project with the stand-in kit.
 #include "outputbuilder.h"
+#include "appimage.h"
 #include "buildtestsupport.h"
 #include "cygwinmounts.h"
 #include "processexception.h"
@@ -380,6 +381,10 @@ TEST_F(StandInBuildTest, BuildRebuildAllAndClean)
     EXPECT_EQ(Last(m_view), kCleanResults);
     EXPECT_TRUE(fs::exists(Elf("debug")));
     EXPECT_TRUE(fs::exists(m_project + "/dsp/dsp_code.h"));
+    // The toolkit takes the result as a debug application.
+    CAppImage image;
+    EXPECT_TRUE(LoadAppFile(Elf("debug"), image, MidiFiles::Refused));
+    EXPECT_EQ(image.m_kind, IMAGE_KIND_DEBUG);
     // Every recognised line announces a source. A file that does not exist yet when it is
     // announced (a generated one) translates to nothing.
     EXPECT_TRUE(Records(1).empty());
@@ -406,7 +411,8 @@ TEST_F(StandInBuildTest, BuildRebuildAllAndClean)
 
     g_profiles.SetActiveProfile("Ostrakine Release");
     EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, Prj(), m_view, m_receiver), 0);
-    EXPECT_TRUE(fs::exists(Elf("release")));
+    EXPECT_TRUE(LoadAppFile(Elf("release"), image, MidiFiles::Refused));
+    EXPECT_EQ(image.m_kind, IMAGE_KIND_RELEASE);
     EXPECT_EQ(RunBuild(builder, BUILD_MODE_CLEAN, Prj(), m_view, m_receiver), 0);
     EXPECT_EQ(Last(m_view), kCleanResults);
     EXPECT_FALSE(fs::exists(Elf("release")));
