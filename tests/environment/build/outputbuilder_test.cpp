@@ -217,6 +217,13 @@ TEST_F(OutputBuilderTest, StopBuildEndsMakeAndEverythingItStarted)
     for (int i = 0; i < 500 && LiveProcesses(0, "sleep 31.25").empty(); ++i)
         ::usleep(10000);
 
+    // A second start while the build runs is refused and leaves the running build's output alone.
+    const std::vector<std::string> before = m_view.Lines();
+    EXPECT_FALSE(builder.StartBuild(BUILD_MODE_CLEAN, &m_receiver, &m_view, directory, 0,
+                                    THREAD_PRIORITY_BELOW_NORMAL));
+    EXPECT_EQ(m_view.Lines(), before);
+    EXPECT_EQ(m_receiver.ClearCount(), 1);
+
     const auto stopped = std::chrono::steady_clock::now();
     builder.StopBuild();
     ASSERT_TRUE(WaitForEnd(builder, std::chrono::seconds(5)));
