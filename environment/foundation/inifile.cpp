@@ -21,12 +21,26 @@ bool CIniFile::Load()
     std::ifstream file(NativePath(m_path), std::ios::binary);
     if (!file)
         return false;
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad())
+        return false;
+    ParseText(text.str());
+    return true;
+}
+
+void CIniFile::ParseText(const std::string& text)
+{
     // Lines of any length; one carriage return before the line feed is dropped, as the text
     // mode of the run-time library drops it.
     std::string current;
-    std::string line;
-    std::vector<Section> before = m_sections;
-    while (std::getline(file, line)) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.empty())
@@ -44,13 +58,9 @@ bool CIniFile::Load()
         // skipped.
         if (equals == std::string::npos)
             continue;
-        SetString(current, line.substr(0, equals), line.substr(equals + 1), true);
+        // A carriage return inside a line is kept as the line holds it (it reads back the same).
+        SetEntry(current, line.substr(0, equals), line.substr(equals + 1), true);
     }
-    if (file.bad()) {
-        m_sections = std::move(before);
-        return false;
-    }
-    return true;
 }
 
 std::string CIniFile::Format() const
@@ -152,6 +162,12 @@ bool CIniFile::SetString(const std::string& section, const std::string& key,
     // A line end would split the entry into other lines on the next load.
     if (HoldsLineEnd(section) || HoldsLineEnd(key) || HoldsLineEnd(value))
         return false;
+    return SetEntry(section, key, value, create);
+}
+
+bool CIniFile::SetEntry(const std::string& section, const std::string& key,
+                        const std::string& value, bool create)
+{
     int s = FindSection(section);
     if (s < 0) {
         if (!create)
@@ -160,7 +176,7 @@ bool CIniFile::SetString(const std::string& section, const std::string& key,
         s = static_cast<int>(m_sections.size()) - 1;
     }
     Section& target = m_sections[static_cast<size_t>(s)];
-    int k = FindKey(s, key);
+    const int k = FindKey(s, key);
     if (k < 0) {
         if (!create)
             return false;

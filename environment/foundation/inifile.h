@@ -13,6 +13,8 @@ public:
     // Adds the file's content to what is there; false, with the content unchanged, when the
     // file does not exist or cannot be read.
     bool Load();
+    // Adds the content of text in the file format (CR LF or LF line ends) to what is there.
+    void ParseText(const std::string& text);
     // Writes every section that holds a key, through a temporary file renamed over the old one.
     // False when the file could not be written; the old file is then as it was.
     bool Save() const;
@@ -38,6 +40,9 @@ protected:
     int FindKey(int section, const std::string& name) const;
 
 private:
+    bool SetEntry(const std::string& section, const std::string& key, const std::string& value,
+                  bool create);
+
     struct Section {
         std::string name;
         std::vector<std::string> keys;
