@@ -77,7 +77,13 @@ int ChildCopy(int fd, int flags)
 {
     if (fd >= 0)
         return fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    return open("/dev/null", flags | O_CLOEXEC);
+    const int null = open("/dev/null", flags | O_CLOEXEC);
+    if (null < 0 || null >= 3)
+        return null;
+    // One of our own standard descriptors was closed: move the copy out of their way.
+    const int moved = fcntl(null, F_DUPFD_CLOEXEC, 3);
+    close(null);
+    return moved;
 }
 
 } // namespace
