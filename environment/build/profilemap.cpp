@@ -2,14 +2,15 @@
 // user's registry.
 #include "profilemap.h"
 
+#include "options.h"
 #include "registrystore.h"
 
 CProfileMap g_profiles;
 
 namespace {
 
-// The environment's own key in the user's hive, and the value that keeps the active name.
-constexpr const char* kApplicationKey = "Software\\Pellwick\\Ostrakine Development Environment";
+// Below the environment's own key in the user's hive: the key and the value that keep the
+// active name.
 constexpr const char* kProfilesSection = "Profiles";
 constexpr const char* kActiveProfileValue = "ActiveProfile";
 
@@ -65,7 +66,7 @@ void CProfileMap::GetProfileNames(std::vector<std::string>& names) const
 
 std::string CProfileMap::GetRegistryKey()
 {
-    return std::string(kApplicationKey) + "\\" + kProfilesSection;
+    return std::string(OSW_APPLICATION_KEY) + "\\" + kProfilesSection;
 }
 
 bool CProfileMap::SaveActiveProfile()
