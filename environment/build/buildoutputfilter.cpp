@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <strings.h>
 
 const char* const CBuildOutputFilter::s_patterns[13] = {
@@ -118,6 +119,17 @@ bool MayMatch(int pattern, const std::string& line)
     }
 }
 
+// A line that makes the expression give up (too complex to match) counts as not matched: the
+// output of a child is never a reason to end the build.
+bool Search(const std::string& line, boost::smatch& match, const boost::regex& pattern)
+{
+    try {
+        return boost::regex_search(line, match, pattern);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // Line numbers convert as atoi converts them.
 int ToLine(const boost::ssub_match& group)
 {
@@ -184,7 +196,7 @@ int CBuildOutputFilter::FilterLine(const std::string& line, int state)
     boost::smatch match;
     int found = -1;
     for (int i = 0; i < static_cast<int>(patterns.size()); ++i) {
-        if (MayMatch(i, line) && boost::regex_search(line, match, patterns[i])) {
+        if (MayMatch(i, line) && Search(line, match, patterns[i])) {
             found = i;
             break;
         }

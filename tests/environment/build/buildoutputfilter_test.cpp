@@ -291,3 +291,22 @@ TEST_F(BuildOutputFilterTest, WithoutViewOrReceiver)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.summary, "Results: 1 Error(s), 1 Warning(s)");
 }
+
+TEST_F(BuildOutputFilterTest, HugeLinesAreClassifiedWithoutEndingTheRun)
+{
+    std::string colons;
+    for (int i = 0; i < 200000; ++i)
+        colons += ":1";
+    std::string assembler = "**** 1 [";
+    for (int i = 0; i < 50000; ++i)
+        assembler += " 1]: WARNING";
+    const std::string output = colons + "\n" + assembler + "\n" + "make" + std::string(500000, '.') +
+                               "\nlast.c:2: warning: w\n";
+    CMemoryLineSink view;
+    CRecordingReceiver receiver(&view);
+    FilterRun run = RunBuildFilter(output, view, receiver);
+    ASSERT_EQ(view.Lines().size(), 4u);
+    EXPECT_EQ(view.Lines()[0], colons);
+    ASSERT_FALSE(receiver.Records().empty());
+    EXPECT_EQ(receiver.Records().back(), (COutputInfo{"last.c", 2, "w", 2, 3}));
+}
