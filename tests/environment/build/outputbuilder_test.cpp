@@ -469,3 +469,22 @@ TEST_F(StandInBuildTest, AssemblerMessagesPointIntoTheDspFolder)
     EXPECT_EQ(Last(m_view), "Results: 1 Error(s), 1 Warning(s)");
     EXPECT_FALSE(fs::exists(Elf("debug")));
 }
+
+TEST_F(StandInBuildTest, LinkerErrorPointsAtTheCallingLine)
+{
+    ReplaceLine("main.c", 27, "\tpanel = panel_on();");
+    COutputBuilder builder;
+    EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, Prj(), m_view, m_receiver), -1);
+
+    const std::string source = m_project + "/main.c";
+    std::vector<COutputInfo> errors = Records(1);
+    std::vector<COutputInfo> warnings = Records(2);
+    ASSERT_EQ(errors.size(), 1u);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].file, source);
+    EXPECT_EQ(warnings[0].line, 27);
+    EXPECT_EQ(errors[0].file, source);
+    EXPECT_EQ(errors[0].line, 27);
+    EXPECT_NE(errors[0].text.find("undefined reference to"), std::string::npos) << errors[0].text;
+    EXPECT_EQ(Last(m_view), "Results: 1 Error(s), 1 Warning(s)");
+}
