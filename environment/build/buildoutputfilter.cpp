@@ -233,7 +233,8 @@ int CBuildOutputFilter::FilterLine(const std::string& line, int state)
     case ASSEMBLER_ERROR:
         // The assembler names the file as it was given to it: relative to the folder of the
         // source announced last.
-        m_currentSource = m_announced.empty() ? std::string() : GetPathDirectory(m_announced.back());
+        m_currentSource =
+            m_announced.empty() ? std::string() : GetPathDirectory(m_announced.back());
         m_pending = {JoinPath(m_currentSource, match[2].str()), ToLine(match[3]), match[4].str(),
                      found == ASSEMBLER_WARNING ? OUTPUT_KIND_WARNING : OUTPUT_KIND_ERROR, item};
         break;

@@ -24,13 +24,11 @@ std::string ResString(unsigned id, const char* fallback)
 // Formats a string resource that holds one "%s".
 std::string FormatWithText(unsigned id, const char* fallback, const std::string& text)
 {
-    std::string format = ResString(id, fallback);
-    std::string result;
-    size_t at = format.find("%s");
+    const std::string format = ResString(id, fallback);
+    const size_t at = format.find("%s");
     if (at == std::string::npos)
         return format;
-    result = format.substr(0, at) + text + format.substr(at + 2);
-    return result;
+    return format.substr(0, at) + text + format.substr(at + 2);
 }
 
 } // namespace
@@ -72,7 +70,8 @@ bool COutputBuilder::StartBuild(int mode, COutputInfoReceiver* receiver, COutput
         m_receiver->ClearOutputInfos();
     if (m_view) {
         m_view->Clear();
-        m_view->AddLine(FormatWithText(160, "--------------------Configuration: %s--------------------", name));
+        m_view->AddLine(FormatWithText(
+            160, "--------------------Configuration: %s--------------------", name));
     }
     {
         std::lock_guard<std::mutex> lock(m_summaryLock);

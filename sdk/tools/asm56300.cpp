@@ -228,7 +228,8 @@ int main(int argc, char** argv)
         return 0;
     std::vector<uint8_t> bytes = MakeObject(program);
     std::ofstream out(object, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
         std::fprintf(stderr, "asm56300: cannot write %s\n", object.c_str());

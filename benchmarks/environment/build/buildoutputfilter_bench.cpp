@@ -7,6 +7,7 @@
 #include "registrystore.h"
 #include "waitcodes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -109,7 +110,8 @@ int main()
     ::setenv("OSTRAKINE_HKCU", (folder + "/user.reg").c_str(), 1);
     ::setenv("OSTRAKINE_HKLM", (folder + "/machine.reg").c_str(), 1);
     registry::SetString(RegHive::CurrentUser, CYGWIN_MOUNTS_KEY, "cygdrive prefix", "/cygdrive");
-    registry::SetString(RegHive::CurrentUser, std::string(CYGWIN_MOUNTS_KEY) + "\\/", "native", "/");
+    registry::SetString(RegHive::CurrentUser, std::string(CYGWIN_MOUNTS_KEY) + "\\/", "native",
+                        "/");
     ReadCygwinMounts();
 
     const std::vector<std::string> recorded = ReadLines(std::string(OSTRAKINE_BENCH_DATA) +
@@ -139,7 +141,8 @@ int main()
     std::thread writer([&] {
         size_t done = 0;
         while (done < data.size()) {
-            ssize_t n = ::write(writeEnd, data.data() + done, std::min<size_t>(data.size() - done, 65536));
+            const size_t chunk = std::min<size_t>(data.size() - done, 65536);
+            ssize_t n = ::write(writeEnd, data.data() + done, chunk);
             if (n <= 0)
                 break;
             done += static_cast<size_t>(n);

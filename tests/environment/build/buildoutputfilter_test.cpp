@@ -300,7 +300,8 @@ TEST_F(BuildOutputFilterTest, HugeLinesAreClassifiedWithoutEndingTheRun)
     std::string assembler = "**** 1 [";
     for (int i = 0; i < 50000; ++i)
         assembler += " 1]: WARNING";
-    const std::string output = colons + "\n" + assembler + "\n" + "make" + std::string(500000, '.') +
+    const std::string output = colons + "\n" + assembler + "\n" + "make" +
+                               std::string(500000, '.') +
                                "\nlast.c:2: warning: w\n";
     CMemoryLineSink view;
     CRecordingReceiver receiver(&view);

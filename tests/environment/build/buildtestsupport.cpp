@@ -93,7 +93,8 @@ int CRecordingReceiver::ClearCount() const
 
 CTempDir::CTempDir()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ostrakine-build-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "ostrakine-build-XXXXXX").string();
     char* made = ::mkdtemp(pattern.data());
     if (made)
         m_path = std::filesystem::canonical(made).string();
@@ -138,7 +139,8 @@ void SeedMounts(const std::string& sdkDir)
         registry::SetString(RegHive::CurrentUser, mounts, "cygdrive prefix", "/cygdrive");
         registry::SetString(RegHive::CurrentUser, mounts + "\\/", "native", "/");
         if (!sdkDir.empty())
-            registry::SetString(RegHive::CurrentUser, mounts + "\\/Ostrakine.sdk", "native", sdkDir);
+            registry::SetString(RegHive::CurrentUser, mounts + "\\/Ostrakine.sdk", "native",
+                                sdkDir);
         ReadCygwinMounts();
     });
 }

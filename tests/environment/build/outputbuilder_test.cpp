@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kDebugLine = "--------------------Configuration: Ostrakine Debug--------------------";
+const std::string kDebugLine =
+    "--------------------Configuration: Ostrakine Debug--------------------";
 const std::string kCancelLine = "Building process cancelled by the user";
 const std::string kCleanResults = "Results: 0 Error(s), 0 Warning(s)";
 
@@ -186,8 +187,9 @@ TEST_F(OutputBuilderTest, AProgramThatCannotStartIsNamed)
     UseConfiguration("Ostrakine Debug", m_dir.File("missing/make.exe"), "-r -R -s debug");
     COutputBuilder builder;
     EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, m_dir.Path(), m_view, m_receiver), -1);
-    EXPECT_EQ(m_view.Lines(), (std::vector<std::string>{
-                                  kDebugLine, "", "Error executing " + m_dir.File("missing/make.exe")}));
+    EXPECT_EQ(m_view.Lines(),
+              (std::vector<std::string>{kDebugLine, "",
+                                        "Error executing " + m_dir.File("missing/make.exe")}));
 }
 
 TEST_F(OutputBuilderTest, MakesExitCodeDoesNotDecide)
@@ -333,7 +335,8 @@ protected:
     void WriteProject(const std::string& title)
     {
         const fs::path data = fs::path(OSTRAKINE_TEST_DATA) / "basic";
-        for (const char* name : {"prj/makefile", "makefile", "main.c", "dsp/makefile", "dsp/main.asm"}) {
+        for (const char* name :
+             {"prj/makefile", "makefile", "main.c", "dsp/makefile", "dsp/main.asm"}) {
             std::string text = ReadFile((data / name).string());
             std::string out;
             for (size_t at = 0; at < text.size(); ++at) {
@@ -412,7 +415,8 @@ TEST_F(StandInBuildTest, BuildRebuildAllAndClean)
     const auto built = fs::last_write_time(Elf("debug"));
     EXPECT_EQ(RunBuild(builder, BUILD_MODE_REBUILD_ALL, Prj(), m_view, m_receiver), 0);
     EXPECT_EQ(Last(m_view), kCleanResults);
-    EXPECT_TRUE(m_view.WaitForLine("Compiling \"" + m_project + "/main.c\"", std::chrono::seconds(0)));
+    EXPECT_TRUE(
+        m_view.WaitForLine("Compiling \"" + m_project + "/main.c\"", std::chrono::seconds(0)));
     EXPECT_TRUE(m_view.WaitForLine("DSP Assembling", std::chrono::seconds(0)));
     EXPECT_GE(fs::last_write_time(Elf("debug")), built);
 
@@ -464,7 +468,8 @@ TEST_F(StandInBuildTest, AssemblerMessagesPointIntoTheDspFolder)
     std::vector<COutputInfo> warnings = Records(2);
     ASSERT_EQ(errors.size(), 1u);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(errors[0], (COutputInfo{source, 21, "Unrecognized mnemonic: FOO", 1, errors[0].item}));
+    EXPECT_EQ(errors[0],
+              (COutputInfo{source, 21, "Unrecognized mnemonic: FOO", 1, errors[0].item}));
     EXPECT_EQ(warnings[0], (COutputInfo{source, 20, "Short branch would do", 2, warnings[0].item}));
     EXPECT_EQ(Last(m_view), "Results: 1 Error(s), 1 Warning(s)");
     EXPECT_FALSE(fs::exists(Elf("debug")));
