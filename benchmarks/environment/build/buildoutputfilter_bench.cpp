@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -169,9 +170,7 @@ int main()
     } else {
         std::printf("grep could not be run\n");
     }
-    std::remove(file.c_str());
-    std::remove((folder + "/user.reg").c_str());
-    std::remove((folder + "/machine.reg").c_str());
-    ::rmdir(folder.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     return 0;
 }
