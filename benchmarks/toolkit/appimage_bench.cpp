@@ -1,5 +1,4 @@
-// Times LoadAppFile on a ColdFire executable of about 1 MiB against the bare LZO call on the same
-// bytes, and the MIDI writer and reader on an image of about 1 MiB.
+// Times LoadAppFile against the bare LZO call, and the MIDI writer and reader, on about 1 MiB.
 #include "appimage.h"
 #include "coldfireapp.h"
 #include "midifile.h"

@@ -1,5 +1,4 @@
-// Tests of the MIDI application file: whole expected files, an independent parser, round trips
-// through real ColdFire executables, progress from a worker thread, and each refusal of the reader.
+// Tests of the MIDI application file: expected files, an independent parser, round trips, refusals.
 #include "midifile.h"
 
 #include "coldfireapp.h"
@@ -288,6 +287,14 @@ TEST_F(MidiFileTest, WriteFailuresAreReportedAsFailures)
         EXPECT_EQ(progress.m_posts.front().first, MIDI_PROGRESS_START);
         EXPECT_NE(progress.m_posts.back(), std::make_pair(MIDI_PROGRESS_END, 0u));
     }
+
+    // A saving dialog closed while the writer runs stops it after the current data event.
+    struct Cancelling : RecordingProgress {
+        bool IsMidiWriteCancelled() const override { return m_posts.size() >= 3; }
+    } cancelling;
+    EXPECT_FALSE(WriteMidiFile(m_folder + "/cancelled.mid", image, &cancelling));
+    EXPECT_EQ(cancelling.m_posts.size(), 3u);
+    EXPECT_EQ(cancelling.m_posts.back(), std::make_pair(MIDI_PROGRESS_STEP, 0u));
 
     // An image whose header text is not text cannot go into system-exclusive data.
     CAppImage broken = ExpectedImage(10);
