@@ -4,38 +4,54 @@
 #include "textbuffer.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+CLineCookieCache::~CLineCookieCache()
+{
+    std::free(m_cookies);
+}
+
+bool CLineCookieCache::Resize(int lineCount)
+{
+    lineCount = std::max(lineCount, 0);
+    if (m_cookies == nullptr || lineCount > m_capacity) {
+        // Grown in steps, with realloc: a large cache is remapped, not copied.
+        const int capacity = m_cookies == nullptr ? std::max(lineCount, 1) : lineCount + 4096;
+        void* grown = std::realloc(m_cookies, static_cast<size_t>(capacity) * sizeof(uint32_t));
+        if (grown == nullptr)
+            return false;
+        m_cookies = static_cast<uint32_t*>(grown);
+        m_capacity = capacity;
+    }
+    m_size = lineCount;
+    m_known = std::min(m_known, m_size);
+    return true;
+}
 
 uint32_t CLineCookieCache::LineCookie(int line, int lineCount, const ParseFunction& parse)
 {
-    if (!m_created || static_cast<int>(m_cookies.size()) != lineCount) {
-        if (!m_created)
-            m_cookies.assign(static_cast<size_t>(std::max(lineCount, 0)), kUnknown);
-        else
-            m_cookies.resize(static_cast<size_t>(std::max(lineCount, 0)), kUnknown);
-        m_created = true;
-    }
-    if (line < 0)
+    if ((m_cookies == nullptr || lineCount != m_size) && !Resize(lineCount))
         return 0;
-    if (line >= static_cast<int>(m_cookies.size()))
+    if (line < 0 || line >= m_size)
         return 0;
-    if (m_cookies[static_cast<size_t>(line)] != kUnknown)
-        return m_cookies[static_cast<size_t>(line)];
-
-    int first = line;
-    while (first > 0 && m_cookies[static_cast<size_t>(first - 1)] == kUnknown)
-        --first;
-    uint32_t cookie = first > 0 ? m_cookies[static_cast<size_t>(first - 1)] : 0;
-    for (int i = first; i <= line; ++i) {
+    if (line < m_known)
+        return m_cookies[line];
+    uint32_t cookie = m_known > 0 ? m_cookies[m_known - 1] : 0;
+    for (int i = m_known; i <= line; ++i) {
         cookie = parse(cookie, i);
-        m_cookies[static_cast<size_t>(i)] = cookie;
+        m_cookies[i] = cookie;
     }
+    m_known = line + 1;
     return cookie;
 }
 
 void CLineCookieCache::Store(int line, uint32_t cookie)
 {
-    if (line >= 0 && line < static_cast<int>(m_cookies.size()))
-        m_cookies[static_cast<size_t>(line)] = cookie;
+    if (line < 0 || line >= m_size || line > m_known)
+        return;
+    m_cookies[line] = cookie;
+    if (line == m_known)
+        ++m_known;
 }
 
 void CLineCookieCache::OnBufferUpdate(unsigned hint, int line, int lineCount)
@@ -44,26 +60,27 @@ void CLineCookieCache::OnBufferUpdate(unsigned hint, int line, int lineCount)
         Reset();
         return;
     }
-    if (!m_created)
+    if (m_cookies == nullptr)
         return;
     if (line < 0)
         line = 0;
-    if (!(hint & UPD_ONE_LINE) && lineCount != static_cast<int>(m_cookies.size()))
-        m_cookies.resize(static_cast<size_t>(std::max(lineCount, 0)), kUnknown);
-    if (line < static_cast<int>(m_cookies.size()))
-        std::fill(m_cookies.begin() + line, m_cookies.end(), kUnknown);
+    if (!(hint & UPD_ONE_LINE) && lineCount != m_size)
+        Resize(lineCount);
+    m_known = std::min(m_known, line);
 }
 
 void CLineCookieCache::Reset()
 {
-    m_cookies.clear();
-    m_cookies.shrink_to_fit();
-    m_created = false;
+    std::free(m_cookies);
+    m_cookies = nullptr;
+    m_size = 0;
+    m_capacity = 0;
+    m_known = 0;
 }
 
 uint32_t CLineCookieCache::Peek(int line) const
 {
-    if (line < 0 || line >= static_cast<int>(m_cookies.size()))
+    if (line < 0 || line >= m_known)
         return kUnknown;
-    return m_cookies[static_cast<size_t>(line)];
+    return m_cookies[line];
 }

@@ -3,14 +3,35 @@
 
 #include "textbufferlistener.h"
 
+#include <array>
+
 namespace {
 
-bool IsLetterLike(unsigned char c)
+constexpr std::array<unsigned char, 256> MakeCharKinds()
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+    std::array<unsigned char, 256> kinds{};
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80)
+            kinds[static_cast<size_t>(c)] = 1;
+        else if (c >= '0' && c <= '9')
+            kinds[static_cast<size_t>(c)] = 2;
+    }
+    return kinds;
 }
 
+constexpr std::array<unsigned char, 256> kKinds = MakeCharKinds();
+
 } // namespace
+
+const unsigned char CSyntaxParser::kCharKinds[256] = {
+#define KIND(n) kKinds[n], kKinds[n + 1], kKinds[n + 2], kKinds[n + 3]
+#define KIND16(n) KIND(n), KIND(n + 4), KIND(n + 8), KIND(n + 12)
+    KIND16(0),   KIND16(16),  KIND16(32),  KIND16(48),  KIND16(64),  KIND16(80),
+    KIND16(96),  KIND16(112), KIND16(128), KIND16(144), KIND16(160), KIND16(176),
+    KIND16(192), KIND16(208), KIND16(224), KIND16(240)
+#undef KIND16
+#undef KIND
+};
 
 uint32_t CSyntaxParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
 {
@@ -23,18 +44,6 @@ uint32_t CSyntaxParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink
 CTextBuffer* CSyntaxParser::FindBuffer() const
 {
     return m_view != nullptr ? m_view->FindBuffer() : nullptr;
-}
-
-bool CSyntaxParser::IsWordChar(const unsigned char* text, int length, int index)
-{
-    const unsigned char c = text[index];
-    if (IsLetterLike(c) || (c >= '0' && c <= '9'))
-        return true;
-    if (c != '.' || index == 0)
-        return false;
-    if (IsLetterLike(text[index - 1]))
-        return false;
-    return index + 1 >= length || !IsLetterLike(text[index + 1]);
 }
 
 bool CSyntaxParser::IsSpace(unsigned char c)

@@ -29,7 +29,15 @@ protected:
     // Letters, digits, the underscore and every byte of 0x80 or above are word characters; a
     // period is one inside a number-like run (not first on the line, no letter, underscore or
     // high byte on either side).
-    static bool IsWordChar(const unsigned char* text, int length, int index);
+    static bool IsWordChar(const unsigned char* text, int length, int index)
+    {
+        const unsigned char kind = kCharKinds[text[index]];
+        if (kind != 0)
+            return true;
+        if (text[index] != '.' || index == 0 || kCharKinds[text[index - 1]] == kLetter)
+            return false;
+        return index + 1 >= length || kCharKinds[text[index + 1]] != kLetter;
+    }
     static bool IsSpace(unsigned char c);
     // The first character that is not white space at or after index is an opening parenthesis.
     static bool IsFollowedByParen(const unsigned char* text, int length, int index);
@@ -43,5 +51,10 @@ protected:
     }
 
 private:
+    // Letters, the underscore and bytes of 0x80 or above are kLetter, digits kDigit, others 0.
+    static constexpr unsigned char kLetter = 1;
+    static constexpr unsigned char kDigit = 2;
+    static const unsigned char kCharKinds[256];
+
     CTextBufferListener* m_view = nullptr;
 };

@@ -13,6 +13,10 @@ void TextBlockSink::AddBlock(int pos, int colorIndex)
         m_blocks[index].colorIndex = colorIndex;
         return;
     }
+    // A run that goes on in the colour of the block before it needs no block of its own: the
+    // colours stay the same, and the view draws fewer, longer runs.
+    if (index == m_count && index > 0 && m_blocks[index - 1].colorIndex == colorIndex)
+        return;
     if (m_count >= m_capacity)
         return;
     if (index < m_count)

@@ -13,7 +13,8 @@ public:
 
     // Colours from pos on with the colour index, keeping the blocks sorted by position: a block
     // already at pos takes the new colour, otherwise a new block goes in before the first one
-    // that lies after pos. A block that does not fit into a full array is dropped.
+    // that lies after pos. A block added at the end in the colour of the last block is not
+    // needed and not added. A block that does not fit into a full array is dropped.
     void AddBlock(int pos, int colorIndex);
 
     int GetCount() const { return m_count; }

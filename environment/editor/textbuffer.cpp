@@ -129,7 +129,10 @@ int CreateTempFile(const std::string& directory, std::string& name)
 // Collects the bytes of a file into lines: LF ends a line, every CR is dropped.
 class LineAssembler {
 public:
-    explicit LineAssembler(CLineArray& lines) : m_lines(lines) {}
+    LineAssembler(CLineArray& lines, long long expectedBytes)
+        : m_lines(lines), m_expectedBytes(expectedBytes)
+    {
+    }
 
     bool Feed(const char* data, size_t size)
     {
@@ -173,15 +176,17 @@ private:
         if (size > static_cast<size_t>(INT_MAX - 16))
             return false;
         if (std::memchr(begin, '\r', size) == nullptr)
-            return m_lines.InsertLine(-1, begin, static_cast<int>(size));
+            return m_lines.AppendPackedLine(begin, static_cast<int>(size), m_expectedBytes);
         m_scratch.clear();
         for (const char* p = begin; p < end; ++p)
             if (*p != '\r')
                 m_scratch.push_back(*p);
-        return m_lines.InsertLine(-1, m_scratch.data(), static_cast<int>(m_scratch.size()));
+        return m_lines.AppendPackedLine(m_scratch.data(), static_cast<int>(m_scratch.size()),
+                                        m_expectedBytes);
     }
 
     CLineArray& m_lines;
+    long long m_expectedBytes;
     std::string m_pending;
     std::string m_scratch;
 };
@@ -270,7 +275,7 @@ bool CTextBuffer::Load(const std::string& path, int style)
     CLineArray lines;
     try {
         lines.SetGrowBy(4096);
-        LineAssembler assembler(lines);
+        LineAssembler assembler(lines, static_cast<long long>(st.st_size));
         std::string block(kReadBlockSize, '\0');
         bool first = true;
         ok = true;

@@ -116,7 +116,10 @@ TEST(LineCookieCache, ComputesOnceAndForgetsFromTheChangedLine)
     cache.OnBufferUpdate(UPD_LINE_TEXT | UPD_LINES, -1, 991);
     EXPECT_EQ(cache.Peek(0), CLineCookieCache::kUnknown);
 
-    // Drawing stores what it parsed.
+    // Drawing a line stores what it parsed, once the lines above it are known.
+    cache.Store(3, 77);
+    EXPECT_EQ(cache.Peek(3), CLineCookieCache::kUnknown);
+    EXPECT_EQ(cache.LineCookie(2, 991, parse), 3u);
     cache.Store(3, 77);
     EXPECT_EQ(cache.Peek(3), 77u);
 
