@@ -421,3 +421,83 @@ TEST(Undo, LoadAndCreateEmptyStartAFreshHistory)
 }
 
 } // namespace
+
+namespace {
+
+// The same edits on the buffer and on a plain list of lines must give the same text; undoing all
+// of them must give back the loaded text, and redoing them the edited one. Loaded lines start in
+// shared storage and move out as they grow, and the line array keeps a gap where it was last
+// changed, so random edits all over a loaded file exercise both.
+TEST(Undo, RandomEditsMatchAModelAndUndoBackToTheFile)
+{
+    TempDir dir;
+    std::string bytes;
+    std::vector<std::string> model;
+    for (int i = 0; i < 300; ++i) {
+        model.push_back("line " + std::to_string(i) + std::string(static_cast<size_t>(i % 23), 'x'));
+        bytes += model.back() + "\n";
+    }
+    model.emplace_back();
+    WriteFile(dir.File("f.txt"), bytes);
+    CTextBuffer buffer;
+    ASSERT_TRUE(buffer.Load(dir.File("f.txt")));
+    const std::vector<std::string> original = model;
+
+    unsigned seed = 12345;
+    const auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    const char* pieces[] = {"a", "bc", "\r\n", "x\r\ny\r\nz", ""};
+    for (int step = 0; step < 400; ++step) {
+        const int line = static_cast<int>(next(static_cast<unsigned>(model.size())));
+        const int column = static_cast<int>(next(static_cast<unsigned>(model[line].size()) + 1));
+        if (next(3) != 0) {
+            const std::string text = step % 7 == 0 ? std::string("\0\n", 2) : pieces[next(5)];
+            int endLine = 0;
+            int endColumn = 0;
+            ASSERT_TRUE(buffer.InsertString(nullptr, line, column, text, endLine, endColumn,
+                                            CTextBuffer::Paste));
+            // The model: CR LF breaks the line, everything else is a character.
+            std::string tail = model[line].substr(static_cast<size_t>(column));
+            model[line].resize(static_cast<size_t>(column));
+            size_t pos = 0;
+            int current = line;
+            for (;;) {
+                const size_t br = text.find("\r\n", pos);
+                model[current] += text.substr(pos, br == std::string::npos ? std::string::npos : br - pos);
+                if (br == std::string::npos)
+                    break;
+                model.insert(model.begin() + ++current, std::string());
+                pos = br + 2;
+            }
+            EXPECT_EQ((TextPos{endColumn, endLine}),
+                      (TextPos{static_cast<int>(model[current].size()), current}));
+            model[current] += tail;
+        } else {
+            const int endLine = std::min(line + static_cast<int>(next(3)),
+                                         static_cast<int>(model.size()) - 1);
+            const int endColumn =
+                endLine == line ? column + static_cast<int>(next(static_cast<unsigned>(model[line].size() - column) + 1))
+                                : static_cast<int>(next(static_cast<unsigned>(model[endLine].size()) + 1));
+            ASSERT_TRUE(buffer.DeleteRange(nullptr, line, column, endLine, endColumn,
+                                           CTextBuffer::Delete));
+            model[line] = model[line].substr(0, static_cast<size_t>(column)) +
+                          model[endLine].substr(static_cast<size_t>(endColumn));
+            model.erase(model.begin() + line + 1, model.begin() + endLine + 1);
+        }
+        ASSERT_TRUE(Lines(buffer) == model) << "after step " << step;
+    }
+    const std::vector<std::string> edited = model;
+    TextPos cursor;
+    while (buffer.CanUndo())
+        ASSERT_TRUE(buffer.Undo(cursor));
+    EXPECT_TRUE(Lines(buffer) == original);
+    EXPECT_FALSE(buffer.IsModified());
+    while (buffer.CanRedo())
+        ASSERT_TRUE(buffer.Redo(cursor));
+    EXPECT_TRUE(Lines(buffer) == edited);
+    EXPECT_TRUE(buffer.IsModified());
+}
+
+} // namespace
