@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 bool IsDigit(unsigned char c)
 {
@@ -25,30 +26,26 @@ std::vector<std::string> MnemonicWords()
     static const char* const kConditions[] = {"cc", "hs", "cs", "lo", "ge", "lt", "ne", "eq", "pl",
                                               "mi", "nn", "nr", "ec", "es", "lc", "ls", "gt", "le"};
     // Each conditional family has one mnemonic per condition code.
-    static const char* const kFamilies[][2] = {{"b", ""},  {"brk", ""}, {"bs", ""},
-                                               {"debug", ""}, {"if", ""}, {"if", ".u"},
-                                               {"j", ""},  {"js", ""},  {"t", ""},
-                                               {"trap", ""}};
-    static const char* const kOthers[] = {
-        "abs",    "adc",   "add",     "addl",     "addr",   "and",    "andi",   "asl",
-        "asr",    "bchg",  "bclr",    "bra",      "brclr",  "brk",    "brset",  "bsclr",
-        "bset",   "bsr",   "bsset",   "btst",     "clb",    "clr",    "cmp",    "cmpm",
-        "cmpu",   "debug", "dec",     "div",      "dmac",   "do",     "forever", "dor",
-        "enddo",  "eor",   "extract", "extractu", "inc",    "insert", "jclr",   "jmp",
-        "jsclr",  "jset",  "jsr",     "jsset",    "lra",    "lsl",    "lsr",    "lua",
-        "mac",    "maci",  "macsu",   "macuu",    "macr",   "macri",  "max",    "maxm",
-        "merge",  "move",  "movec",   "movem",    "movep",  "mpy",    "mpysu",  "mpyuu",
-        "mpyi",   "mpyr",  "mpyri",   "neg",      "nop",    "norm",   "normf",  "not",
-        "or",     "ori",   "pflush",  "pflushun", "pfree",  "plock",  "plockr", "punlock",
-        "punlockr", "rep", "reset",   "rnd",      "rol",    "ror",    "rti",    "rts",
-        "sbc",    "stop",  "sub",     "subl",     "subr",   "swi",    "tfr",    "trap",
-        "tst",    "vsl",   "wait"};
+    static const char* const kFamilies[][2] = {{"b", ""},  {"brk", ""},  {"bs", ""}, {"debug", ""},
+                                               {"if", ""}, {"if", ".u"}, {"j", ""},  {"js", ""},
+                                               {"t", ""},  {"trap", ""}};
+    static const char kOthers[] =
+        "abs adc add addl addr and andi asl asr bchg bclr bra brclr brk brset bsclr bset bsr "
+        "bsset btst clb clr cmp cmpm cmpu debug dec div dmac do forever dor enddo eor extract "
+        "extractu inc insert jclr jmp jsclr jset jsr jsset lra lsl lsr lua mac maci macsu macuu "
+        "macr macri max maxm merge move movec movem movep mpy mpysu mpyuu mpyi mpyr mpyri neg nop "
+        "norm normf not or ori pflush pflushun pfree plock plockr punlock punlockr rep reset rnd "
+        "rol ror rti rts sbc stop sub subl subr swi tfr trap tst vsl wait";
     std::vector<std::string> words;
     for (const auto& family : kFamilies)
         for (const char* condition : kConditions)
             words.push_back(std::string(family[0]) + condition + family[1]);
-    for (const char* word : kOthers)
-        words.emplace_back(word);
+    std::string_view rest = kOthers;
+    while (!rest.empty()) {
+        const size_t blank = std::min(rest.find(' '), rest.size());
+        words.emplace_back(rest.substr(0, blank));
+        rest.remove_prefix(std::min(blank + 1, rest.size()));
+    }
     return words;
 }
 
@@ -63,14 +60,10 @@ const CKeywordTable& CAsmParser::Mnemonics()
 const CKeywordTable& CAsmParser::Directives()
 {
     static const CKeywordTable table(
-        {"comment", "define", "end",    "fail",   "force",  "himem",  "include", "lomem",
-         "mode",    "msg",    "org",    "radix",  "rdirect", "scsjmp", "scsreg", "undef",
-         "warn",    "endsec", "equ",    "global", "gset",   "local",  "section", "set",
-         "xdef",    "xref",   "baddr",  "bsb",    "bsc",    "bsm",    "buffer",  "dc",
-         "dcb",     "ds",     "dsm",    "dsr",    "endbuf", "list",   "lstcol",  "nolist",
-         "opt",     "page",   "prctl",  "stitle", "tabs",   "title",  "cobj",    "ident",
-         "symobj",  "dup",    "dupa",   "dupc",   "dupf",   "else",   "endif",   "endm",
-         "exitm",   "if",     "maclib", "macro",  "pmacro"},
+        "comment define end fail force himem include lomem mode msg org radix rdirect scsjmp "
+        "scsreg undef warn endsec equ global gset local section set xdef xref baddr bsb bsc bsm "
+        "buffer dc dcb ds dsm dsr endbuf list lstcol nolist opt page prctl stitle tabs title cobj "
+        "ident symobj dup dupa dupc dupf else endif endm exitm if maclib macro pmacro",
         CKeywordTable::IgnoreCase);
     return table;
 }
@@ -78,11 +71,9 @@ const CKeywordTable& CAsmParser::Directives()
 const CKeywordTable& CAsmParser::Registers()
 {
     static const CKeywordTable table(
-        {"R0", "R1", "R2", "R3",  "R4",  "R5", "R6", "R7",  "N0",  "N1",  "N2", "N3",
-         "N4", "N5", "N6", "N7",  "M0",  "M1", "M2", "M3",  "M4",  "M5",  "M6", "M7",
-         "X0", "X1", "Y0", "Y1",  "X",   "Y",  "A",  "B",   "A0",  "A1",  "A2", "B0",
-         "B1", "B2", "AB", "BA",  "A10", "B10", "PC", "MR", "CCR", "SR",  "EOM", "COM",
-         "OMR", "SZ", "SC", "VBA", "LA",  "LC", "SP", "SSH", "SSL", "SS"},
+        "R0 R1 R2 R3 R4 R5 R6 R7 N0 N1 N2 N3 N4 N5 N6 N7 M0 M1 M2 M3 M4 M5 M6 M7 X0 X1 Y0 Y1 X Y "
+        "A B A0 A1 A2 B0 B1 B2 AB BA A10 B10 PC MR CCR SR EOM COM OMR SZ SC VBA LA LC SP SSH SSL "
+        "SS",
         CKeywordTable::IgnoreCase);
     return table;
 }
@@ -97,8 +88,9 @@ bool CAsmParser::IsNumber(const unsigned char* text, int length)
             return false;
         for (int i = 1; i < length; ++i) {
             const unsigned char c = text[i];
-            const bool ok = first == '$' ? IsHexDigit(c) : first == '%' ? (c == '0' || c == '1')
-                                                                         : IsDigit(c);
+            const bool ok = first == '$'   ? IsHexDigit(c)
+                            : first == '%' ? (c == '0' || c == '1')
+                                           : IsDigit(c);
             if (!ok)
                 return false;
         }

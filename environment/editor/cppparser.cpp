@@ -5,7 +5,8 @@
 #include "keywordtable.h"
 #include "textbuffer.h"
 
-namespace {
+namespace
+{
 
 bool IsDigit(unsigned char c)
 {
@@ -22,37 +23,25 @@ bool IsHexDigit(unsigned char c)
 const CKeywordTable& CCppParser::Keywords()
 {
     static const CKeywordTable table(
-        {"__alignof",   "__alignof__",   "__asm",        "__asm__",       "__attribute",
-         "__attribute__", "__complex",   "__complex__",  "__const",       "__const__",
-         "__extension__", "__imag",      "__imag__",     "__inline",      "__inline__",
-         "__label__",   "__null",        "__real",       "__real__",      "__restrict",
-         "__restrict__", "__signature__", "__signed",    "__signed__",    "__sigof__",
-         "__typeof",    "__typeof__",    "__volatile",   "__volatile__",  "__wchar_t",
-         "and",         "and_eq",        "asm",          "auto",          "bitand",
-         "bitor",       "bool",          "break",        "case",          "catch",
-         "char",        "class",         "compl",        "const",         "const_cast",
-         "continue",    "default",       "delete",       "do",            "double",
-         "dynamic_cast", "else",         "enum",         "explicit",      "export",
-         "extern",      "false",         "float",        "for",           "friend",
-         "goto",        "if",            "inline",       "int",           "long",
-         "mutable",     "namespace",     "new",          "not",           "not_eq",
-         "operator",    "or",            "or_eq",        "private",       "protected",
-         "public",      "register",      "reinterpret_cast", "return",    "short",
-         "signature",   "signed",        "sigof",        "sizeof",        "static",
-         "static_cast", "struct",        "switch",       "template",      "this",
-         "throw",       "true",          "try",          "typedef",       "typeid",
-         "typename",    "typeof",        "union",        "unsigned",      "using",
-         "virtual",     "void",          "volatile",     "while",         "xor",
-         "xor_eq"},
+        "__alignof __alignof__ __asm __asm__ __attribute __attribute__ __complex __complex__ "
+        "__const __const__ __extension__ __imag __imag__ __inline __inline__ __label__ __null "
+        "__real __real__ __restrict __restrict__ __signature__ __signed __signed__ __sigof__ "
+        "__typeof __typeof__ __volatile __volatile__ __wchar_t and and_eq asm auto bitand bitor "
+        "bool break case catch char class compl const const_cast continue default delete do "
+        "double dynamic_cast else enum explicit export extern false float for friend goto if "
+        "inline int long mutable namespace new not not_eq operator or or_eq private protected "
+        "public register reinterpret_cast return short signature signed sigof sizeof static "
+        "static_cast struct switch template this throw true try typedef typeid typename typeof "
+        "union unsigned using virtual void volatile while xor xor_eq",
         CKeywordTable::MatchCase);
     return table;
 }
 
 const CKeywordTable& CCppParser::SecondList()
 {
-    static const CKeywordTable table({"rtems_main", "rtems_workspace_start", "rtems_workspace_size",
-                                      "BYTE", "BOOL", "TRUE", "FALSE", "WORD", "DWORD"},
-                                     CKeywordTable::MatchCase);
+    static const CKeywordTable table(
+        "rtems_main rtems_workspace_start rtems_workspace_size BYTE BOOL TRUE FALSE WORD DWORD",
+        CKeywordTable::MatchCase);
     return table;
 }
 
@@ -71,8 +60,17 @@ bool CCppParser::IsNumber(const unsigned char* word, int length)
         if (IsDigit(c))
             continue;
         switch (c) {
-        case '+': case '-': case '.': case 'E': case 'F': case 'L': case 'U':
-        case 'e': case 'f': case 'l': case 'u':
+        case '+':
+        case '-':
+        case '.':
+        case 'E':
+        case 'F':
+        case 'L':
+        case 'U':
+        case 'e':
+        case 'f':
+        case 'l':
+        case 'u':
             continue;
         default:
             return false;

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 char Lower(char c)
 {
@@ -12,10 +13,15 @@ char Lower(char c)
 
 } // namespace
 
-CKeywordTable::CKeywordTable(std::initializer_list<const char*> words, CaseRule rule) : m_rule(rule)
+CKeywordTable::CKeywordTable(std::string_view words, CaseRule rule) : m_rule(rule)
 {
-    for (const char* word : words)
-        m_words.emplace_back(word);
+    size_t pos = 0;
+    while (pos < words.size()) {
+        const size_t blank = std::min(words.find(' ', pos), words.size());
+        if (blank > pos)
+            m_words.emplace_back(words.substr(pos, blank - pos));
+        pos = blank + 1;
+    }
     Build();
 }
 

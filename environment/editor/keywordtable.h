@@ -1,23 +1,24 @@
 // A set of whole words for the parsers; a word matches only an entry of exactly its length.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
-class CKeywordTable {
-public:
+class CKeywordTable
+{
+  public:
     enum CaseRule { MatchCase, IgnoreCase };
 
-    CKeywordTable(std::initializer_list<const char*> words, CaseRule rule);
-    explicit CKeywordTable(const std::vector<std::string>& words, CaseRule rule);
+    // The words are separated by blanks.
+    CKeywordTable(std::string_view words, CaseRule rule);
+    CKeywordTable(const std::vector<std::string>& words, CaseRule rule);
 
     bool Contains(const char* word, int length) const;
     int GetSize() const { return static_cast<int>(m_words.size()); }
 
-private:
+  private:
     void Build();
 
     std::vector<std::string> m_words;

@@ -10,7 +10,8 @@
 
 #include <sys/mman.h>
 
-namespace {
+namespace
+{
 
 constexpr size_t kPackBlockSize = 4u << 20;
 constexpr size_t kSmallestPackBlock = 4096;

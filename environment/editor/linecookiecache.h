@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <functional>
 
-class CLineCookieCache {
-public:
+class CLineCookieCache
+{
+  public:
     static constexpr uint32_t kUnknown = 0xFFFFFFFFu;
 
     // Computes the cookie at the end of one line from the cookie before it, without colouring.
@@ -36,7 +37,7 @@ public:
     // The stored cookie or kUnknown, for tests.
     uint32_t Peek(int line) const;
 
-private:
+  private:
     bool Resize(int lineCount);
 
     // The known cookies always form the run from line 0 up to m_known - 1: every computation

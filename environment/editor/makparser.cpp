@@ -7,7 +7,7 @@
 
 const CKeywordTable& CMakParser::Directives()
 {
-    static const CKeywordTable table({"define", "endef", "override", "export", "unexport", "vpath"},
+    static const CKeywordTable table("define endef override export unexport vpath",
                                      CKeywordTable::MatchCase);
     return table;
 }
@@ -15,27 +15,25 @@ const CKeywordTable& CMakParser::Directives()
 const CKeywordTable& CMakParser::Functions()
 {
     static const CKeywordTable table(
-        {"subst",    "patsubst",  "strip",     "findstring", "filter",   "sort",
-         "dir",      "notdir",    "suffix",    "basename",   "addsuffix", "addprefix",
-         "join",     "word",      "words",     "wordlist",   "firstword", "wildcard",
-         "error",    "warning",   "shell",     "origin",     "foreach",  "call"},
+        "subst patsubst strip findstring filter sort dir notdir suffix basename addsuffix "
+        "addprefix join word words wordlist firstword wildcard error warning shell origin foreach "
+        "call",
         CKeywordTable::MatchCase);
     return table;
 }
 
 const CKeywordTable& CMakParser::Conditionals()
 {
-    static const CKeywordTable table(
-        {"ifdef", "ifeq", "ifneq", "else", "endif", "include", "sinclude"},
-        CKeywordTable::MatchCase);
+    static const CKeywordTable table("ifdef ifeq ifneq else endif include sinclude",
+                                     CKeywordTable::MatchCase);
     return table;
 }
 
 const CKeywordTable& CMakParser::Variables()
 {
     static const CKeywordTable table(
-        {"PHONY", "DEFAULT", "MAKE", "MAKECMDGOALS", "MAKEFILES", "SHELL", "VPATH", "MAKESHELL",
-         "MAKELEVEL", "MAKEFLAGS", "CURDIR", "SUFFIXES", "LIBPATTERNS"},
+        "PHONY DEFAULT MAKE MAKECMDGOALS MAKEFILES SHELL VPATH MAKESHELL MAKELEVEL MAKEFLAGS "
+        "CURDIR SUFFIXES LIBPATTERNS",
         CKeywordTable::MatchCase);
     return table;
 }

@@ -3,36 +3,6 @@
 
 #include "textbufferlistener.h"
 
-#include <array>
-
-namespace {
-
-constexpr std::array<unsigned char, 256> MakeCharKinds()
-{
-    std::array<unsigned char, 256> kinds{};
-    for (int c = 0; c < 256; ++c) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80)
-            kinds[static_cast<size_t>(c)] = 1;
-        else if (c >= '0' && c <= '9')
-            kinds[static_cast<size_t>(c)] = 2;
-    }
-    return kinds;
-}
-
-constexpr std::array<unsigned char, 256> kKinds = MakeCharKinds();
-
-} // namespace
-
-const unsigned char CSyntaxParser::kCharKinds[256] = {
-#define KIND(n) kKinds[n], kKinds[n + 1], kKinds[n + 2], kKinds[n + 3]
-#define KIND16(n) KIND(n), KIND(n + 4), KIND(n + 8), KIND(n + 12)
-    KIND16(0),   KIND16(16),  KIND16(32),  KIND16(48),  KIND16(64),  KIND16(80),
-    KIND16(96),  KIND16(112), KIND16(128), KIND16(144), KIND16(160), KIND16(176),
-    KIND16(192), KIND16(208), KIND16(224), KIND16(240)
-#undef KIND16
-#undef KIND
-};
-
 uint32_t CSyntaxParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
 {
     (void)cookie;

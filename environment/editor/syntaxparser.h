@@ -5,13 +5,34 @@
 #include "colorindex.h"
 #include "textblocksink.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 class CTextBuffer;
 class CTextBufferListener;
 
-class CSyntaxParser {
-public:
+namespace parserchars
+{
+// Letters, the underscore and bytes of 0x80 or above are 1, digits 2, everything else 0.
+constexpr std::array<unsigned char, 256> MakeKinds()
+{
+    std::array<unsigned char, 256> kinds{};
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80)
+            kinds[static_cast<std::size_t>(c)] = 1;
+        else if (c >= '0' && c <= '9')
+            kinds[static_cast<std::size_t>(c)] = 2;
+    }
+    return kinds;
+}
+
+inline constexpr std::array<unsigned char, 256> kKinds = MakeKinds();
+} // namespace parserchars
+
+class CSyntaxParser
+{
+  public:
     virtual ~CSyntaxParser() = default;
 
     // The view that the parser serves; the view sets it when it attaches the parser.
@@ -22,7 +43,7 @@ public:
     // and returns the cookie for the next line. The base colours nothing and returns 0.
     virtual uint32_t ParseLine(uint32_t cookie, int line, TextBlockSink* sink);
 
-protected:
+  protected:
     // The buffer that the view shows, or null.
     CTextBuffer* FindBuffer() const;
 
@@ -50,11 +71,10 @@ protected:
             sink->AddBlock(pos, colorIndex);
     }
 
-private:
-    // Letters, the underscore and bytes of 0x80 or above are kLetter, digits kDigit, others 0.
+  private:
     static constexpr unsigned char kLetter = 1;
     static constexpr unsigned char kDigit = 2;
-    static const unsigned char kCharKinds[256];
+    static constexpr const std::array<unsigned char, 256>& kCharKinds = parserchars::kKinds;
 
     CTextBufferListener* m_view = nullptr;
 };

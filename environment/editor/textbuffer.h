@@ -28,7 +28,10 @@ constexpr uint32_t LF_BOOKMARK_0 = 0x1; // numbered bookmark n is bit n, up to L
 constexpr uint32_t LF_BOOKMARK_9 = 0x200;
 constexpr uint32_t LF_MARKED = 0x40000;
 constexpr uint32_t LF_BOOKMARK = 0x80000;
-constexpr uint32_t LF_BOOKMARK_N(int n) { return LF_BOOKMARK_0 << n; }
+constexpr uint32_t LF_BOOKMARK_N(int n)
+{
+    return LF_BOOKMARK_0 << n;
+}
 
 // Update hints sent with every change.
 constexpr unsigned UPD_LINE_TEXT = 0x0001;
@@ -49,8 +52,9 @@ struct UndoRecord {
     std::string text; // inserted text as passed in, or deleted text with "\r\n" between lines
 };
 
-class CTextBuffer {
-public:
+class CTextBuffer
+{
+  public:
     // The editing command that made a change; names the undo and redo steps.
     enum EditAction : int {
         Unknown = 0,
@@ -148,7 +152,7 @@ public:
     // history gives that text any more.
     int GetSavedPosition() const { return m_savedPosition; }
 
-private:
+  private:
     void RecordUndo(bool insertion, TextPos start, TextPos end, std::string text, int action);
     void UpdateModifiedFromHistory();
     void ResetHistory();

@@ -24,7 +24,8 @@
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
 constexpr long long kLines = 2000000;
 constexpr long long kFileSize = 100LL * 1000 * 1000;
@@ -36,7 +37,8 @@ double Seconds(std::chrono::steady_clock::time_point since)
 
 double CpuSeconds()
 {
-    struct rusage usage {};
+    struct rusage usage {
+    };
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
@@ -44,7 +46,8 @@ double CpuSeconds()
 
 long long PeakBytes()
 {
-    struct rusage usage {};
+    struct rusage usage {
+    };
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<long long>(usage.ru_maxrss) * 1024;
 }
@@ -124,8 +127,9 @@ double TimeCat(const std::string& path)
     return Seconds(start);
 }
 
-class BufferView : public CTextBufferListener {
-public:
+class BufferView : public CTextBufferListener
+{
+  public:
     explicit BufferView(CTextBuffer* buffer) : m_buffer(buffer) {}
     void OnBufferUpdate(CTextBufferListener*, const EditContext*, unsigned hint, int line) override
     {
@@ -134,7 +138,7 @@ public:
     CTextBuffer* FindBuffer() override { return m_buffer; }
     CLineCookieCache cookies;
 
-private:
+  private:
     CTextBuffer* m_buffer;
 };
 
@@ -223,8 +227,9 @@ int main(int argc, char** argv)
         buffer.OpenUndoGroup(!enter && c != ' ');
         int endLine = 0;
         int endColumn = 0;
-        buffer.InsertString(&view, caret.y, caret.x, enter ? std::string("\r\n") : std::string(1, c),
-                            endLine, endColumn, CTextBuffer::Typing);
+        buffer.InsertString(&view, caret.y, caret.x,
+                            enter ? std::string("\r\n") : std::string(1, c), endLine, endColumn,
+                            CTextBuffer::Typing);
         caret = {endColumn, endLine};
         buffer.CloseUndoGroup(&view);
     }

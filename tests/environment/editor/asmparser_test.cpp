@@ -8,7 +8,8 @@
 
 using namespace editortest;
 
-namespace {
+namespace
+{
 
 struct LineCase {
     const char* name;
@@ -27,8 +28,7 @@ TEST(AsmParser, ColoursOfSingleLines)
         {"decimal number after a backquote", "move #`99,b", "KKKKooNNNoU"},
         {"fraction starting with a period", "move #.5,b", "KKKKooNNoU"},
         {"exponent", "move #1.5e+3,x0", "KKKKooNNNNoNoUU"},
-        {"directive line with a comment", "include 'file.asm' ; c",
-         std::string(19, 'P') + "CCC"},
+        {"directive line with a comment", "include 'file.asm' ; c", std::string(19, 'P') + "CCC"},
         {"semicolon inside a string", "move \"a;b\",a", "KKKKoSSSSSoU"},
         {"character literal", "move #'A',a", "KKKKooSSSoU"},
         {"case does not matter", "MOVE Move move", "KKKKoKKKKoKKKK"},
@@ -62,9 +62,9 @@ TEST(AsmParser, NothingCarriesOver)
 TEST(AsmParser, NumberRule)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"$FF", true},  {"$fg", false}, {"$", false},   {"%101", true}, {"%12", false},
-        {"`99", true},  {"`9a", false}, {"12", true},   {".5", true},   {"1.5E-3", true},
-        {"1F", false},  {"e5", false},
+        {"$FF", true},  {"$fg", false},   {"$", false},   {"%101", true},
+        {"%12", false}, {"`99", true},    {"`9a", false}, {"12", true},
+        {".5", true},   {"1.5E-3", true}, {"1F", false},  {"e5", false},
     };
     for (const auto& [text, number] : cases)
         EXPECT_EQ(CAsmParser::IsNumber(reinterpret_cast<const unsigned char*>(text),

@@ -8,7 +8,8 @@
 
 using namespace editortest;
 
-namespace {
+namespace
+{
 
 struct LineCase {
     const char* name;
@@ -31,8 +32,7 @@ TEST(CppParser, ColoursOfSingleLines)
         {"escaped backslash before the quote", "s=\"a\\\\\"x", ".oSSSSS."},
         {"line comment", "a // b", ".oCCCC"},
         {"preprocessor line", "#include <stdio.h>", std::string(18, 'P')},
-        {"indented preprocessor line with comment", "  #define X 1 // c",
-         "ooPPPPPPPPPPPPCCCC"},
+        {"indented preprocessor line with comment", "  #define X 1 // c", "ooPPPPPPPPPPPPCCCC"},
         {"number sign after other characters", "a # b", ".ooo."},
         {"block comment inside a line", "x /* y */ int", ".oCCCCCCCoKKK"},
         {"slash star slash does not close", "/*/ x", "CCCCC"},

@@ -18,10 +18,12 @@
 
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
-class View : public CTextBufferListener {
-public:
+class View : public CTextBufferListener
+{
+  public:
     void OnBufferUpdate(CTextBufferListener*, const EditContext*, unsigned, int) override {}
     CTextBuffer* FindBuffer() override { return buffer; }
     CTextBuffer* buffer = nullptr;
@@ -47,8 +49,8 @@ const std::string& TempFile()
 {
     static const std::string path = [] {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") +
-                              "/editor-fuzz-XXXXXX";
+        std::string pattern =
+            std::string(base != nullptr && *base ? base : "/tmp") + "/editor-fuzz-XXXXXX";
         Check(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
         g_folder = pattern;
         std::atexit(RemoveTempFolder);
@@ -137,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto take = [&]() -> unsigned { return at < size ? data[at++] : 0; };
     for (int step = 0; step < 8 && at < size; ++step) {
         const int line = static_cast<int>(take() % static_cast<unsigned>(buffer.GetLineCount()));
-        const int column = static_cast<int>(take() % static_cast<unsigned>(buffer.GetLineLength(line) + 1));
+        const int column =
+            static_cast<int>(take() % static_cast<unsigned>(buffer.GetLineLength(line) + 1));
         if (take() % 2 == 0) {
             const size_t n = std::min<size_t>(take() % 8, size - at);
             const std::string insert(reinterpret_cast<const char*>(data + at), n);
@@ -148,12 +151,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                       CTextBuffer::Paste),
                   "insert");
         } else {
-            const int endLine = std::min(line + static_cast<int>(take() % 3), buffer.GetLineCount() - 1);
-            int endColumn = static_cast<int>(take() % static_cast<unsigned>(buffer.GetLineLength(endLine) + 1));
+            const int endLine =
+                std::min(line + static_cast<int>(take() % 3), buffer.GetLineCount() - 1);
+            int endColumn =
+                static_cast<int>(take() % static_cast<unsigned>(buffer.GetLineLength(endLine) + 1));
             if (endLine == line && endColumn < column)
                 endColumn = column;
-            Check(buffer.DeleteRange(nullptr, line, column, endLine, endColumn, CTextBuffer::Delete),
-                  "delete");
+            Check(
+                buffer.DeleteRange(nullptr, line, column, endLine, endColumn, CTextBuffer::Delete),
+                "delete");
         }
     }
     TextPos cursor;

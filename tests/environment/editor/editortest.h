@@ -17,10 +17,12 @@
 #include <string>
 #include <vector>
 
-namespace editortest {
+namespace editortest
+{
 
-class TempDir {
-public:
+class TempDir
+{
+  public:
     TempDir()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "editor-XXXXXX").string();
@@ -38,7 +40,7 @@ public:
     std::string File(const std::string& name) const { return m_path + "/" + name; }
     const std::string& Path() const { return m_path; }
 
-private:
+  private:
     std::string m_path;
 };
 
@@ -96,8 +98,9 @@ inline void Fill(CTextBuffer& buffer, const std::vector<std::string>& lines)
 }
 
 // A view that records what the buffer tells it and moves a caret with the contexts.
-class RecordingView : public CTextBufferListener {
-public:
+class RecordingView : public CTextBufferListener
+{
+  public:
     struct Update {
         CTextBufferListener* source;
         bool hasContext;
@@ -136,23 +139,34 @@ public:
 inline char ColourLetter(int index)
 {
     switch (index) {
-    case CI_NORMAL_TEXT: return '.';
-    case CI_KEYWORD: return 'K';
-    case CI_FUNCTION_NAME: return 'F';
-    case CI_COMMENT: return 'C';
-    case CI_NUMBER: return 'N';
-    case CI_OPERATOR: return 'o';
-    case CI_STRING: return 'S';
-    case CI_PREPROCESSOR: return 'P';
-    case CI_USER1: return 'U';
-    default: return '?';
+    case CI_NORMAL_TEXT:
+        return '.';
+    case CI_KEYWORD:
+        return 'K';
+    case CI_FUNCTION_NAME:
+        return 'F';
+    case CI_COMMENT:
+        return 'C';
+    case CI_NUMBER:
+        return 'N';
+    case CI_OPERATOR:
+        return 'o';
+    case CI_STRING:
+        return 'S';
+    case CI_PREPROCESSOR:
+        return 'P';
+    case CI_USER1:
+        return 'U';
+    default:
+        return '?';
     }
 }
 
 // Colours lines with a parser the way the view draws them: each line from the cookie of the line
 // before, into a block array of three blocks per character that starts with normal text.
-class ParserHarness {
-public:
+class ParserHarness
+{
+  public:
     explicit ParserHarness(CSyntaxParser& parser) : m_parser(parser)
     {
         m_view.buffer = &m_buffer;
@@ -193,7 +207,7 @@ public:
 
     std::vector<uint32_t> cookies;
 
-private:
+  private:
     CSyntaxParser& m_parser;
     CTextBuffer m_buffer;
     RecordingView m_view;

@@ -6,7 +6,8 @@
 
 using namespace editortest;
 
-namespace {
+namespace
+{
 
 struct LineCase {
     const char* name;
@@ -19,7 +20,9 @@ TEST(MakParser, ColoursOfSingleLines)
     const LineCase cases[] = {
         {"rule with a comment", "all: main.o # build it", "...oo....o.oCCCCCCCCCC"},
         {"function after $(", "OBJ = $(patsubst %.c,%.o,$(SRC))",
-         "...ooooo" "KKKKKKKK" "ooo.ooo.ooo...oo"},
+         "...ooooo"
+         "KKKKKKKK"
+         "ooo.ooo.ooo...oo"},
         {"function name standing alone", "patsubst x", "........o."},
         {".PHONY", ".PHONY: all", "oUUUUUoo..."},
         {"conditional line with a comment", "ifeq ($(A),b) # c", std::string(14, 'P') + "CCC"},

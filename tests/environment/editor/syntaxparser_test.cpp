@@ -9,23 +9,24 @@
 
 using namespace editortest;
 
-namespace {
+namespace
+{
 
 TEST(TextBlockSink, AddBlockKeepsBlocksSortedAndRecolours)
 {
     TextBlock blocks[4] = {{0, CI_NORMAL_TEXT}};
     int count = 1;
     TextBlockSink sink(blocks, count, 4);
-    sink.AddBlock(5, CI_KEYWORD);  // appended
-    sink.AddBlock(0, CI_COMMENT);  // same position: recoloured, not added
-    sink.AddBlock(3, CI_STRING);   // inserted before 5
+    sink.AddBlock(5, CI_KEYWORD); // appended
+    sink.AddBlock(0, CI_COMMENT); // same position: recoloured, not added
+    sink.AddBlock(3, CI_STRING);  // inserted before 5
     ASSERT_EQ(count, 3);
     EXPECT_EQ(blocks[0].colorIndex, CI_COMMENT);
     EXPECT_EQ(blocks[1].pos, 3);
     EXPECT_EQ(blocks[1].colorIndex, CI_STRING);
     EXPECT_EQ(blocks[2].pos, 5);
     sink.AddBlock(9, CI_NUMBER);
-    sink.AddBlock(12, CI_NUMBER); // the array is full: dropped
+    sink.AddBlock(12, CI_NUMBER);  // the array is full: dropped
     sink.AddBlock(9, CI_OPERATOR); // recolouring still works
     ASSERT_EQ(count, 4);
     EXPECT_EQ(blocks[3].pos, 9);
@@ -33,8 +34,9 @@ TEST(TextBlockSink, AddBlockKeepsBlocksSortedAndRecolours)
 }
 
 // Exposes the shared scanning rule.
-class RuleProbe : public CSyntaxParser {
-public:
+class RuleProbe : public CSyntaxParser
+{
+  public:
     static std::string WordMask(const std::string& line)
     {
         std::string mask;
@@ -48,9 +50,8 @@ public:
 TEST(SyntaxParser, WordCharacters)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"a_1", "www"},       {"1.5", "www"},  {"x.y", "w-w"},   {".5", "-w"},
-        {"1.", "ww"},         {"_.1", "w-w"},  {"\x80.1", "w-w"}, {"a-b c", "w-w-w"},
-        {"\xFF\xE4", "ww"},   {"(.)", "-w-"},
+        {"a_1", "www"}, {"1.5", "www"},    {"x.y", "w-w"},     {".5", "-w"},       {"1.", "ww"},
+        {"_.1", "w-w"}, {"\x80.1", "w-w"}, {"a-b c", "w-w-w"}, {"\xFF\xE4", "ww"}, {"(.)", "-w-"},
     };
     for (const auto& [line, mask] : cases)
         EXPECT_EQ(RuleProbe::WordMask(line), mask) << line;

@@ -13,7 +13,8 @@
 
 using namespace editortest;
 
-namespace {
+namespace
+{
 
 struct LoadCase {
     const char* name;
@@ -36,20 +37,34 @@ std::vector<LoadCase> LoadCases()
         {"empty file", "", {""}, LineEndDos, ""},
         {"no line end", "abc", {"abc"}, LineEndDos, "abc"},
         {"only line ends", "\n\n\n", {"", "", "", ""}, LineEndUnix, "\n\n\n"},
-        {"mixed: first line end decides", "a\r\nb\nc", {"a", "b", "c"}, LineEndDos,
-         "a\r\nb\r\nc"},
+        {"mixed: first line end decides", "a\r\nb\nc", {"a", "b", "c"}, LineEndDos, "a\r\nb\r\nc"},
         {"CR inside a line is dropped", "a\rb\n", {"ab", ""}, LineEndUnix, "ab\n"},
         {"lone CR line ends make one line", "a\rb\rc", {"abc"}, LineEndDos, "abc"},
-        {"NUL bytes survive", std::string("a\0b\nc\0", 6), {std::string("a\0b", 3), std::string("c\0", 2)},
-         LineEndUnix, std::string("a\0b\nc\0", 6)},
-        {"long line across blocks", "x\n" + longLine + "\nx", {"x", longLine, "x"}, LineEndUnix,
+        {"NUL bytes survive",
+         std::string("a\0b\nc\0", 6),
+         {std::string("a\0b", 3), std::string("c\0", 2)},
+         LineEndUnix,
+         std::string("a\0b\nc\0", 6)},
+        {"long line across blocks",
+         "x\n" + longLine + "\nx",
+         {"x", longLine, "x"},
+         LineEndUnix,
          "x\n" + longLine + "\nx"},
-        {"exactly one block", std::string(32767, 'x') + "\n", {std::string(32767, 'x'), ""},
-         LineEndUnix, std::string(32767, 'x') + "\n"},
+        {"exactly one block",
+         std::string(32767, 'x') + "\n",
+         {std::string(32767, 'x'), ""},
+         LineEndUnix,
+         std::string(32767, 'x') + "\n"},
         {"CR LF split over two blocks", block + "\r\nz", {block, "z"}, LineEndDos, block + "\r\nz"},
-        {"no LF in the first block", std::string(40000, 'a') + "\nb",
-         {std::string(40000, 'a'), "b"}, LineEndDos, std::string(40000, 'a') + "\r\nb"},
-        {"high bytes", "\xE4\xF6\xFC\n\xFF", {"\xE4\xF6\xFC", "\xFF"}, LineEndUnix,
+        {"no LF in the first block",
+         std::string(40000, 'a') + "\nb",
+         {std::string(40000, 'a'), "b"},
+         LineEndDos,
+         std::string(40000, 'a') + "\r\nb"},
+        {"high bytes",
+         "\xE4\xF6\xFC\n\xFF",
+         {"\xE4\xF6\xFC", "\xFF"},
+         LineEndUnix,
          "\xE4\xF6\xFC\n\xFF"},
     };
 }
@@ -111,7 +126,8 @@ TEST(TextBufferLoadSave, EditedNulBytesSurviveSave)
     ASSERT_TRUE(buffer.CreateEmpty(LineEndUnix));
     int endLine = 0;
     int endColumn = 0;
-    ASSERT_TRUE(buffer.InsertString(nullptr, 0, 0, std::string("x\0y\r\n\0", 6), endLine, endColumn));
+    ASSERT_TRUE(
+        buffer.InsertString(nullptr, 0, 0, std::string("x\0y\r\n\0", 6), endLine, endColumn));
     EXPECT_EQ((TextPos{endColumn, endLine}), (TextPos{1, 1}));
     ASSERT_TRUE(buffer.Save(dir.File("nul.bin")));
     EXPECT_EQ(ReadFile(dir.File("nul.bin")), std::string("x\0y\n\0", 5));
@@ -168,7 +184,8 @@ TEST(TextBufferLoadSave, FailedSaveLeavesTargetAndState)
     // A pipe is not replaced by a plain file.
     ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
     EXPECT_FALSE(buffer.Save(dir.File("pipe")));
-    struct stat st {};
+    struct stat st {
+    };
     ASSERT_EQ(::lstat(dir.File("pipe").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_TRUE(buffer.IsModified());
@@ -197,7 +214,8 @@ TEST(TextBufferLoadSave, SaveReplacesTargetKeepingModeAndLinks)
     ASSERT_TRUE(buffer.Save(link));
     EXPECT_FALSE(buffer.IsModified());
 
-    struct stat st {};
+    struct stat st {
+    };
     ASSERT_EQ(::lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
@@ -247,26 +265,106 @@ struct EditCase {
 TEST(TextBufferEdit, RawChangesHintsAndPositions)
 {
     const EditCase cases[] = {
-        {"insert CR LF", {"ab"}, true, {1, 0}, {}, "x\r\ny", {"ax", "yb"}, {1, 1}, 0x0003,
-         {2, 0}, {2, 1}},
-        {"a lone LF is a character", {"ab"}, true, {1, 0}, {}, "x\ny", {"ax\nyb"}, {4, 0},
-         0x0101, {2, 0}, {5, 0}},
-        {"a lone CR breaks the line", {"ab"}, true, {1, 0}, {}, "p\rq", {"ap", "qb"}, {1, 1},
-         0x0003, {1, 0}, {1, 0}},
-        {"text ending in a line break", {"ab"}, true, {2, 0}, {}, "x\r\n", {"abx", ""}, {0, 1},
-         0x0003, {0, 0}, {0, 0}},
-        {"two line breaks", {"ab", "c"}, true, {1, 0}, {}, "\r\n\r\n", {"a", "", "b", "c"},
-         {0, 2}, 0x0003, {0, 1}, {0, 3}},
-        {"NUL inside", {"ab"}, true, {1, 0}, {}, std::string("x\0y", 3),
-         {std::string("ax\0yb", 5)}, {4, 0}, 0x0101, {1, 0}, {1, 0}},
-        {"delete across a line break", {"ab", "cd"}, false, {1, 0}, {1, 1}, "", {"ad"}, {},
-         0x0003, {2, 1}, {2, 0}},
-        {"delete within a line", {"abcd"}, false, {1, 0}, {3, 0}, "", {"ad"}, {}, 0x0101,
-         {2, 0}, {1, 0}},
-        {"delete three lines", {"ab", "cd", "ef", "gh"}, false, {1, 0}, {1, 2}, "",
-         {"af", "gh"}, {}, 0x0003, {0, 3}, {0, 1}},
-        {"delete nothing", {"ab"}, false, {1, 0}, {1, 0}, "", {"ab"}, {}, 0x0101, {2, 0},
+        {"insert CR LF",
+         {"ab"},
+         true,
+         {1, 0},
+         {},
+         "x\r\ny",
+         {"ax", "yb"},
+         {1, 1},
+         0x0003,
+         {2, 0},
+         {2, 1}},
+        {"a lone LF is a character",
+         {"ab"},
+         true,
+         {1, 0},
+         {},
+         "x\ny",
+         {"ax\nyb"},
+         {4, 0},
+         0x0101,
+         {2, 0},
+         {5, 0}},
+        {"a lone CR breaks the line",
+         {"ab"},
+         true,
+         {1, 0},
+         {},
+         "p\rq",
+         {"ap", "qb"},
+         {1, 1},
+         0x0003,
+         {1, 0},
+         {1, 0}},
+        {"text ending in a line break",
+         {"ab"},
+         true,
+         {2, 0},
+         {},
+         "x\r\n",
+         {"abx", ""},
+         {0, 1},
+         0x0003,
+         {0, 0},
+         {0, 0}},
+        {"two line breaks",
+         {"ab", "c"},
+         true,
+         {1, 0},
+         {},
+         "\r\n\r\n",
+         {"a", "", "b", "c"},
+         {0, 2},
+         0x0003,
+         {0, 1},
+         {0, 3}},
+        {"NUL inside",
+         {"ab"},
+         true,
+         {1, 0},
+         {},
+         std::string("x\0y", 3),
+         {std::string("ax\0yb", 5)},
+         {4, 0},
+         0x0101,
+         {1, 0},
+         {1, 0}},
+        {"delete across a line break",
+         {"ab", "cd"},
+         false,
+         {1, 0},
+         {1, 1},
+         "",
+         {"ad"},
+         {},
+         0x0003,
+         {2, 1},
          {2, 0}},
+        {"delete within a line",
+         {"abcd"},
+         false,
+         {1, 0},
+         {3, 0},
+         "",
+         {"ad"},
+         {},
+         0x0101,
+         {2, 0},
+         {1, 0}},
+        {"delete three lines",
+         {"ab", "cd", "ef", "gh"},
+         false,
+         {1, 0},
+         {1, 2},
+         "",
+         {"af", "gh"},
+         {},
+         0x0003,
+         {0, 3},
+         {0, 1}},
+        {"delete nothing", {"ab"}, false, {1, 0}, {1, 0}, "", {"ab"}, {}, 0x0101, {2, 0}, {2, 0}},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,14 +413,14 @@ TEST(TextBufferEdit, ContextsMovePositions)
         TextPos afterInsert;
         TextPos afterDelete;
     } cases[] = {
-        {{5, 0}, {5, 0}, {5, 0}},  // earlier line
-        {{1, 1}, {1, 1}, {1, 1}},  // start line, before the start
-        {{2, 1}, {2, 1}, {2, 1}},  // start line, at the start
-        {{4, 1}, {5, 2}, {2, 1}},  // start line, after the start
-        {{1, 2}, {1, 3}, {2, 1}},  // end line, before the end: inside the deleted range
-        {{3, 2}, {3, 3}, {2, 1}},  // end line, at the end
-        {{7, 2}, {7, 3}, {6, 1}},  // end line, after the end
-        {{0, 4}, {0, 5}, {0, 3}},  // a later line
+        {{5, 0}, {5, 0}, {5, 0}}, // earlier line
+        {{1, 1}, {1, 1}, {1, 1}}, // start line, before the start
+        {{2, 1}, {2, 1}, {2, 1}}, // start line, at the start
+        {{4, 1}, {5, 2}, {2, 1}}, // start line, after the start
+        {{1, 2}, {1, 3}, {2, 1}}, // end line, before the end: inside the deleted range
+        {{3, 2}, {3, 3}, {2, 1}}, // end line, at the end
+        {{7, 2}, {7, 3}, {6, 1}}, // end line, after the end
+        {{0, 4}, {0, 5}, {0, 3}}, // a later line
     };
     for (const Case& c : cases) {
         TextPos p = c.pos;
@@ -463,8 +561,8 @@ TEST(TextBufferFlags, BookmarkSearchWraps)
 TEST(TextBufferViews, DetachDuringBroadcastAndUnknownView)
 {
     struct SelfDetaching : RecordingView {
-        void OnBufferUpdate(CTextBufferListener* source, const EditContext* context,
-                            unsigned hint, int line) override
+        void OnBufferUpdate(CTextBufferListener* source, const EditContext* context, unsigned hint,
+                            int line) override
         {
             RecordingView::OnBufferUpdate(source, context, hint, line);
             buffer->DetachView(this);
@@ -487,8 +585,9 @@ TEST(TextBufferViews, DetachDuringBroadcastAndUnknownView)
     buffer.DetachView(&second);
 }
 
-class RecordingOwner : public CTextBufferOwner {
-public:
+class RecordingOwner : public CTextBufferOwner
+{
+  public:
     void SetModifiedFlag(bool modified) override { calls.push_back(modified); }
     std::vector<bool> calls;
 };

@@ -4,7 +4,8 @@
 
 using namespace editortest;
 
-namespace {
+namespace
+{
 
 // Types one character the way the edit view does: a group of its own, merged with the previous
 // characters unless it is a blank.
@@ -111,15 +112,17 @@ TEST(Undo, NulBytesSurviveUndoAndRedo)
     ASSERT_TRUE(buffer.DeleteRange(nullptr, 0, 0, 1, 1, CTextBuffer::Cut));
     TextPos cursor;
     ASSERT_TRUE(buffer.Undo(cursor));
-    EXPECT_EQ(Lines(buffer), (std::vector<std::string>{std::string("a\0b", 3), std::string("\0\0", 2)}));
+    EXPECT_EQ(Lines(buffer),
+              (std::vector<std::string>{std::string("a\0b", 3), std::string("\0\0", 2)}));
     int endLine = 0;
     int endColumn = 0;
     ASSERT_TRUE(buffer.InsertString(nullptr, 1, 1, std::string("\0\r\n\0", 4), endLine, endColumn,
                                     CTextBuffer::Paste));
     ASSERT_TRUE(buffer.Undo(cursor));
     ASSERT_TRUE(buffer.Redo(cursor));
-    EXPECT_EQ(Lines(buffer), (std::vector<std::string>{std::string("a\0b", 3), std::string("\0\0", 2),
-                                                       std::string("\0\0", 2)}));
+    EXPECT_EQ(Lines(buffer),
+              (std::vector<std::string>{std::string("a\0b", 3), std::string("\0\0", 2),
+                                        std::string("\0\0", 2)}));
 }
 
 TEST(Undo, GroupsReplayWholeAndViewsFollow)
@@ -133,7 +136,8 @@ TEST(Undo, GroupsReplayWholeAndViewsFollow)
     ASSERT_TRUE(buffer.DeleteRange(&view, 0, 1, 1, 1, CTextBuffer::DeleteSelection));
     int endLine = 0;
     int endColumn = 0;
-    ASSERT_TRUE(buffer.InsertString(&view, 0, 1, "XY\r\nZ", endLine, endColumn, CTextBuffer::Paste));
+    ASSERT_TRUE(
+        buffer.InsertString(&view, 0, 1, "XY\r\nZ", endLine, endColumn, CTextBuffer::Paste));
     buffer.CloseUndoGroup(&view);
     EXPECT_EQ(Lines(buffer), (std::vector<std::string>{"oXY", "Zwo"}));
     EXPECT_EQ(UndoName(buffer), "Delete Selection") << "a group is named by its first record";
@@ -327,8 +331,8 @@ TEST(Undo, GroupLargerThanTheLimitStopsAtItsOldestRecord)
     for (int line = 0; line < 1500; ++line) {
         int endLine = 0;
         int endColumn = 0;
-        ASSERT_TRUE(buffer.InsertString(nullptr, line, 0, "\t", endLine, endColumn,
-                                        CTextBuffer::Indent));
+        ASSERT_TRUE(
+            buffer.InsertString(nullptr, line, 0, "\t", endLine, endColumn, CTextBuffer::Indent));
     }
     buffer.CloseUndoGroup(nullptr);
     EXPECT_EQ(buffer.GetUndoRecordCount(), 1024);
@@ -375,11 +379,16 @@ TEST(Undo, NothingMovesWhileReadOnly)
 TEST(Undo, ActionTexts)
 {
     const std::pair<int, const char*> cases[] = {
-        {CTextBuffer::Unknown, "Unknown"},     {CTextBuffer::Paste, "Paste"},
-        {CTextBuffer::DeleteSelection, "Delete Selection"}, {CTextBuffer::Cut, "Cut"},
-        {CTextBuffer::Typing, "Typing"},       {CTextBuffer::Backspace, "Backspace"},
-        {CTextBuffer::Indent, "Indent"},       {CTextBuffer::DragAndDrop, "Drag And Drop"},
-        {CTextBuffer::Replace, "Replace"},     {CTextBuffer::Delete, "Delete"},
+        {CTextBuffer::Unknown, "Unknown"},
+        {CTextBuffer::Paste, "Paste"},
+        {CTextBuffer::DeleteSelection, "Delete Selection"},
+        {CTextBuffer::Cut, "Cut"},
+        {CTextBuffer::Typing, "Typing"},
+        {CTextBuffer::Backspace, "Backspace"},
+        {CTextBuffer::Indent, "Indent"},
+        {CTextBuffer::DragAndDrop, "Drag And Drop"},
+        {CTextBuffer::Replace, "Replace"},
+        {CTextBuffer::Delete, "Delete"},
         {CTextBuffer::AutoIndent, "Auto Indent"},
     };
     CTextBuffer buffer;
@@ -422,7 +431,8 @@ TEST(Undo, LoadAndCreateEmptyStartAFreshHistory)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // The same edits on the buffer and on a plain list of lines must give the same text; undoing all
 // of them must give back the loaded text, and redoing them the edited one. Loaded lines start in
@@ -434,7 +444,8 @@ TEST(Undo, RandomEditsMatchAModelAndUndoBackToTheFile)
     std::string bytes;
     std::vector<std::string> model;
     for (int i = 0; i < 300; ++i) {
-        model.push_back("line " + std::to_string(i) + std::string(static_cast<size_t>(i % 23), 'x'));
+        model.push_back("line " + std::to_string(i) +
+                        std::string(static_cast<size_t>(i % 23), 'x'));
         bytes += model.back() + "\n";
     }
     model.emplace_back();
@@ -465,7 +476,8 @@ TEST(Undo, RandomEditsMatchAModelAndUndoBackToTheFile)
             int current = line;
             for (;;) {
                 const size_t br = text.find("\r\n", pos);
-                model[current] += text.substr(pos, br == std::string::npos ? std::string::npos : br - pos);
+                model[current] +=
+                    text.substr(pos, br == std::string::npos ? std::string::npos : br - pos);
                 if (br == std::string::npos)
                     break;
                 model.insert(model.begin() + ++current, std::string());
@@ -475,13 +487,15 @@ TEST(Undo, RandomEditsMatchAModelAndUndoBackToTheFile)
                       (TextPos{static_cast<int>(model[current].size()), current}));
             model[current] += tail;
         } else {
-            const int endLine = std::min(line + static_cast<int>(next(3)),
-                                         static_cast<int>(model.size()) - 1);
+            const int endLine =
+                std::min(line + static_cast<int>(next(3)), static_cast<int>(model.size()) - 1);
             const int endColumn =
-                endLine == line ? column + static_cast<int>(next(static_cast<unsigned>(model[line].size() - column) + 1))
-                                : static_cast<int>(next(static_cast<unsigned>(model[endLine].size()) + 1));
-            ASSERT_TRUE(buffer.DeleteRange(nullptr, line, column, endLine, endColumn,
-                                           CTextBuffer::Delete));
+                endLine == line
+                    ? column + static_cast<int>(
+                                   next(static_cast<unsigned>(model[line].size() - column) + 1))
+                    : static_cast<int>(next(static_cast<unsigned>(model[endLine].size()) + 1));
+            ASSERT_TRUE(
+                buffer.DeleteRange(nullptr, line, column, endLine, endColumn, CTextBuffer::Delete));
             model[line] = model[line].substr(0, static_cast<size_t>(column)) +
                           model[endLine].substr(static_cast<size_t>(endColumn));
             model.erase(model.begin() + line + 1, model.begin() + endLine + 1);

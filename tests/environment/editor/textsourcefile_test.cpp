@@ -8,7 +8,8 @@
 
 using namespace editortest;
 
-namespace {
+namespace
+{
 
 std::vector<std::string> ReadLines(CTextSourceFile& reader)
 {
@@ -38,9 +39,9 @@ TEST(TextSourceFile, SplitsLines)
         {"empty lines", "\n\n", {"", ""}},
         {"lone CR stays in the line", "a\rb\n", {"a\rb"}},
         {"NUL bytes", std::string("a\0b\n\0", 5), {std::string("a\0b", 3), std::string("\0", 1)}},
-        {"lines across the 4096-byte buffer", longLine + "\r\n" + longLine,
-         {longLine, longLine}},
-        {"CR LF split by the buffer", std::string(4095, 'x') + "\r\ny",
+        {"lines across the 4096-byte buffer", longLine + "\r\n" + longLine, {longLine, longLine}},
+        {"CR LF split by the buffer",
+         std::string(4095, 'x') + "\r\ny",
          {std::string(4095, 'x'), "y"}},
     };
     TempDir dir;
