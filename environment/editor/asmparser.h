@@ -5,9 +5,8 @@
 
 class CKeywordTable;
 
-class CAsmParser : public CSyntaxParser
-{
-  public:
+class CAsmParser : public CSyntaxParser {
+public:
     // Cookie bits used within a line; nothing carries over to the next line.
     static constexpr uint32_t COOKIE_DIRECTIVE = 0x2;
     static constexpr uint32_t COOKIE_STRING = 0x4;

@@ -5,8 +5,7 @@
 #include "keywordtable.h"
 #include "textbuffer.h"
 
-namespace
-{
+namespace {
 
 bool IsDigit(unsigned char c)
 {

@@ -5,9 +5,8 @@
 
 class CKeywordTable;
 
-class CCppParser : public CSyntaxParser
-{
-  public:
+class CCppParser : public CSyntaxParser {
+public:
     // Cookie bits. Block comments, and whatever a line-ending backslash continues, carry over.
     static constexpr uint32_t COOKIE_LINE_COMMENT = 0x1;
     static constexpr uint32_t COOKIE_PREPROCESSOR = 0x2;

@@ -6,9 +6,8 @@
 #include <unordered_set>
 #include <vector>
 
-class CKeywordTable
-{
-  public:
+class CKeywordTable {
+public:
     enum CaseRule { MatchCase, IgnoreCase };
 
     // The words are separated by blanks.
@@ -18,7 +17,7 @@ class CKeywordTable
     bool Contains(const char* word, int length) const;
     int GetSize() const { return static_cast<int>(m_words.size()); }
 
-  private:
+private:
     void Build();
 
     std::vector<std::string> m_words;

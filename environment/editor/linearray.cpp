@@ -10,8 +10,7 @@
 
 #include <sys/mman.h>
 
-namespace
-{
+namespace {
 
 constexpr size_t kPackBlockSize = 4u << 20;
 constexpr size_t kSmallestPackBlock = 4096;

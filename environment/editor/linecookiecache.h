@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-class CLineCookieCache
-{
-  public:
+class CLineCookieCache {
+public:
     static constexpr uint32_t kUnknown = 0xFFFFFFFFu;
 
     // Computes the cookie at the end of one line from the cookie before it, without colouring.
@@ -37,7 +36,7 @@ class CLineCookieCache
     // The stored cookie or kUnknown, for tests.
     uint32_t Peek(int line) const;
 
-  private:
+private:
     bool Resize(int lineCount);
 
     // The known cookies always form the run from line 0 up to m_known - 1: every computation

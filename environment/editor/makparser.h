@@ -5,9 +5,8 @@
 
 class CKeywordTable;
 
-class CMakParser : public CSyntaxParser
-{
-  public:
+class CMakParser : public CSyntaxParser {
+public:
     // Cookie bit used within a line: a conditional or include word has been seen.
     static constexpr uint32_t COOKIE_CONDITIONAL = 0x2;
 

@@ -12,8 +12,7 @@
 class CTextBuffer;
 class CTextBufferListener;
 
-namespace parserchars
-{
+namespace parserchars {
 // Letters, the underscore and bytes of 0x80 or above are 1, digits 2, everything else 0.
 constexpr std::array<unsigned char, 256> MakeKinds()
 {
@@ -30,9 +29,8 @@ constexpr std::array<unsigned char, 256> MakeKinds()
 inline constexpr std::array<unsigned char, 256> kKinds = MakeKinds();
 } // namespace parserchars
 
-class CSyntaxParser
-{
-  public:
+class CSyntaxParser {
+public:
     virtual ~CSyntaxParser() = default;
 
     // The view that the parser serves; the view sets it when it attaches the parser.
@@ -43,7 +41,7 @@ class CSyntaxParser
     // and returns the cookie for the next line. The base colours nothing and returns 0.
     virtual uint32_t ParseLine(uint32_t cookie, int line, TextBlockSink* sink);
 
-  protected:
+protected:
     // The buffer that the view shows, or null.
     CTextBuffer* FindBuffer() const;
 
@@ -71,7 +69,7 @@ class CSyntaxParser
             sink->AddBlock(pos, colorIndex);
     }
 
-  private:
+private:
     static constexpr unsigned char kLetter = 1;
     static constexpr unsigned char kDigit = 2;
     static constexpr const std::array<unsigned char, 256>& kCharKinds = parserchars::kKinds;

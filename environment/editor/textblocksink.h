@@ -3,9 +3,8 @@
 
 #include "textblock.h"
 
-class TextBlockSink
-{
-  public:
+class TextBlockSink {
+public:
     // The array holds capacity blocks, of which count are in use; count is updated in place.
     TextBlockSink(TextBlock* blocks, int& count, int capacity)
         : m_blocks(blocks), m_count(count), m_capacity(capacity)
@@ -20,7 +19,7 @@ class TextBlockSink
 
     int GetCount() const { return m_count; }
 
-  private:
+private:
     TextBlock* m_blocks;
     int& m_count;
     int m_capacity;

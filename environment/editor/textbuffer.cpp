@@ -22,8 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 // Out of memory in the middle of an edit cannot be undone halfway; it ends like any other
 // allocation failure of the program.
@@ -89,8 +88,7 @@ bool ResolveSaveTarget(const std::string& path, std::string& target)
 {
     target = path;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {
-        };
+        struct stat st {};
         if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return true;
         std::string link(PATH_MAX, '\0');
@@ -129,9 +127,8 @@ int CreateTempFile(const std::string& directory, std::string& name)
 }
 
 // Collects the bytes of a file into lines: LF ends a line, every CR is dropped.
-class LineAssembler
-{
-  public:
+class LineAssembler {
+public:
     LineAssembler(CLineArray& lines, long long expectedBytes)
         : m_lines(lines), m_expectedBytes(expectedBytes)
     {
@@ -160,7 +157,7 @@ class LineAssembler
 
     bool Finish() { return AddLine(m_pending.data(), m_pending.data() + m_pending.size()); }
 
-  private:
+private:
     bool Assemble(const char* begin, const char* end)
     {
         if (static_cast<size_t>(end - begin) > static_cast<size_t>(INT_MAX - 16) - m_pending.size())
@@ -257,8 +254,7 @@ bool CTextBuffer::Load(const std::string& path, int style)
 {
     // The file is read into new storage; the buffer changes only once the whole file is in, so a
     // reload that fails keeps the text the user had.
-    struct stat st {
-    };
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -325,8 +321,7 @@ bool CTextBuffer::Save(const std::string& path, int style, bool clearModified)
     std::string target;
     if (!ResolveSaveTarget(path, target))
         return false;
-    struct stat old {
-    };
+    struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     // Renaming over a pipe or a device would replace it with a plain file.
     if (exists && !S_ISREG(old.st_mode))

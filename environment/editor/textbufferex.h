@@ -5,9 +5,8 @@
 
 class CTextBufferOwner;
 
-class CTextBufferEx : public CTextBuffer
-{
-  public:
+class CTextBufferEx : public CTextBuffer {
+public:
     explicit CTextBufferEx(CTextBufferOwner* owner = nullptr) : m_owner(owner) {}
 
     CTextBufferOwner* GetOwner() const { return m_owner; }
@@ -15,6 +14,6 @@ class CTextBufferEx : public CTextBuffer
 
     void SetModified(bool modified = true) override;
 
-  private:
+private:
     CTextBufferOwner* m_owner;
 };

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-class CTextSourceFile : public CTextSource
-{
-  public:
+class CTextSourceFile : public CTextSource {
+public:
     static constexpr int kBufferSize = 4096;
 
     CTextSourceFile() = default;
@@ -28,7 +27,7 @@ class CTextSourceFile : public CTextSource
     bool IsOpen() const { return m_fd >= 0; }
     bool ReadFailed() const { return m_readFailed; }
 
-  private:
+private:
     bool Fill();
 
     int m_fd = -1;

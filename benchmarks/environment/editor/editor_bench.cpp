@@ -24,8 +24,7 @@
 
 extern char** environ;
 
-namespace
-{
+namespace {
 
 constexpr long long kLines = 2000000;
 constexpr long long kFileSize = 100LL * 1000 * 1000;
@@ -37,8 +36,7 @@ double Seconds(std::chrono::steady_clock::time_point since)
 
 double CpuSeconds()
 {
-    struct rusage usage {
-    };
+    struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
@@ -46,8 +44,7 @@ double CpuSeconds()
 
 long long PeakBytes()
 {
-    struct rusage usage {
-    };
+    struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<long long>(usage.ru_maxrss) * 1024;
 }
@@ -127,9 +124,8 @@ double TimeCat(const std::string& path)
     return Seconds(start);
 }
 
-class BufferView : public CTextBufferListener
-{
-  public:
+class BufferView : public CTextBufferListener {
+public:
     explicit BufferView(CTextBuffer* buffer) : m_buffer(buffer) {}
     void OnBufferUpdate(CTextBufferListener*, const EditContext*, unsigned hint, int line) override
     {
@@ -138,7 +134,7 @@ class BufferView : public CTextBufferListener
     CTextBuffer* FindBuffer() override { return m_buffer; }
     CLineCookieCache cookies;
 
-  private:
+private:
     CTextBuffer* m_buffer;
 };
 

@@ -8,8 +8,7 @@
 
 using namespace editortest;
 
-namespace
-{
+namespace {
 
 struct LineCase {
     const char* name;

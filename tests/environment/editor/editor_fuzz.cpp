@@ -18,12 +18,10 @@
 
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
-class View : public CTextBufferListener
-{
-  public:
+class View : public CTextBufferListener {
+public:
     void OnBufferUpdate(CTextBufferListener*, const EditContext*, unsigned, int) override {}
     CTextBuffer* FindBuffer() override { return buffer; }
     CTextBuffer* buffer = nullptr;

@@ -17,12 +17,10 @@
 #include <string>
 #include <vector>
 
-namespace editortest
-{
+namespace editortest {
 
-class TempDir
-{
-  public:
+class TempDir {
+public:
     TempDir()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "editor-XXXXXX").string();
@@ -40,7 +38,7 @@ class TempDir
     std::string File(const std::string& name) const { return m_path + "/" + name; }
     const std::string& Path() const { return m_path; }
 
-  private:
+private:
     std::string m_path;
 };
 
@@ -98,9 +96,8 @@ inline void Fill(CTextBuffer& buffer, const std::vector<std::string>& lines)
 }
 
 // A view that records what the buffer tells it and moves a caret with the contexts.
-class RecordingView : public CTextBufferListener
-{
-  public:
+class RecordingView : public CTextBufferListener {
+public:
     struct Update {
         CTextBufferListener* source;
         bool hasContext;
@@ -164,9 +161,8 @@ inline char ColourLetter(int index)
 
 // Colours lines with a parser the way the view draws them: each line from the cookie of the line
 // before, into a block array of three blocks per character that starts with normal text.
-class ParserHarness
-{
-  public:
+class ParserHarness {
+public:
     explicit ParserHarness(CSyntaxParser& parser) : m_parser(parser)
     {
         m_view.buffer = &m_buffer;
@@ -207,7 +203,7 @@ class ParserHarness
 
     std::vector<uint32_t> cookies;
 
-  private:
+private:
     CSyntaxParser& m_parser;
     CTextBuffer m_buffer;
     RecordingView m_view;

@@ -6,8 +6,7 @@
 
 using namespace editortest;
 
-namespace
-{
+namespace {
 
 struct LineCase {
     const char* name;

@@ -9,8 +9,7 @@
 
 using namespace editortest;
 
-namespace
-{
+namespace {
 
 TEST(TextBlockSink, AddBlockKeepsBlocksSortedAndRecolours)
 {
@@ -34,9 +33,8 @@ TEST(TextBlockSink, AddBlockKeepsBlocksSortedAndRecolours)
 }
 
 // Exposes the shared scanning rule.
-class RuleProbe : public CSyntaxParser
-{
-  public:
+class RuleProbe : public CSyntaxParser {
+public:
     static std::string WordMask(const std::string& line)
     {
         std::string mask;

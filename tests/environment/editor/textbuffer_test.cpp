@@ -13,8 +13,7 @@
 
 using namespace editortest;
 
-namespace
-{
+namespace {
 
 struct LoadCase {
     const char* name;
@@ -184,8 +183,7 @@ TEST(TextBufferLoadSave, FailedSaveLeavesTargetAndState)
     // A pipe is not replaced by a plain file.
     ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
     EXPECT_FALSE(buffer.Save(dir.File("pipe")));
-    struct stat st {
-    };
+    struct stat st {};
     ASSERT_EQ(::lstat(dir.File("pipe").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_TRUE(buffer.IsModified());
@@ -214,8 +212,7 @@ TEST(TextBufferLoadSave, SaveReplacesTargetKeepingModeAndLinks)
     ASSERT_TRUE(buffer.Save(link));
     EXPECT_FALSE(buffer.IsModified());
 
-    struct stat st {
-    };
+    struct stat st {};
     ASSERT_EQ(::lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
@@ -585,9 +582,8 @@ TEST(TextBufferViews, DetachDuringBroadcastAndUnknownView)
     buffer.DetachView(&second);
 }
 
-class RecordingOwner : public CTextBufferOwner
-{
-  public:
+class RecordingOwner : public CTextBufferOwner {
+public:
     void SetModifiedFlag(bool modified) override { calls.push_back(modified); }
     std::vector<bool> calls;
 };

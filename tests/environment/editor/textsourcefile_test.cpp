@@ -8,8 +8,7 @@
 
 using namespace editortest;
 
-namespace
-{
+namespace {
 
 std::vector<std::string> ReadLines(CTextSourceFile& reader)
 {
