@@ -318,6 +318,10 @@ bool CTextBuffer::Load(const std::string& path, int style)
 
 bool CTextBuffer::Save(const std::string& path, int style, bool clearModified)
 {
+    // A buffer that holds no text (never filled, or cleared) has nothing to write: saving it would
+    // empty the file.
+    if (!m_initialized)
+        return false;
     std::string target;
     if (!ResolveSaveTarget(path, target))
         return false;

@@ -188,6 +188,16 @@ TEST(TextBufferLoadSave, FailedSaveLeavesTargetAndState)
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_TRUE(buffer.IsModified());
 
+    // A cleared buffer does not empty the file.
+    WriteFile(dir.File("keep.txt"), "kept");
+    CTextBuffer cleared;
+    EXPECT_FALSE(cleared.Save(dir.File("keep.txt")));
+    Fill(cleared, {"x"});
+    cleared.Clear();
+    EXPECT_FALSE(cleared.Save(dir.File("keep.txt")));
+    EXPECT_EQ(ReadFile(dir.File("keep.txt")), "kept");
+    std::filesystem::remove(dir.File("keep.txt"));
+
     // Nothing is left behind under a temporary name.
     int entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
