@@ -25,6 +25,13 @@ uint32_t CCldFile::Word(uint64_t offset) const
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
+const uint8_t* CCldFile::Bytes(uint64_t offset, uint64_t length) const
+{
+    assert(Fits(offset, length) && "CCldFile::Bytes outside the checked file");
+    (void)length;
+    return m_data + offset;
+}
+
 CldStatus CCldFile::Load(const uint8_t* data, size_t size, CldForm form)
 {
     m_data = data;

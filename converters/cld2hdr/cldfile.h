@@ -61,6 +61,8 @@ public:
 
     // The 32-bit big-endian word at a byte offset that Load has checked.
     uint32_t Word(uint64_t offset) const;
+    // The bytes at an offset that Load has checked, for reading many words in a row.
+    const uint8_t* Bytes(uint64_t offset, uint64_t length) const;
 
 private:
     bool Fits(uint64_t offset, uint64_t length) const

@@ -49,7 +49,8 @@ public:
 
 private:
     char* PutDspWord(char* out, uint32_t word, uint32_t address) const;
-    void WriteWordLine(CHeaderFile& file, uint32_t word, uint32_t address) const;
+    void WriteWordLines(CHeaderFile& file, const uint8_t* data, uint32_t count, uint32_t step,
+                        bool repeated, bool addressed, uint32_t address) const;
     void WriteValueLine(CHeaderFile& file, uint32_t value, const char* label) const;
     void WriteArrayOpening(CHeaderFile& file, const std::string& variableName) const;
     uint32_t WriteMemoryBlock(CHeaderFile& file, const CCldFile& cld, char letter,

@@ -17,6 +17,59 @@ CHeaderFile::~CHeaderFile()
     // A file that was never closed properly is incomplete.
     if (m_fd >= 0)
         Discard();
+    StopWriter();
+}
+
+bool CHeaderFile::WriteAll(const char* data, size_t left)
+{
+    while (left > 0) {
+        ssize_t n = ::write(m_fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return false;
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void CHeaderFile::WriterLoop()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_pending != 0 || m_stop; });
+        if (m_pending == 0)
+            return;
+        const size_t size = m_pending;
+        const bool skip = m_writeFailed;
+        lock.unlock();
+        // After a failed write the rest only goes nowhere: the file is removed anyway.
+        const bool ok = skip || WriteAll(m_spare.get(), size);
+        lock.lock();
+        if (!ok)
+            m_writeFailed = true;
+        m_pending = 0;
+        m_changed.notify_all();
+    }
+}
+
+void CHeaderFile::StopWriter()
+{
+    if (!m_writer.joinable())
+        return;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_pending == 0; });
+        m_stop = true;
+        m_changed.notify_all();
+    }
+    m_writer.join();
+    if (m_writeFailed)
+        m_failed = true;
 }
 
 bool CHeaderFile::Create(const std::string& path)
@@ -48,28 +101,30 @@ void CHeaderFile::CaptureTo(std::string* memory)
 
 void CHeaderFile::Flush()
 {
-    const char* data = m_buffer.get();
-    size_t left = m_used;
+    const size_t size = m_used;
     m_used = 0;
+    if (size == 0)
+        return;
     if (m_memory) {
-        m_memory->append(data, left);
+        m_memory->append(m_buffer.get(), size);
         return;
     }
-    while (left > 0 && !m_failed) {
-        ssize_t n = ::write(m_fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            m_failed = true;
-            break;
-        }
-        if (n == 0) {
-            m_failed = true;
-            break;
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
+    if (m_failed)
+        return;
+    if (!m_writer.joinable()) {
+        m_spare.reset(new char[BufferSize]);
+        m_writer = std::thread(&CHeaderFile::WriterLoop, this);
     }
+    // Wait for the writer to give the spare buffer back, then hand it the full one.
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_pending == 0; });
+    if (m_writeFailed) {
+        m_failed = true;
+        return;
+    }
+    std::swap(m_buffer, m_spare);
+    m_pending = size;
+    m_changed.notify_all();
 }
 
 char* CHeaderFile::Reserve(size_t n)
@@ -139,6 +194,7 @@ bool CHeaderFile::Close()
     if (m_fd < 0)
         return false;
     Flush();
+    StopWriter();
     if (m_failed) {
         Discard();
         return false;
@@ -155,6 +211,7 @@ bool CHeaderFile::Close()
 
 void CHeaderFile::Discard()
 {
+    StopWriter();
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;

@@ -1,12 +1,16 @@
 // The header file that a converter writes: buffered output with CR LF line ends, and a file
-// that never stays behind half written.
+// that never stays behind half written. A full buffer goes to a writer thread, so that the next
+// one is filled while the system copies the last one out.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <thread>
 
 class CHeaderFile {
 public:
@@ -41,11 +45,24 @@ public:
 private:
     void Flush();
     void Discard();
+    void WriterLoop();
+    bool WriteAll(const char* data, size_t size);
+    void StopWriter();
 
-    std::unique_ptr<char[]> m_buffer;
+    std::unique_ptr<char[]> m_buffer;  // being filled
+    std::unique_ptr<char[]> m_spare;   // being written, or free
     size_t m_used = 0;
     int m_fd = -1;
     bool m_failed = false;
+
+    // The writer thread, started with the first full buffer.
+    std::thread m_writer;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    size_t m_pending = 0;      // bytes of m_spare still to be written
+    bool m_stop = false;
+    bool m_writeFailed = false;
+
     bool m_regular = false;  // only a regular file that we created or truncated is ever removed
     dev_t m_device = 0;
     ino_t m_inode = 0;

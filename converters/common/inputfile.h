@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 enum class InputResult {
@@ -24,11 +23,15 @@ public:
     CInputFile& operator=(const CInputFile&) = delete;
 
     InputResult Read(const std::string& path);
-    const uint8_t* Data() const { return m_data.get(); }
+    const uint8_t* Data() const { return m_data; }
     size_t Size() const { return m_size; }
 
 private:
+    bool Allocate(size_t size);
+    void Release();
+
     int m_fd = -1;  // stays open until the program ends
-    std::unique_ptr<uint8_t[]> m_data;
+    uint8_t* m_data = nullptr;
+    size_t m_mapped = 0;  // the size of the mapping that holds the data
     size_t m_size = 0;
 };
