@@ -37,8 +37,9 @@ TEST(CldFile, MemoryCodeFamilies)
 
 TEST(CldFile, ReadsSectionsAndSymbols)
 {
+    const std::string bytes = testsupport::MixedProgram().Build();  // the reader keeps no copy
     CCldFile cld;
-    ASSERT_EQ(LoadBytes(testsupport::MixedProgram().Build(), CldForm::Normal, &cld), CldStatus::Ok);
+    ASSERT_EQ(LoadBytes(bytes, CldForm::Normal, &cld), CldStatus::Ok);
     EXPECT_EQ(cld.EntryAddress(), 0x40u);
     ASSERT_EQ(cld.Sections().size(), 11u);
     const CldSectionHeader& l = cld.Sections()[6];
