@@ -7,7 +7,5 @@ if [ -x "$(dirname "$0")/converters_bench" ]; then
     exec "$(dirname "$0")/converters_bench"
 fi
 dir=${1:-"$top/build"}
-OSTRAKINE_JOBS=${OSTRAKINE_JOBS:-3} "$top/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    >/dev/null
-cmake --build "$dir" --target converters_bench cld2hdr bin2hdr >/dev/null
+OSTRAKINE_JOBS=${OSTRAKINE_JOBS:-3} "$top/scripts/build.sh" "$dir" >/dev/null
 exec "$dir/bin/bench/converters_bench"

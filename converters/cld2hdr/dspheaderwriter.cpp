@@ -30,15 +30,6 @@ const HexTables g_hex;
 // The longest data line with its CR LF, and a little room that the stores below may spill into.
 constexpr size_t MaxWordLine = 40;
 
-// "0x%02X" of one byte.
-inline char* PutHex2(char* p, uint32_t byte)
-{
-    p[0] = '0';
-    p[1] = 'x';
-    std::memcpy(p + 2, g_hex.digits[byte & 0xFF], 2);
-    return p + 4;
-}
-
 // "0x" and at least six capital hexadecimal digits, as "0x%06X" gives them.
 inline char* PutHex6(char* p, uint32_t value)
 {

@@ -119,6 +119,86 @@ TEST(DspHeaderWriter, WholeHeaders)
     }
 }
 
+// The lines of one memory block as printf writes them, from the formats of the header.
+std::string ReferenceBlock(bool longMode, char letter, uint32_t type, uint32_t address,
+                           const std::vector<uint32_t>& words)
+{
+    auto wordText = [&](uint32_t word, bool withAddress, uint32_t at) {
+        char text[64];
+        if (!longMode)
+            std::snprintf(text, sizeof text, "0x%02X, 0x%02X, 0x%02X,", (word >> 16) & 0xFF,
+                          (word >> 8) & 0xFF, word & 0xFF);
+        else if (withAddress && at != 0xFFFFFF)
+            std::snprintf(text, sizeof text, "0x%06X, \t/* 0x%06X */", word, at);
+        else
+            std::snprintf(text, sizeof text, "0x%06X,", word);
+        return std::string(text);
+    };
+    char line[128];
+    std::string out;
+    if (longMode)
+        std::snprintf(line, sizeof line, "\t%s\t/* TYPE = %c Memory */\r\n",
+                      wordText(type, false, 0).c_str(), letter);
+    else
+        std::snprintf(line, sizeof line, "\t0x%02X,           \t/* TYPE = %c Memory */\r\n", type,
+                      letter);
+    out += line;
+    std::snprintf(line, sizeof line, "\t%s\t/* ADDR = 0x%06X */\r\n",
+                  wordText(address, false, 0).c_str(), address);
+    out += line;
+    const uint32_t size = static_cast<uint32_t>(words.size());
+    std::snprintf(line, sizeof line, "\t%s\t/* SIZE = 0x%06X */\r\n",
+                  wordText(size, false, 0).c_str(), size);
+    out += line;
+    for (uint32_t i = 0; i < size; ++i)
+        out += "\t" + wordText(words[i], true, address + i) + "\r\n";
+    return out;
+}
+
+TEST(DspHeaderWriter, LargeSectionsMatchPrintf)
+{
+    // Blocks far larger than the output buffer, written through the file; the P block's
+    // addresses run through 0xFFFFFF, which prints no address.
+    std::vector<uint32_t> p(70000), l(2 * 40001 + 1);
+    for (size_t i = 0; i < p.size(); ++i)
+        p[i] = static_cast<uint32_t>(i * 2654435761u);
+    for (size_t i = 0; i < l.size(); ++i)
+        l[i] = static_cast<uint32_t>(i * 40503u + 7);
+    CldBuilder b;
+    b.Section({.address = 0xFFF000, .memoryCode = 0, .words = p});
+    b.Section({.address = 0x20, .memoryCode = 8, .words = l});
+    b.Section({.address = 0x30, .memoryCode = 18, .words = {0x5A5A5A}, .blockLength = 50000,
+               .flags = 0x400});
+    const std::string bytes = b.Build();
+    std::vector<uint32_t> x, y;
+    for (size_t i = 0; i + 1 < l.size(); i += 2) {
+        y.push_back(l[i]);
+        x.push_back(l[i + 1]);
+    }
+    for (bool longMode : {false, true}) {
+        SCOPED_TRACE(longMode ? "long" : "chars");
+        TempDir dir;
+        const std::string header = dir.File("big.h");
+        CDspHeaderWriter writer(longMode ? DspWordMode::Longs : DspWordMode::Chars);
+        ASSERT_TRUE(writer.WriteDspHeader(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                          bytes.size(), header, "big"));
+        const auto text = ReadFile(header);
+        ASSERT_TRUE(text.has_value());
+        const std::string expected = "{\r\n" + ReferenceBlock(longMode, 'P', 0, 0xFFF000, p) +
+                                     ReferenceBlock(longMode, 'X', 1, 0x20, x) +
+                                     ReferenceBlock(longMode, 'Y', 2, 0x20, y) +
+                                     ReferenceBlock(longMode, 'X', 1, 0x30,
+                                                    std::vector<uint32_t>(50000, 0x5A5A5A));
+        const size_t at = text->find("{\r\n");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_TRUE(text->compare(at, expected.size(), expected) == 0);
+        if (longMode) {
+            // 3 + 70000, 3 + 40001 twice, 3 + 50000, and 3 for the End record.
+            EXPECT_NE(text->find("const unsigned long bigSize = 0x00030D51;"), std::string::npos);
+        }
+    }
+}
+
 TEST(DspHeaderWriter, RepeatedSectionInLongMode)
 {
     CldBuilder b;
