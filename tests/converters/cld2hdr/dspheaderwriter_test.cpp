@@ -189,9 +189,18 @@ TEST(DspHeaderWriter, LargeSectionsMatchPrintf)
                                      ReferenceBlock(longMode, 'Y', 2, 0x20, y) +
                                      ReferenceBlock(longMode, 'X', 1, 0x30,
                                                     std::vector<uint32_t>(50000, 0x5A5A5A));
-        const size_t at = text->find("{\r\n");
-        ASSERT_NE(at, std::string::npos);
-        EXPECT_TRUE(text->compare(at, expected.size(), expected) == 0);
+        const size_t at = text->find("[] = \r\n{\r\n") + 7;
+        ASSERT_GT(at, 7u);
+        const std::string got = text->substr(at, expected.size());
+        if (got != expected) {
+            size_t d = 0;
+            while (d < got.size() && got[d] == expected[d])
+                ++d;
+            const size_t from = d < 60 ? 0 : d - 60;
+            ADD_FAILURE() << "differs at " << d << ":\n"
+                          << got.substr(from, 120) << "\nexpected:\n"
+                          << expected.substr(from, 120);
+        }
         if (longMode) {
             // 3 + 70000, 3 + 40001 twice, 3 + 50000, and 3 for the End record.
             EXPECT_NE(text->find("const unsigned long bigSize = 0x00030D51;"), std::string::npos);
