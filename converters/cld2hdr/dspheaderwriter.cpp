@@ -76,7 +76,7 @@ inline char* PutLongWord(char* p, uint32_t word, uint32_t address)
 {
     p = PutHex6(p, word);
     *p++ = ',';
-    if (address != 0xFFFFFF) {
+    if (address != CDspHeaderWriter::NoAddress) {
         p = PutText(p, " \t/* ");
         p = PutHex6(p, address);
         p = PutText(p, " */");
@@ -98,7 +98,6 @@ inline char* PutWordLines(char* p, const uint8_t* data, size_t stride, uint32_t 
     return p;
 }
 
-
 } // namespace
 
 uint32_t SwapWord(uint32_t word)
@@ -110,15 +109,11 @@ CDspHeaderWriter::CDspHeaderWriter(DspWordMode mode, std::FILE* err) : m_mode(mo
 {
 }
 
-char* CDspHeaderWriter::PutDspWord(char* p, uint32_t word, uint32_t address) const
-{
-    return m_mode == DspWordMode::Chars ? PutCharsWord(p, word) : PutLongWord(p, word, address);
-}
-
 std::string CDspHeaderWriter::FormatDspWord(uint32_t word, uint32_t address) const
 {
     char text[MaxWordLine];
-    char* end = PutDspWord(text, word, address);
+    char* end = m_mode == DspWordMode::Chars ? PutCharsWord(text, word)
+                                             : PutLongWord(text, word, address);
     return std::string(text, static_cast<size_t>(end - text));
 }
 
@@ -147,7 +142,7 @@ void CDspHeaderWriter::WriteWordLines(CHeaderFile& file, const uint8_t* data, ui
             });
         } else {
             p = PutWordLines(start, words, stride, n, [](char* q, uint32_t word, uint32_t) {
-                return PutLongWord(q, word, 0xFFFFFF);
+                return PutLongWord(q, word, NoAddress);
             });
         }
         file.Commit(static_cast<size_t>(p - start));

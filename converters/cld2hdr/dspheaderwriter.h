@@ -48,7 +48,6 @@ public:
     bool CheckBootSections(const CCldFile& cld, uint32_t& start, uint32_t& count) const;
 
 private:
-    char* PutDspWord(char* out, uint32_t word, uint32_t address) const;
     void WriteWordLines(CHeaderFile& file, const uint8_t* data, uint32_t count, uint32_t step,
                         bool repeated, bool addressed, uint32_t address) const;
     void WriteValueLine(CHeaderFile& file, uint32_t value, const char* label) const;
