@@ -199,11 +199,12 @@ bool CHeaderFile::Close()
         Discard();
         return false;
     }
-    int fd = m_fd;
+    const bool closed = ::close(m_fd) == 0;
     m_fd = -1;
-    if (::close(fd) != 0) {
-        m_fd = -2;  // closed already; Discard only removes the file
-        Discard();
+    if (!closed) {
+        // A close can report what the writes could not (a full disk on a network file system).
+        m_failed = true;
+        RemoveFile();
         return false;
     }
     return true;
@@ -217,6 +218,11 @@ void CHeaderFile::Discard()
     m_fd = -1;
     m_used = 0;
     m_failed = true;
+    RemoveFile();
+}
+
+void CHeaderFile::RemoveFile()
+{
     // Remove the file only while the path still names the very file we wrote; a device such as
     // /dev/full or a file that someone put in its place meanwhile stays.
     struct stat st {};

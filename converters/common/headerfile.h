@@ -45,6 +45,7 @@ public:
 private:
     void Flush();
     void Discard();
+    void RemoveFile();
     void WriterLoop();
     bool WriteAll(const char* data, size_t size);
     void StopWriter();
