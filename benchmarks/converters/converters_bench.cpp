@@ -20,7 +20,8 @@
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
 struct Timing {
     double seconds = 0;
@@ -50,7 +51,8 @@ Timing Run(const std::vector<std::string>& args, const std::string& stdoutPath =
         return t;
     }
     int status = 0;
-    struct rusage usage {};
+    struct rusage usage {
+    };
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -91,7 +93,7 @@ Timing WriteFloor(const std::string& path, uint64_t bytes, int runs)
 {
     const uint64_t mib = 1 << 20;
     std::vector<std::string> args = {"dd", "if=/dev/zero", "of=" + path, "bs=1M",
-                                      "count=" + std::to_string(bytes / mib)};
+                                     "count=" + std::to_string(bytes / mib)};
     if (bytes % mib) {
         // Whole blocks and the rest in bytes would take two runs; round up to keep one.
         args.back() = "count=" + std::to_string(bytes / mib + 1);
@@ -191,7 +193,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string binIn = tmp + "/input.bin", cldIn = tmp + "/input.cld";
-    const std::string binOut = tmp + "/bin.h", cldOut = tmp + "/cld.h", cldLongOut = tmp + "/cldl.h";
+    const std::string binOut = tmp + "/bin.h", cldOut = tmp + "/cld.h",
+                      cldLongOut = tmp + "/cldl.h";
     const std::string xxdOut = tmp + "/xxd.h", floorOut = tmp + "/floor.bin";
 
     // The inputs are made by a child process: a child's peak memory counts the memory of its
@@ -216,14 +219,15 @@ int main(int argc, char** argv)
     Timing cld = Best({cld2hdr, "-quiet", cldIn, cldOut, "dspCode"}, cldOut, false, runs);
     const uint64_t cldOutSize = FileSize(cldOut);
     Timing cldFloor = WriteFloor(floorOut, cldOutSize, runs);
-    Timing cldLong = Best({cld2hdr, "-quiet", "-long", cldIn, cldLongOut, "dspCode"}, cldLongOut,
-                          false, runs);
+    Timing cldLong =
+        Best({cld2hdr, "-quiet", "-long", cldIn, cldLongOut, "dspCode"}, cldLongOut, false, runs);
     const uint64_t cldLongOutSize = FileSize(cldLongOut);
     Timing cldLongFloor = WriteFloor(floorOut, cldLongOutSize, runs);
 
     if (!bin.ok || !xxd.ok || !cld.ok || !cldLong.ok || !binFloor.ok || !cldFloor.ok ||
         !cldLongFloor.ok) {
-        std::fprintf(stderr, "a run failed (bin2hdr %d, xxd %d, cld2hdr %d, cld2hdr -long %d, dd %d)\n",
+        std::fprintf(stderr,
+                     "a run failed (bin2hdr %d, xxd %d, cld2hdr %d, cld2hdr -long %d, dd %d)\n",
                      bin.ok, xxd.ok, cld.ok, cldLong.ok, binFloor.ok && cldFloor.ok);
         std::filesystem::remove_all(tmp);
         return 1;

@@ -6,7 +6,8 @@
 #include "headerfile.h"
 #include "headerframe.h"
 
-namespace {
+namespace
+{
 
 // Two capital hexadecimal digits for every byte value, and "0xAB, " padded to eight bytes so
 // that one store writes it.
@@ -105,15 +106,13 @@ uint32_t SwapWord(uint32_t word)
     return (word >> 24) | ((word >> 8) & 0xFF00) | ((word << 8) & 0xFF0000) | (word << 24);
 }
 
-CDspHeaderWriter::CDspHeaderWriter(DspWordMode mode, std::FILE* err) : m_mode(mode), m_err(err)
-{
-}
+CDspHeaderWriter::CDspHeaderWriter(DspWordMode mode, std::FILE* err) : m_mode(mode), m_err(err) {}
 
 std::string CDspHeaderWriter::FormatDspWord(uint32_t word, uint32_t address) const
 {
     char text[MaxWordLine];
-    char* end = m_mode == DspWordMode::Chars ? PutCharsWord(text, word)
-                                             : PutLongWord(text, word, address);
+    char* end =
+        m_mode == DspWordMode::Chars ? PutCharsWord(text, word) : PutLongWord(text, word, address);
     return std::string(text, static_cast<size_t>(end - text));
 }
 
@@ -134,8 +133,9 @@ void CDspHeaderWriter::WriteWordLines(CHeaderFile& file, const uint8_t* data, ui
         const uint32_t first = address + done;
         char* p;
         if (m_mode == DspWordMode::Chars) {
-            p = PutWordLines(start, words, stride, n,
-                             [](char* q, uint32_t word, uint32_t) { return PutCharsWord(q, word); });
+            p = PutWordLines(start, words, stride, n, [](char* q, uint32_t word, uint32_t) {
+                return PutCharsWord(q, word);
+            });
         } else if (addressed) {
             p = PutWordLines(start, words, stride, n, [first](char* q, uint32_t word, uint32_t k) {
                 return PutLongWord(q, word, first + k);
@@ -202,8 +202,7 @@ bool CDspHeaderWriter::WriteDspHeader(const uint8_t* input, size_t size,
 }
 
 void CDspHeaderWriter::WriteDspForm(const CCldFile& cld, CHeaderFile& file,
-                                    const std::string& headerPath,
-                                    const std::string& variableName)
+                                    const std::string& headerPath, const std::string& variableName)
 {
     WriteFrameOpening(file, DspHeaderTitle, headerPath);
     WriteArrayOpening(file, variableName);
@@ -228,8 +227,8 @@ void CDspHeaderWriter::WriteDspForm(const CCldFile& cld, CHeaderFile& file,
             break;
         case DspMemory::L:
             // L memory stores X and Y words in turn, Y first: X takes the odd positions.
-            elements += WriteMemoryBlock(file, cld, 'X', uint64_t{s.dataOffset} + 4, 2,
-                                         s.address, s.size / 2, s.blockLength, repeated);
+            elements += WriteMemoryBlock(file, cld, 'X', uint64_t{s.dataOffset} + 4, 2, s.address,
+                                         s.size / 2, s.blockLength, repeated);
             elements += WriteMemoryBlock(file, cld, 'Y', s.dataOffset, 2, s.address, s.size / 2,
                                          s.blockLength, repeated);
             break;
@@ -318,9 +317,8 @@ bool CDspHeaderWriter::CheckBootSections(const CCldFile& cld, uint32_t& start,
             start = s.address;
             first = false;
         } else if (s.address != start + count) {
-            std::fputs(
-                "ERROR: Only allowed contiguous P memory blocks converting boot files!!!\n",
-                m_err);
+            std::fputs("ERROR: Only allowed contiguous P memory blocks converting boot files!!!\n",
+                       m_err);
             return false;
         }
         count += s.IsRepeated() ? s.blockLength : s.size;
@@ -346,8 +344,7 @@ bool CDspHeaderWriter::WriteBootHeader(const uint8_t* input, size_t size,
 }
 
 bool CDspHeaderWriter::WriteBootForm(const CCldFile& cld, CHeaderFile& file,
-                                     const std::string& headerPath,
-                                     const std::string& variableName)
+                                     const std::string& headerPath, const std::string& variableName)
 {
     uint32_t start = 0, count = 0;
     if (!CheckBootSections(cld, start, count))
@@ -362,8 +359,8 @@ bool CDspHeaderWriter::WriteBootForm(const CCldFile& cld, CHeaderFile& file,
         const bool repeated = s.IsRepeated();
         const uint32_t count = repeated ? s.blockLength : s.size;
         if (count != 0)
-            WriteWordLines(file, cld.Bytes(s.dataOffset, repeated ? 4 : uint64_t{count} * 4),
-                           count, 1, repeated, false, 0);
+            WriteWordLines(file, cld.Bytes(s.dataOffset, repeated ? 4 : uint64_t{count} * 4), count,
+                           1, repeated, false, 0);
     }
     file.Text("};\n\n");
     WriteFrameMiddle(file);

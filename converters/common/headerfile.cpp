@@ -78,7 +78,8 @@ bool CHeaderFile::Create(const std::string& path)
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    struct stat st {};
+    struct stat st {
+    };
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         m_regular = true;
         m_device = st.st_dev;
@@ -225,7 +226,8 @@ void CHeaderFile::RemoveFile()
 {
     // Remove the file only while the path still names the very file we wrote; a device such as
     // /dev/full or a file that someone put in its place meanwhile stays.
-    struct stat st {};
+    struct stat st {
+    };
     if (m_regular && ::lstat(m_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         st.st_dev == m_device && st.st_ino == m_inode)
         ::unlink(m_path.c_str());

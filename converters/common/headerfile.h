@@ -12,8 +12,9 @@
 #include <sys/types.h>
 #include <thread>
 
-class CHeaderFile {
-public:
+class CHeaderFile
+{
+  public:
     // Output is collected in a buffer of this size and written in large blocks.
     static constexpr size_t BufferSize = 1 << 20;
     // The most that one Reserve call may ask for.
@@ -42,7 +43,7 @@ public:
     // partly written file is then removed, so that make never takes it for an up-to-date header.
     bool Close();
 
-private:
+  private:
     void Flush();
     void Discard();
     void RemoveFile();
@@ -50,8 +51,8 @@ private:
     bool WriteAll(const char* data, size_t size);
     void StopWriter();
 
-    std::unique_ptr<char[]> m_buffer;  // being filled
-    std::unique_ptr<char[]> m_spare;   // being written, or free
+    std::unique_ptr<char[]> m_buffer; // being filled
+    std::unique_ptr<char[]> m_spare;  // being written, or free
     size_t m_used = 0;
     int m_fd = -1;
     bool m_failed = false;
@@ -60,11 +61,11 @@ private:
     std::thread m_writer;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    size_t m_pending = 0;      // bytes of m_spare still to be written
+    size_t m_pending = 0; // bytes of m_spare still to be written
     bool m_stop = false;
     bool m_writeFailed = false;
 
-    bool m_regular = false;  // only a regular file that we created or truncated is ever removed
+    bool m_regular = false; // only a regular file that we created or truncated is ever removed
     dev_t m_device = 0;
     ino_t m_inode = 0;
     std::string m_path;

@@ -44,7 +44,8 @@ InputResult CInputFile::Read(const std::string& path)
     if (fd < 0)
         return InputResult::CannotOpen;
     m_fd = fd;
-    struct stat st {};
+    struct stat st {
+    };
     if (::fstat(fd, &st) != 0)
         return InputResult::CannotGetSize;
     if (!S_ISREG(st.st_mode))

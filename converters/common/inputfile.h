@@ -7,13 +7,14 @@
 
 enum class InputResult {
     Ok,
-    CannotOpen,     // missing, unreadable, or not a regular file
-    CannotGetSize,  // empty, or too large for the 32-bit sizes of the headers
-    CannotRead,     // a read failed, the file shrank, or no memory for it
+    CannotOpen,    // missing, unreadable, or not a regular file
+    CannotGetSize, // empty, or too large for the 32-bit sizes of the headers
+    CannotRead,    // a read failed, the file shrank, or no memory for it
 };
 
-class CInputFile {
-public:
+class CInputFile
+{
+  public:
     // The headers count bytes and words in 32 bits; a larger input cannot be described.
     static constexpr uint64_t MaxSize = 0xFFFFFFFFull;
 
@@ -26,12 +27,12 @@ public:
     const uint8_t* Data() const { return m_data; }
     size_t Size() const { return m_size; }
 
-private:
+  private:
     bool Allocate(size_t size);
     void Release();
 
-    int m_fd = -1;  // stays open until the program ends
+    int m_fd = -1; // stays open until the program ends
     uint8_t* m_data = nullptr;
-    size_t m_mapped = 0;  // the size of the mapping that holds the data
+    size_t m_mapped = 0; // the size of the mapping that holds the data
     size_t m_size = 0;
 };

@@ -16,7 +16,8 @@
 
 #include "registrystore.h"
 
-namespace {
+namespace
+{
 
 const char* MountKey = "Software\\Cygnus Solutions\\Cygwin\\mounts v2\\/Ostrakine.sdk";
 const char* UserMounts = "Software\\Cygnus Solutions\\Cygwin\\mounts v2";
@@ -33,8 +34,9 @@ std::string ReadAll(const std::string& path)
 }
 
 // Both hives in a folder of the test's own, named through OSTRAKINE_HKCU and OSTRAKINE_HKLM.
-class SettingsInitializerTest : public testing::Test {
-protected:
+class SettingsInitializerTest : public testing::Test
+{
+  protected:
     void SetUp() override
     {
         std::string pattern = std::filesystem::temp_directory_path() / "ostrakine-init-XXXXXX";
@@ -67,9 +69,8 @@ protected:
             ASSERT_TRUE(registry::SetDword(RegHive::CurrentUser, Company, "Version", *version));
         }
         for (const char* mount : {"/gcc-m68k", "/Ostrakine.sdk", "/home"}) {
-            ASSERT_TRUE(registry::SetString(RegHive::CurrentUser,
-                                            std::string(UserMounts) + "\\" + mount, "native",
-                                            "/old"));
+            ASSERT_TRUE(registry::SetString(
+                RegHive::CurrentUser, std::string(UserMounts) + "\\" + mount, "native", "/old"));
         }
         ASSERT_TRUE(registry::SetValue(RegHive::CurrentUser, Keyboard, "Accelerators",
                                        RegValue::Binary("\x01\x02", 2)));
@@ -106,7 +107,7 @@ TEST_F(SettingsInitializerTest, FirstRunForANewUser)
     EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, UserInterface, "MDITabs"), 1u);
     auto apppath = registry::GetValue(RegHive::CurrentUser, Settings, "apppath");
     ASSERT_TRUE(apppath);
-    EXPECT_EQ(*apppath, RegValue::String("/opt/ostrakine"));  // REG_SZ with its zero
+    EXPECT_EQ(*apppath, RegValue::String("/opt/ostrakine")); // REG_SZ with its zero
     EXPECT_EQ(UserString(Settings, "midipath"), "/opt/ostrakine");
 }
 
@@ -118,10 +119,12 @@ TEST_F(SettingsInitializerTest, UnchangedRerunChangesNothing)
     SeedUser(7);
     ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, Settings, "apppath", "/mine"));
     const std::string before = ReadAll(m_user);
-    struct stat st1 {};
+    struct stat st1 {
+    };
     ASSERT_EQ(::stat(m_user.c_str(), &st1), 0);
     EXPECT_EQ(Run(), InitOk);
-    struct stat st2 {};
+    struct stat st2 {
+    };
     ASSERT_EQ(::stat(m_user.c_str(), &st2), 0);
     EXPECT_EQ(ReadAll(m_user), before);
     EXPECT_EQ(st1.st_ino, st2.st_ino);
@@ -194,7 +197,7 @@ TEST_F(SettingsInitializerTest, ExitCodes)
         const char* name;
         void (*seed)();
         int exitCode;
-        bool userKeyMade;  // step 3 ran
+        bool userKeyMade; // step 3 ran
     };
     const Case cases[] = {
         {"no machine hive", [] {}, InitNoKitMount, false},

@@ -7,7 +7,8 @@
 
 #include "converterprocess.h"
 
-namespace {
+namespace
+{
 
 using testsupport::ReadFile;
 using testsupport::RunProgram;
@@ -45,14 +46,19 @@ TEST(Bin2hdrProgram, ExitCodes)
         {{"-QUIET"}, 1, "ERROR: No binary_filename specified.\n"},
         {{"-quiet", "data.bin"}, 2, "ERROR: No header_filename specified.\n"},
         {{"data.bin", "-quiet", "out.h"}, 3, "ERROR: No variable_name specified.\n"},
-        {{"-quiet", "nothing.bin", "out.h", "v"}, 4,
+        {{"-quiet", "nothing.bin", "out.h", "v"},
+         4,
          "ERROR: Can't open the file \"nothing.bin\".\n"},
         {{"-quiet", "folder", "out.h", "v"}, 4, "ERROR: Can't open the file \"folder\".\n"},
-        {{"-quiet", "empty.bin", "out.h", "v"}, 5,
+        {{"-quiet", "empty.bin", "out.h", "v"},
+         5,
          "ERROR: Can't get the size of the file \"empty.bin\".\n"},
         {{"-quiet", "data.bin", "folder", "v"}, 7, "ERROR: Can't create the file \"folder\".\n"},
-        {{"-quiet", "data.bin", "no/out.h", "v"}, 7, "ERROR: Can't create the file \"no/out.h\".\n"},
-        {{"-quiet", "data.bin", "/dev/full", "v"}, 7,
+        {{"-quiet", "data.bin", "no/out.h", "v"},
+         7,
+         "ERROR: Can't create the file \"no/out.h\".\n"},
+        {{"-quiet", "data.bin", "/dev/full", "v"},
+         7,
          "ERROR: Can't create the file \"/dev/full\".\n"},
     };
     for (const auto& c : cases) {
@@ -75,38 +81,39 @@ TEST(Bin2hdrProgram, WritesTheHeader)
                         dir.Path());
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(ReadFile(dir.File("sub.h")).value_or(""),
-              testsupport::Crlf(
-                  "/*******************************************************************************\n"
-                  " * O S T R A K I N E   header                                                  *\n"
-                  " *******************************************************************************\n"
-                  " * sub.h\n"
-                  " *-----------------------------------------------------------------------------*\n"
-                  " * https://www.pellwick.example                                                *\n"
-                  " * Questions: support@pellwick.example                                         *\n"
-                  " ******************************************************************************/\n"
-                  "\n"
-                  "#ifndef __SUB_H__\n"
-                  "#define __SUB_H__\n"
-                  "\n"
-                  "#ifdef __cplusplus\n"
-                  "extern \"C\" {\n"
-                  "#endif\n"
-                  "\n"
-                  "const unsigned long dspDataSize = 0x00000003;\n"
-                  "\n"
-                  "const unsigned char dspData[] = \n"
-                  "{\n"
-                  "\t0x41,\t/*  65 'A' */\n"
-                  "\t0x42,\t/*  66 'B' */\n"
-                  "\t0x0A,\t/*  10 ' ' */\n"
-                  "};\n"
-                  "\n"
-                  "#ifdef __cplusplus\n"
-                  "}\n"
-                  "#endif\n"
-                  "\n"
-                  "#endif\n"));
+    EXPECT_EQ(
+        ReadFile(dir.File("sub.h")).value_or(""),
+        testsupport::Crlf(
+            "/*******************************************************************************\n"
+            " * O S T R A K I N E   header                                                  *\n"
+            " *******************************************************************************\n"
+            " * sub.h\n"
+            " *-----------------------------------------------------------------------------*\n"
+            " * https://www.pellwick.example                                                *\n"
+            " * Questions: support@pellwick.example                                         *\n"
+            " ******************************************************************************/\n"
+            "\n"
+            "#ifndef __SUB_H__\n"
+            "#define __SUB_H__\n"
+            "\n"
+            "#ifdef __cplusplus\n"
+            "extern \"C\" {\n"
+            "#endif\n"
+            "\n"
+            "const unsigned long dspDataSize = 0x00000003;\n"
+            "\n"
+            "const unsigned char dspData[] = \n"
+            "{\n"
+            "\t0x41,\t/*  65 'A' */\n"
+            "\t0x42,\t/*  66 'B' */\n"
+            "\t0x0A,\t/*  10 ' ' */\n"
+            "};\n"
+            "\n"
+            "#ifdef __cplusplus\n"
+            "}\n"
+            "#endif\n"
+            "\n"
+            "#endif\n"));
 
     // A disk that fills up: exit 7 and no partial header.
     std::string big(100000, 'x');
@@ -129,10 +136,10 @@ TEST(Bin2hdrProgram, HeaderCompilesToTheSameBytes)
     ASSERT_TRUE(testsupport::WriteFile(dir.File("data.bin"), bytes));
     auto r = RunProgram(Program, {"bin2hdr", "-quiet", "data.bin", "data.h", "blob"}, dir.Path());
     ASSERT_EQ(r.exitCode, 0);
-    ASSERT_TRUE(testsupport::WriteFile(dir.File("dump.cpp"),
-                                       "#include <cstdio>\n#include \"data.h\"\n#include \"data.h\"\n"
-                                       "int main() { if (sizeof blob != blobSize) return 1;\n"
-                                       "std::fwrite(blob, 1, blobSize, stdout); }\n"));
+    ASSERT_TRUE(testsupport::WriteFile(
+        dir.File("dump.cpp"), "#include <cstdio>\n#include \"data.h\"\n#include \"data.h\"\n"
+                              "int main() { if (sizeof blob != blobSize) return 1;\n"
+                              "std::fwrite(blob, 1, blobSize, stdout); }\n"));
     r = RunProgram("/bin/sh", {"sh", "-c", "c++ -Wall -Werror -o dump dump.cpp && ./dump"},
                    dir.Path());
     ASSERT_EQ(r.exitCode, 0) << r.err;

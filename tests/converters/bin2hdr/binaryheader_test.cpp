@@ -11,7 +11,8 @@
 #include "converterprocess.h"
 #include "headerfile.h"
 
-namespace {
+namespace
+{
 
 using testsupport::ReadFile;
 using testsupport::TempDir;
@@ -22,8 +23,8 @@ std::string Convert(const std::string& bytes, const std::string& headerPath,
     std::string text;
     CHeaderFile file;
     file.CaptureTo(&text);
-    WriteBinaryForm(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), file,
-                    headerPath, variable);
+    WriteBinaryForm(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), file, headerPath,
+                    variable);
     EXPECT_TRUE(file.Close());
     return text;
 }

@@ -9,7 +9,8 @@
 #include "cldfixtures.h"
 #include "converterprocess.h"
 
-namespace {
+namespace
+{
 
 using testsupport::ReadFile;
 using testsupport::RunProgram;
@@ -27,16 +28,15 @@ TEST(Cld2hdrProgram, UsageOnTheErrorStream)
     auto r = RunProgram(Program, {"cld2hdr"}, dir.Path());
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-              Banner +
-                  "Usage:  CLD2HDR cld_filename header_filename variable_name [OPTIONS]\n\n"
-                  "        OPTIONS\n"
-                  "        -----------------------------------------------------------\n"
-                  "        -quiet    Doesn't print the application banner\n"
-                  "        -boot     Generates the header in Motorola boot format\n"
-                  "        -long     Generates the header using longs instead of chars\n"
-                  "        -----------------------------------------------------------\n"
-                  "\n");
+    EXPECT_EQ(r.err, Banner +
+                         "Usage:  CLD2HDR cld_filename header_filename variable_name [OPTIONS]\n\n"
+                         "        OPTIONS\n"
+                         "        -----------------------------------------------------------\n"
+                         "        -quiet    Doesn't print the application banner\n"
+                         "        -boot     Generates the header in Motorola boot format\n"
+                         "        -long     Generates the header using longs instead of chars\n"
+                         "        -----------------------------------------------------------\n"
+                         "\n");
 
     // The name as started, in capitals.
     r = RunProgram(Program, {"tools/cld2hdr.exe", "-x"}, dir.Path());
@@ -69,23 +69,31 @@ TEST(Cld2hdrProgram, ExitCodes)
         {{"-quiet", "-boot", "-"}, 1, "ERROR: No cld_filename specified.\n"},
         {{"main.cld", "-QUIET"}, 2, "ERROR: No header_filename specified.\n"},
         {{"-Quiet", "main.cld", "out.h"}, 3, "ERROR: No variable_name specified.\n"},
-        {{"-quiet", "missing.cld", "out.h", "v"}, 4, "ERROR: Can't open the file \"missing.cld\".\n"},
+        {{"-quiet", "missing.cld", "out.h", "v"},
+         4,
+         "ERROR: Can't open the file \"missing.cld\".\n"},
         {{"-quiet", "folder.cld", "out.h", "v"}, 4, "ERROR: Can't open the file \"folder.cld\".\n"},
-        {{"-quiet", "empty.cld", "out.h", "v"}, 5,
+        {{"-quiet", "empty.cld", "out.h", "v"},
+         5,
          "ERROR: Can't get the size of the file \"empty.cld\".\n"},
         {{"-quiet", "invalid.cld", "out.h", "v"}, 8, "ERROR: Can't create the file \"out.h\".\n"},
-        {{"-quiet", "-boot", "invalid.cld", "out.h", "v"}, 7,
+        {{"-quiet", "-boot", "invalid.cld", "out.h", "v"},
+         7,
          "ERROR: Can't create the file \"out.h\".\n"},
         {{"-quiet", "truncated.cld", "out.h", "v"}, 8, "ERROR: Can't create the file \"out.h\".\n"},
-        {{"-quiet", "x.cld", "out.h", "v", "-boot"}, 7,
+        {{"-quiet", "x.cld", "out.h", "v", "-boot"},
+         7,
          "ERROR: Only allowed P memory blocks converting boot files!!!\n"
          "ERROR: Can't create the file \"out.h\".\n"},
-        {{"-quiet", "main.cld", "no/such/out.h", "v"}, 8,
+        {{"-quiet", "main.cld", "no/such/out.h", "v"},
+         8,
          "ERROR: Can't create the file \"no/such/out.h\".\n"},
-        {{"-quiet", "main.cld", "no/such/out.h", "v", "-boot"}, 7,
+        {{"-quiet", "main.cld", "no/such/out.h", "v", "-boot"},
+         7,
          "ERROR: Only allowed P memory blocks converting boot files!!!\n"
          "ERROR: Can't create the file \"no/such/out.h\".\n"},
-        {{"-quiet", "x.cld", "no/such/out.h", "v"}, 8,
+        {{"-quiet", "x.cld", "no/such/out.h", "v"},
+         8,
          "ERROR: Can't create the file \"no/such/out.h\".\n"},
     };
     for (const auto& c : cases) {
@@ -108,8 +116,7 @@ TEST(Cld2hdrProgram, WritesTheHeaderWithCrLf)
 {
     TempDir dir;
     ASSERT_TRUE(testsupport::WriteFile(dir.File("main.cld"), testsupport::MixedProgram().Build()));
-    const auto expected =
-        ReadFile(std::string(OSTRAKINE_TEST_DATA) + "/expected/mixed_long.h");
+    const auto expected = ReadFile(std::string(OSTRAKINE_TEST_DATA) + "/expected/mixed_long.h");
     ASSERT_TRUE(expected.has_value());
     // Options anywhere, a fourth positional argument ignored: the same header every time.
     const std::vector<std::vector<std::string>> lines = {
@@ -144,10 +151,11 @@ TEST(Cld2hdrProgram, FailedWritesLeaveNoHeader)
         EXPECT_FALSE(testsupport::Exists(dir.File("dsp_code.h")));
     }
 
-    struct stat st {};
+    struct stat st {
+    };
     if (::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode)) {
-        auto r = RunProgram(Program, {"cld2hdr", "-quiet", "main.cld", "/dev/full", "v"},
-                            dir.Path());
+        auto r =
+            RunProgram(Program, {"cld2hdr", "-quiet", "main.cld", "/dev/full", "v"}, dir.Path());
         EXPECT_EQ(r.exitCode, 8);
         EXPECT_EQ(r.err, "ERROR: Can't create the file \"/dev/full\".\n");
         ASSERT_EQ(::stat("/dev/full", &st), 0);

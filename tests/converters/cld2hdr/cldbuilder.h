@@ -7,16 +7,17 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace testsupport
+{
 
 struct CldSectionSpec {
     uint32_t address = 0;
     uint32_t memoryCode = 0;
-    std::vector<uint32_t> words;  // stored in the file; the size field counts them
+    std::vector<uint32_t> words; // stored in the file; the size field counts them
     uint32_t blockLength = 0;
-    uint32_t flags = 0;           // 0x400: repeated-word section
-    std::optional<uint32_t> size;        // instead of the number of words
-    std::optional<uint32_t> dataOffset;  // instead of where the words are put
+    uint32_t flags = 0;                 // 0x400: repeated-word section
+    std::optional<uint32_t> size;       // instead of the number of words
+    std::optional<uint32_t> dataOffset; // instead of where the words are put
 };
 
 struct CldSymbolSpec {
@@ -24,20 +25,21 @@ struct CldSymbolSpec {
     uint32_t value = 0;
     uint32_t memoryCode = 0;
     uint32_t selection = 1;
-    bool inStringTable = false;              // names longer than 8 characters always are
-    std::optional<uint32_t> tableOffset;     // instead of where the name is put
+    bool inStringTable = false;          // names longer than 8 characters always are
+    std::optional<uint32_t> tableOffset; // instead of where the name is put
 };
 
-class CldBuilder {
-public:
+class CldBuilder
+{
+  public:
     uint32_t magic = 0x2C8;
     uint32_t fileFlags = 0x3;
     uint32_t optionalSize = 36;
     uint32_t entry = 0;
-    std::optional<uint32_t> sectionCount;   // instead of the number of sections
-    std::optional<uint32_t> symbolCount;    // instead of the number of symbols
-    std::optional<uint32_t> symbolOffset;   // instead of where the table is put
-    std::optional<uint32_t> stringsLength;  // instead of the string table's true length
+    std::optional<uint32_t> sectionCount;  // instead of the number of sections
+    std::optional<uint32_t> symbolCount;   // instead of the number of symbols
+    std::optional<uint32_t> symbolOffset;  // instead of where the table is put
+    std::optional<uint32_t> stringsLength; // instead of the string table's true length
     std::vector<CldSectionSpec> sections;
     std::vector<CldSymbolSpec> symbols;
 
@@ -85,7 +87,8 @@ public:
                 const size_t at = file.size();
                 file.append(32, '\0');
                 if (sym.inStringTable || sym.name.size() > 8 || sym.tableOffset) {
-                    Put(file, at + 4, sym.tableOffset.value_or(static_cast<uint32_t>(strings.size())));
+                    Put(file, at + 4,
+                        sym.tableOffset.value_or(static_cast<uint32_t>(strings.size())));
                     strings += sym.name;
                     strings += '\0';
                 } else {

@@ -17,8 +17,8 @@ int main(int argc, char** argv)
     longNames.stringsLength = 0xFFFF;
     files.emplace_back("strings-length.cld", longNames.Build());
     CldBuilder repeated;
-    repeated.Section({.address = 0, .memoryCode = 7, .words = {1, 2}, .blockLength = 3,
-                      .flags = 0x400});
+    repeated.Section(
+        {.address = 0, .memoryCode = 7, .words = {1, 2}, .blockLength = 3, .flags = 0x400});
     repeated.Symbol({.name = "x.y", .value = 1, .memoryCode = 4});
     files.emplace_back("repeated-l.cld", repeated.Build());
     std::string cut = MixedProgram().Build();

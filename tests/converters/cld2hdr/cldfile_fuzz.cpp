@@ -9,7 +9,8 @@
 #include "dspheaderwriter.h"
 #include "headerfile.h"
 
-namespace {
+namespace
+{
 
 // Repeated sections may stand for billions of words; such files are read but not written out.
 uint64_t WordsToWrite(const CCldFile& cld)

@@ -11,7 +11,8 @@
 
 #include "cldfixtures.h"
 
-namespace {
+namespace
+{
 
 using testsupport::CldBuilder;
 
@@ -24,7 +25,7 @@ CldStatus LoadBytes(const std::string& bytes, CldForm form, CCldFile* out = null
 
 TEST(CldFile, MemoryCodeFamilies)
 {
-    const char* expected = "PXYLKLLLLLLPPPPPXXXXXYYYYYPP";  // codes 0 to 27
+    const char* expected = "PXYLKLLLLLLPPPPPXXXXXYYYYYPP"; // codes 0 to 27
     for (uint32_t code = 0; code < 28; ++code) {
         const char letters[] = "PXYLK";
         DspMemory memory = MemoryOfCode(code);
@@ -37,7 +38,7 @@ TEST(CldFile, MemoryCodeFamilies)
 
 TEST(CldFile, ReadsSectionsAndSymbols)
 {
-    const std::string bytes = testsupport::MixedProgram().Build();  // the reader keeps no copy
+    const std::string bytes = testsupport::MixedProgram().Build(); // the reader keeps no copy
     CCldFile cld;
     ASSERT_EQ(LoadBytes(bytes, CldForm::Normal, &cld), CldStatus::Ok);
     EXPECT_EQ(cld.EntryAddress(), 0x40u);
@@ -50,16 +51,16 @@ TEST(CldFile, ReadsSectionsAndSymbols)
     EXPECT_TRUE(l.IsRepeated());
     EXPECT_TRUE(l.IsConsidered());
     EXPECT_EQ(cld.Word(l.dataOffset + 4), 0x0Bu);
-    EXPECT_FALSE(cld.Sections()[9].IsConsidered());   // no data
-    EXPECT_FALSE(cld.Sections()[10].IsConsidered());  // data offset 0
+    EXPECT_FALSE(cld.Sections()[9].IsConsidered());  // no data
+    EXPECT_FALSE(cld.Sections()[10].IsConsidered()); // data offset 0
 
     ASSERT_EQ(cld.Symbols().size(), 12u);
     EXPECT_EQ(cld.Symbols()[0].name, "main");
     EXPECT_EQ(cld.Symbols()[1].selection, 0u);
-    EXPECT_EQ(cld.Symbols()[6].name, "longtable");  // from the string table
-    EXPECT_EQ(cld.Symbols()[7].name, "loop");       // short, but in the string table
-    EXPECT_EQ(cld.Symbols()[9].name, std::string(120, 'z'));  // no length limit
-    EXPECT_EQ(cld.Symbols()[11].name, "");          // string-table offset 2 is below 4
+    EXPECT_EQ(cld.Symbols()[6].name, "longtable");           // from the string table
+    EXPECT_EQ(cld.Symbols()[7].name, "loop");                // short, but in the string table
+    EXPECT_EQ(cld.Symbols()[9].name, std::string(120, 'z')); // no length limit
+    EXPECT_EQ(cld.Symbols()[11].name, "");                   // string-table offset 2 is below 4
 }
 
 TEST(CldFile, InlineNamesOfEightCharacters)
@@ -69,7 +70,7 @@ TEST(CldFile, InlineNamesOfEightCharacters)
     std::string bytes = b.Build();
     CCldFile cld;
     ASSERT_EQ(LoadBytes(bytes, CldForm::Normal, &cld), CldStatus::Ok);
-    EXPECT_EQ(cld.Symbols()[0].name, "abcdefgh");  // eight characters need no zero
+    EXPECT_EQ(cld.Symbols()[0].name, "abcdefgh"); // eight characters need no zero
 }
 
 TEST(CldFile, StringTableNames)
@@ -77,10 +78,10 @@ TEST(CldFile, StringTableNames)
     // Offsets below 4 and from the table's length on give empty names; a name without its zero
     // ends with the table.
     CldBuilder b;
-    b.Symbol({.name = "first", .inStringTable = true});  // at 4
+    b.Symbol({.name = "first", .inStringTable = true}); // at 4
     b.Symbol({.name = "", .tableOffset = 999});
     b.Symbol({.name = "", .tableOffset = 3});
-    b.Symbol({.name = "abc", .inStringTable = true});    // at 12, its zero at 15
+    b.Symbol({.name = "abc", .inStringTable = true}); // at 12, its zero at 15
     b.Symbol({.name = "", .tableOffset = 15});
     b.stringsLength = 15;
     CCldFile cld;
@@ -123,14 +124,12 @@ TEST(CldFile, Refusals)
          CldForm::Boot, CldStatus::Ok},
         {"section count", [](CldBuilder& b) { b.sectionCount = 2; }, CldForm::Normal,
          CldStatus::Truncated},
-        {"section count huge", [](CldBuilder& b) { b.sectionCount = 0xFFFFFFFF; },
-         CldForm::Boot, CldStatus::Truncated},
-        {"data offset",
-         [](CldBuilder& b) { b.sections[0].dataOffset = 0xFFFFFFFC; },
+        {"section count huge", [](CldBuilder& b) { b.sectionCount = 0xFFFFFFFF; }, CldForm::Boot,
+         CldStatus::Truncated},
+        {"data offset", [](CldBuilder& b) { b.sections[0].dataOffset = 0xFFFFFFFC; },
          CldForm::Normal, CldStatus::Truncated},
-        {"data size",
-         [](CldBuilder& b) { b.sections[0].size = 0x40000000; },
-         CldForm::Boot, CldStatus::Truncated},
+        {"data size", [](CldBuilder& b) { b.sections[0].size = 0x40000000; }, CldForm::Boot,
+         CldStatus::Truncated},
         {"K data is not read",
          [](CldBuilder& b) {
              b.sections[0].memoryCode = 4;

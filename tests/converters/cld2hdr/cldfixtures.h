@@ -7,7 +7,8 @@
 
 #include "cldbuilder.h"
 
-namespace testsupport {
+namespace testsupport
+{
 
 // Sections of every memory code family, L memory with an even and an odd word count, repeated
 // sections of P and L memory, sections that are passed over, and symbols named in the entry and
@@ -19,14 +20,21 @@ inline CldBuilder MixedProgram()
     b.Section({.address = 0x100, .memoryCode = 0, .words = {0x00123456, 0x00A1B2C3}});
     b.Section({.address = 0x10, .memoryCode = 16, .words = {0x000001, 0x7FFFFF, 0xFF800000}});
     b.Section({.address = 0x20, .memoryCode = 21, .words = {0x000ABC}});
-    b.Section({.address = 0x30, .memoryCode = 3,
-               .words = {0x111111, 0x222222, 0x333333, 0x444444}});
-    b.Section({.address = 0x40, .memoryCode = 5,
+    b.Section(
+        {.address = 0x30, .memoryCode = 3, .words = {0x111111, 0x222222, 0x333333, 0x444444}});
+    b.Section({.address = 0x40,
+               .memoryCode = 5,
                .words = {0x0000A0, 0x0000A1, 0x0000A2, 0x0000A3, 0x0000A4}});
-    b.Section({.address = 0x200, .memoryCode = 27, .words = {0x0C0DE0}, .blockLength = 4,
+    b.Section({.address = 0x200,
+               .memoryCode = 27,
+               .words = {0x0C0DE0},
+               .blockLength = 4,
                .flags = 0x400});
-    b.Section({.address = 0x300, .memoryCode = 10, .words = {0x00000A, 0x00000B},
-               .blockLength = 3, .flags = 0x400});
+    b.Section({.address = 0x300,
+               .memoryCode = 10,
+               .words = {0x00000A, 0x00000B},
+               .blockLength = 3,
+               .flags = 0x400});
     b.Section({.address = 0x400, .memoryCode = 4, .words = {0x999999}});
     b.Section({.address = 0x500, .memoryCode = 28, .words = {0x888888}});
     b.Section({.address = 0x600, .memoryCode = 0, .words = {}});
@@ -53,7 +61,10 @@ inline CldBuilder BootProgram()
     CldBuilder b;
     b.entry = 0x100;
     b.Section({.address = 0x000, .memoryCode = 0, .words = {0x0AFA00, 0x000001, 0xFF000002}});
-    b.Section({.address = 0x003, .memoryCode = 12, .words = {0x0C0000}, .blockLength = 2,
+    b.Section({.address = 0x003,
+               .memoryCode = 12,
+               .words = {0x0C0000},
+               .blockLength = 2,
                .flags = 0x400});
     b.Section({.address = 0x900, .memoryCode = 1, .words = {}});
     b.Section({.address = 0x005, .memoryCode = 26, .words = {0x123456}});

@@ -10,7 +10,8 @@
 #include "converterprocess.h"
 #include "headerfile.h"
 
-namespace {
+namespace
+{
 
 using testsupport::CldBuilder;
 using testsupport::ReadFile;
@@ -32,12 +33,12 @@ TEST(DspHeaderWriter, FormatDspWord)
         const char* text;
     } cases[] = {
         {chars, 0x123456, none, "0x12, 0x34, 0x56,"},
-        {chars, 0xFFA1B2C3, 0x100, "0xA1, 0xB2, 0xC3,"},  // bits 31 to 24 dropped
+        {chars, 0xFFA1B2C3, 0x100, "0xA1, 0xB2, 0xC3,"}, // bits 31 to 24 dropped
         {chars, 0, none, "0x00, 0x00, 0x00,"},
         {longs, 0x100, none, "0x000100,"},
         {longs, 0x123456, 0x100, "0x123456, \t/* 0x000100 */"},
         {longs, 0xFF000002, 0x1000000, "0xFF000002, \t/* 0x1000000 */"},
-        {longs, 7, 0xFFFFFF, "0x000007,"},  // 0xFFFFFF is no address
+        {longs, 7, 0xFFFFFF, "0x000007,"}, // 0xFFFFFF is no address
         {longs, 7, 0xFFFFFE, "0x000007, \t/* 0xFFFFFE */"},
     };
     for (const auto& c : cases)
@@ -167,7 +168,10 @@ TEST(DspHeaderWriter, LargeSectionsMatchPrintf)
     CldBuilder b;
     b.Section({.address = 0xFFF000, .memoryCode = 0, .words = p});
     b.Section({.address = 0x20, .memoryCode = 8, .words = l});
-    b.Section({.address = 0x30, .memoryCode = 18, .words = {0x5A5A5A}, .blockLength = 50000,
+    b.Section({.address = 0x30,
+               .memoryCode = 18,
+               .words = {0x5A5A5A},
+               .blockLength = 50000,
                .flags = 0x400});
     const std::string bytes = b.Build();
     std::vector<uint32_t> x, y;
@@ -184,11 +188,10 @@ TEST(DspHeaderWriter, LargeSectionsMatchPrintf)
                                           bytes.size(), header, "big"));
         const auto text = ReadFile(header);
         ASSERT_TRUE(text.has_value());
-        const std::string expected = "{\r\n" + ReferenceBlock(longMode, 'P', 0, 0xFFF000, p) +
-                                     ReferenceBlock(longMode, 'X', 1, 0x20, x) +
-                                     ReferenceBlock(longMode, 'Y', 2, 0x20, y) +
-                                     ReferenceBlock(longMode, 'X', 1, 0x30,
-                                                    std::vector<uint32_t>(50000, 0x5A5A5A));
+        const std::string expected =
+            "{\r\n" + ReferenceBlock(longMode, 'P', 0, 0xFFF000, p) +
+            ReferenceBlock(longMode, 'X', 1, 0x20, x) + ReferenceBlock(longMode, 'Y', 2, 0x20, y) +
+            ReferenceBlock(longMode, 'X', 1, 0x30, std::vector<uint32_t>(50000, 0x5A5A5A));
         const size_t at = text->find("[] = \r\n{\r\n") + 7;
         ASSERT_GT(at, 7u);
         const std::string got = text->substr(at, expected.size());
@@ -211,10 +214,9 @@ TEST(DspHeaderWriter, LargeSectionsMatchPrintf)
 TEST(DspHeaderWriter, RepeatedSectionInLongMode)
 {
     CldBuilder b;
-    b.Section({.address = 0x10, .memoryCode = 0, .words = {0xABCDEF}, .blockLength = 16,
-               .flags = 0x400});
-    const std::string text =
-        Convert(b.Build(), DspWordMode::Longs, CldForm::Normal, "r.h", "rep");
+    b.Section(
+        {.address = 0x10, .memoryCode = 0, .words = {0xABCDEF}, .blockLength = 16, .flags = 0x400});
+    const std::string text = Convert(b.Build(), DspWordMode::Longs, CldForm::Normal, "r.h", "rep");
     EXPECT_NE(text.find("\t0x000010,\t/* SIZE = 0x000010 */\r\n"), std::string::npos);
     size_t count = 0;
     for (size_t at = text.find("0xABCDEF, \t/* 0x"); at != std::string::npos;
@@ -248,20 +250,21 @@ TEST(DspHeaderWriter, BootFormRules)
     const char* contiguous =
         "ERROR: Only allowed contiguous P memory blocks converting boot files!!!\n";
     auto p = [](uint32_t address, uint32_t words) {
-        return testsupport::CldSectionSpec{.address = address, .memoryCode = 0,
-                                           .words = std::vector<uint32_t>(words, 1)};
+        return testsupport::CldSectionSpec{
+            .address = address, .memoryCode = 0, .words = std::vector<uint32_t>(words, 1)};
     };
     const struct {
         const char* name;
         std::vector<testsupport::CldSectionSpec> sections;
-        const char* message;  // nullptr: accepted
+        const char* message; // nullptr: accepted
     } cases[] = {
         {"gap", {p(0, 0x40), p(0x40, 0x10), p(0x100, 1)}, contiguous},
         {"backwards", {p(0x10, 1), p(0x0F, 1)}, contiguous},
         {"X with data", {p(0, 1), {.address = 1, .memoryCode = 1, .words = {5}}}, pOnly},
         {"L with data", {{.address = 0, .memoryCode = 7, .words = {5, 6}}}, pOnly},
         {"K with data", {{.address = 0, .memoryCode = 4, .words = {5}}}, pOnly},
-        {"X without data", {p(0, 1), {.address = 9, .memoryCode = 1, .words = {}}, p(1, 1)},
+        {"X without data",
+         {p(0, 1), {.address = 9, .memoryCode = 1, .words = {}}, p(1, 1)},
          nullptr},
         {"repeated length counts",
          {{.address = 0, .memoryCode = 13, .words = {3}, .blockLength = 8, .flags = 0x400},
@@ -280,8 +283,8 @@ TEST(DspHeaderWriter, BootFormRules)
         ASSERT_TRUE(testsupport::WriteFile(header, "old header"));
         std::FILE* err = std::tmpfile();
         CDspHeaderWriter writer(DspWordMode::Chars, err);
-        const bool written = writer.WriteBootHeader(
-            reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), header, "b");
+        const bool written = writer.WriteBootHeader(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                    bytes.size(), header, "b");
         std::rewind(err);
         char buf[512];
         const std::string messages(buf, std::fread(buf, 1, sizeof buf, err));

@@ -18,16 +18,18 @@
 #include <unistd.h>
 #include <vector>
 
-namespace testsupport {
+namespace testsupport
+{
 
 // A folder of its own for one test, removed with everything in it.
-class TempDir {
-public:
+class TempDir
+{
+  public:
     TempDir()
     {
-        std::string pattern = (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR"))
-                                                     : std::string("/tmp")) +
-                              "/ostrakine-test-XXXXXX";
+        std::string pattern =
+            (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) +
+            "/ostrakine-test-XXXXXX";
         if (::mkdtemp(pattern.data()))
             m_path = pattern;
     }
@@ -50,7 +52,7 @@ public:
     const std::string& Path() const { return m_path; }
     std::string File(const std::string& name) const { return m_path + "/" + name; }
 
-private:
+  private:
     std::string m_path;
 };
 
@@ -71,14 +73,15 @@ inline bool WriteFile(const std::string& path, const std::string& bytes)
 
 inline bool Exists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st {
+    };
     return ::lstat(path.c_str(), &st) == 0;
 }
 
 struct ProgramResult {
     int exitCode = -1;
-    std::string out;  // standard output
-    std::string err;  // standard error
+    std::string out; // standard output
+    std::string err; // standard error
 };
 
 // Runs a program with argv[0] as given, in the folder dir, and collects both streams. A file-size
@@ -98,7 +101,8 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
             ::_exit(126);
         if (fileSizeLimit >= 0) {
             ::signal(SIGXFSZ, SIG_IGN);
-            struct rlimit limit {};
+            struct rlimit limit {
+            };
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(fileSizeLimit);
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }

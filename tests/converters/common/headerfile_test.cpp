@@ -8,7 +8,8 @@
 
 #include "converterprocess.h"
 
-namespace {
+namespace
+{
 
 using testsupport::ReadFile;
 using testsupport::TempDir;
@@ -47,7 +48,7 @@ TEST(HeaderFile, ReservedBytesAndFormat)
     file.CaptureTo(&text);
     char* p = file.Reserve(3);
     p[0] = 'x';
-    p[1] = '\n';  // raw bytes are written as they are
+    p[1] = '\n'; // raw bytes are written as they are
     file.Commit(2);
     file.Format("%s=%d\n", std::string(600, 'n').c_str(), 42);
     ASSERT_TRUE(file.Close());
@@ -56,7 +57,8 @@ TEST(HeaderFile, ReservedBytesAndFormat)
 
 TEST(HeaderFile, FullDeviceFailsAndStays)
 {
-    struct stat before {};
+    struct stat before {
+    };
     if (::stat("/dev/full", &before) != 0 || !S_ISCHR(before.st_mode))
         GTEST_SKIP() << "no /dev/full here";
     CHeaderFile file;
@@ -64,7 +66,8 @@ TEST(HeaderFile, FullDeviceFailsAndStays)
     file.Text(std::string(3 * CHeaderFile::BufferSize, 'x'));
     EXPECT_FALSE(file.Close());
     // A device is never removed, even by a program running as root.
-    struct stat after {};
+    struct stat after {
+    };
     ASSERT_EQ(::stat("/dev/full", &after), 0);
     EXPECT_TRUE(S_ISCHR(after.st_mode));
 }

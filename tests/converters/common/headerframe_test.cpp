@@ -8,7 +8,8 @@
 
 #include "headerfile.h"
 
-namespace {
+namespace
+{
 
 TEST(HeaderFrame, IncludeGuard)
 {
@@ -19,7 +20,7 @@ TEST(HeaderFrame, IncludeGuard)
         {"dsp_code.h", "DSP_CODE_H"},
         {"..\\inc\\dsp-code.h", "___INC_DSP_CODE_H"},
         {"/abs/Path/x9.HPP", "_ABS_PATH_X9_HPP"},
-        {"caf\xC3\xA9.h", "CAF___H"},  // bytes above 127 are no letters
+        {"caf\xC3\xA9.h", "CAF___H"}, // bytes above 127 are no letters
         {"a b+c", "A_B_C"},
     };
     for (const auto& c : cases)

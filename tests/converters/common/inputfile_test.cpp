@@ -8,7 +8,8 @@
 
 #include "converterprocess.h"
 
-namespace {
+namespace
+{
 
 using testsupport::TempDir;
 
@@ -37,7 +38,7 @@ TEST(InputFile, Refusals)
     } cases[] = {
         {dir.File("missing"), InputResult::CannotOpen},
         {dir.File("folder"), InputResult::CannotOpen},
-        {dir.File("fifo"), InputResult::CannotOpen},  // must not wait for a writer
+        {dir.File("fifo"), InputResult::CannotOpen}, // must not wait for a writer
         {"/dev/null", InputResult::CannotOpen},
         {dir.File("empty"), InputResult::CannotGetSize},
     };
