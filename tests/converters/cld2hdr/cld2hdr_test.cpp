@@ -164,3 +164,36 @@ TEST(Cld2hdrProgram, FailedWritesLeaveNoHeader)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(Cld2hdrProgram, HeadersCompileAsCAndCpp)
+{
+    // Every form is a header that C and C++ take, included twice behind its guard, with the
+    // symbol constants usable as numbers.
+    if (std::system("cc --version > /dev/null 2>&1 && c++ --version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no C and C++ compilers";
+    TempDir dir;
+    for (const char* name : {"mixed.h", "mixed_long.h", "boot.h", "boot_long.h", "empty.h"}) {
+        SCOPED_TRACE(name);
+        const auto header = ReadFile(std::string(OSTRAKINE_TEST_DATA) + "/expected/" + name);
+        ASSERT_TRUE(header.has_value());
+        ASSERT_TRUE(testsupport::WriteFile(dir.File("dsp.h"), *header));
+        std::string use = "#include \"dsp.h\"\n#include \"dsp.h\"\n"
+                          "int main(void) { return (int)sizeof dspCode == 0";
+        if (std::string(name) == "mixed.h")
+            use += " || DSPP_main != 0x40 || DSPK_PI != 3 || DSPY_ != 0xFFFFFF";
+        use += "; }\n";
+        ASSERT_TRUE(testsupport::WriteFile(dir.File("use.c"), use));
+        ASSERT_TRUE(testsupport::WriteFile(dir.File("use.cpp"), use));
+        auto r = RunProgram("/bin/sh",
+                            {"sh", "-c",
+                             "cc -std=c99 -Wall -Werror -o c use.c && ./c && "
+                             "c++ -Wall -Werror -o cpp use.cpp && ./cpp"},
+                            dir.Path());
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
+}
+
+} // namespace
