@@ -92,6 +92,11 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
     ProgramResult result;
     TempDir capture;
     const std::string outPath = capture.File("out"), errPath = capture.File("err");
+    // Everything the child needs is made before the fork: it only calls the system after it.
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = ::fork();
     if (pid == 0) {
         int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -106,10 +111,6 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(fileSizeLimit);
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
