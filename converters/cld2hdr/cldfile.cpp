@@ -120,7 +120,7 @@ CldStatus CCldFile::LoadSymbols(uint32_t tableOffset, uint32_t count)
             size_t length = 0;
             while (length < 8 && m_data[at + length] != 0)
                 ++length;
-            symbol.name.assign(reinterpret_cast<const char*>(m_data + at), length);
+            symbol.name = std::string_view(reinterpret_cast<const char*>(m_data + at), length);
         } else {
             if (!stringsChecked) {
                 if (!Fits(stringsOffset, 4))
@@ -139,8 +139,8 @@ CldStatus CCldFile::LoadSymbols(uint32_t tableOffset, uint32_t count)
                 const uint8_t* p = begin;
                 while (p < end && *p != 0)
                     ++p;
-                symbol.name.assign(reinterpret_cast<const char*>(begin),
-                                   static_cast<size_t>(p - begin));
+                symbol.name = std::string_view(reinterpret_cast<const char*>(begin),
+                                               static_cast<size_t>(p - begin));
             }
         }
         symbol.value = Word(at + 8);

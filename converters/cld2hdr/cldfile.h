@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The memory space that a section or symbol belongs to, from its memory code.
@@ -30,7 +31,7 @@ struct CldSectionHeader {
 };
 
 struct CldSymbol {
-    std::string name;
+    std::string_view name; // in the file's bytes: many symbols may share one long name
     uint32_t value = 0;
     uint32_t memoryCode = 0;
     uint32_t selection = 0; // the symbol is written only when this is not 0

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
-CHeaderFile::CHeaderFile() : m_buffer(new char[BufferSize]) {}
+CHeaderFile::CHeaderFile() : m_buffer(new (std::nothrow) char[BufferSize]) {}
 
 CHeaderFile::~CHeaderFile()
 {
@@ -75,6 +77,8 @@ void CHeaderFile::StopWriter()
 bool CHeaderFile::Create(const std::string& path)
 {
     assert(m_fd < 0 && !m_memory && "CHeaderFile::Create called twice");
+    if (!m_buffer)
+        return false;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
@@ -95,6 +99,8 @@ bool CHeaderFile::Create(const std::string& path)
 void CHeaderFile::CaptureTo(std::string* memory)
 {
     assert(m_fd < 0 && "CHeaderFile::CaptureTo on an open file");
+    if (!m_buffer)
+        m_buffer.reset(new char[BufferSize]);
     m_memory = memory;
     m_used = 0;
     m_failed = false;
@@ -112,9 +118,20 @@ void CHeaderFile::Flush()
     }
     if (m_failed)
         return;
-    if (!m_writer.joinable()) {
-        m_spare.reset(new char[BufferSize]);
-        m_writer = std::thread(&CHeaderFile::WriterLoop, this);
+    if (!m_writer.joinable() && !m_synchronous) {
+        m_spare.reset(new (std::nothrow) char[BufferSize]);
+        try {
+            if (m_spare)
+                m_writer = std::thread(&CHeaderFile::WriterLoop, this);
+        } catch (const std::system_error&) {
+        }
+        // Without a second buffer or thread the writes simply happen here.
+        m_synchronous = !m_writer.joinable();
+    }
+    if (m_synchronous) {
+        if (!WriteAll(m_buffer.get(), size))
+            m_failed = true;
+        return;
     }
     // Wait for the writer to give the spare buffer back, then hand it the full one.
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -63,6 +63,7 @@ class CHeaderFile
     std::condition_variable m_changed;
     size_t m_pending = 0; // bytes of m_spare still to be written
     bool m_stop = false;
+    bool m_synchronous = false; // no writer thread could be had
     bool m_writeFailed = false;
 
     bool m_regular = false; // only a regular file that we created or truncated is ever removed
