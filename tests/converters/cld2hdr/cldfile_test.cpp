@@ -84,8 +84,9 @@ TEST(CldFile, StringTableNames)
     b.Symbol({.name = "abc", .inStringTable = true}); // at 12, its zero at 15
     b.Symbol({.name = "", .tableOffset = 15});
     b.stringsLength = 15;
+    const std::string bytes = b.Build();
     CCldFile cld;
-    ASSERT_EQ(LoadBytes(b.Build(), CldForm::Normal, &cld), CldStatus::Ok);
+    ASSERT_EQ(LoadBytes(bytes, CldForm::Normal, &cld), CldStatus::Ok);
     ASSERT_EQ(cld.Symbols().size(), 5u);
     EXPECT_EQ(cld.Symbols()[0].name, "first");
     EXPECT_EQ(cld.Symbols()[1].name, "");
