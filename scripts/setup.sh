@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev libboost-regex-dev liblzo2-dev zlib1g-dev
     # tests: GoogleTest, the ColdFire cross tools that build test applications, an independent
     # MIDI parser, libFuzzer (clang), a display server for trying the windowed programs
-    libgtest-dev libgmock-dev gcc-m68k-linux-gnu binutils-m68k-linux-gnu midicsv
+    libgtest-dev libgmock-dev gcc-m68k-linux-gnu binutils-m68k-linux-gnu libc6-dev-m68k-cross midicsv
     clang libclang-rt-14-dev xvfb xauth fontconfig fonts-dejavu-core
     # benchmarks
     xxd time
