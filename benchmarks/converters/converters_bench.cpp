@@ -62,23 +62,37 @@ Timing Run(const std::vector<std::string>& args, const std::string& stdoutPath =
     return t;
 }
 
-// The best of a few runs: the least disturbed by the rest of the machine. The file is removed
-// before each run so that every run writes a new file, as make's would.
-Timing Best(const std::vector<std::string>& args, const std::string& output, bool toStdout,
-            int runs)
-{
-    Timing best;
-    for (int i = 0; i < runs; ++i) {
-        std::filesystem::remove(output);
-        Timing t = Run(args, toStdout ? output : std::string());
-        if (!t.ok)
-            return t;
-        if (!best.ok || t.seconds < best.seconds)
-            best.seconds = t.seconds;
-        best.peakKiB = std::max(best.peakKiB, t.peakKiB);
-        best.ok = true;
+// One measured program: its command line and the file it writes.
+struct Job {
+    Job(std::vector<std::string> a, std::string out, bool stdoutToFile = false)
+        : args(std::move(a)), output(std::move(out)), toStdout(stdoutToFile)
+    {
     }
-    return best;
+    std::vector<std::string> args;
+    std::string output;
+    bool toStdout = false;
+    Timing best;
+};
+
+// Rounds over all jobs, one run of each per round, keeping each job's best time: the run least
+// disturbed by the rest of the machine, with every job seeing the same spells of load. The file
+// is removed before each run so that every run writes a new file, as make's would.
+void RunRounds(std::vector<Job*> jobs, int rounds)
+{
+    for (int r = 0; r < rounds; ++r) {
+        for (Job* job : jobs) {
+            std::filesystem::remove(job->output);
+            Timing t = Run(job->args, job->toStdout ? job->output : std::string());
+            if (!t.ok) {
+                job->best.ok = false;
+                continue;
+            }
+            if (r == 0 || t.seconds < job->best.seconds)
+                job->best.seconds = t.seconds;
+            job->best.peakKiB = std::max(job->best.peakKiB, t.peakKiB);
+            job->best.ok = r == 0 || job->best.ok;
+        }
+    }
 }
 
 uint64_t FileSize(const std::string& path)
@@ -88,17 +102,14 @@ uint64_t FileSize(const std::string& path)
     return ec ? 0 : size;
 }
 
-// dd writing the given number of bytes from /dev/zero in 1 MiB blocks.
-Timing WriteFloor(const std::string& path, uint64_t bytes, int runs)
+// dd writing the given number of bytes from /dev/zero in 1 MiB blocks (whole blocks and a rest
+// would take two runs: the count is rounded up).
+Job WriteFloor(const std::string& path, uint64_t bytes)
 {
     const uint64_t mib = 1 << 20;
-    std::vector<std::string> args = {"dd", "if=/dev/zero", "of=" + path, "bs=1M",
-                                     "count=" + std::to_string(bytes / mib)};
-    if (bytes % mib) {
-        // Whole blocks and the rest in bytes would take two runs; round up to keep one.
-        args.back() = "count=" + std::to_string(bytes / mib + 1);
-    }
-    return Best(args, path, false, runs);
+    return Job{{"dd", "if=/dev/zero", "of=" + path, "bs=1M",
+                "count=" + std::to_string((bytes + mib - 1) / mib)},
+               path};
 }
 
 void Put(std::string& bytes, size_t at, uint32_t word)
@@ -207,22 +218,30 @@ int main(int argc, char** argv)
     }
     const uint64_t cldSize = FileSize(cldIn);
 
-    std::printf("Converters benchmark: best of %d runs, files in %s\n", runs, tmp.c_str());
+    std::printf("Converters benchmark: best of %d interleaved runs, files in %s\n", runs,
+                tmp.c_str());
     std::printf("  bin2hdr input %.1f MiB, cld2hdr input %u words (%.1f MiB)\n\n",
                 binSize / 1048576.0, cldWords, cldSize / 1048576.0);
 
-    Timing bin = Best({bin2hdr, "-quiet", binIn, binOut, "data"}, binOut, false, runs);
+    Job binJob{{bin2hdr, "-quiet", binIn, binOut, "data"}, binOut};
+    Job xxdJob{{"xxd", "-i", binIn}, xxdOut, true};
+    Job cldJob{{cld2hdr, "-quiet", cldIn, cldOut, "dspCode"}, cldOut};
+    Job cldLongJob{{cld2hdr, "-quiet", "-long", cldIn, cldLongOut, "dspCode"}, cldLongOut};
+    // A first round gives the output sizes that the write floors write.
+    RunRounds({&binJob, &cldJob, &cldLongJob}, 1);
     const uint64_t binOutSize = FileSize(binOut);
-    Timing xxd = Best({"xxd", "-i", binIn}, xxdOut, true, runs);
-    const uint64_t xxdOutSize = FileSize(xxdOut);
-    Timing binFloor = WriteFloor(floorOut, binOutSize, runs);
-    Timing cld = Best({cld2hdr, "-quiet", cldIn, cldOut, "dspCode"}, cldOut, false, runs);
     const uint64_t cldOutSize = FileSize(cldOut);
-    Timing cldFloor = WriteFloor(floorOut, cldOutSize, runs);
-    Timing cldLong =
-        Best({cld2hdr, "-quiet", "-long", cldIn, cldLongOut, "dspCode"}, cldLongOut, false, runs);
     const uint64_t cldLongOutSize = FileSize(cldLongOut);
-    Timing cldLongFloor = WriteFloor(floorOut, cldLongOutSize, runs);
+    Job binFloorJob = WriteFloor(floorOut, binOutSize);
+    Job cldFloorJob = WriteFloor(floorOut, cldOutSize);
+    Job cldLongFloorJob = WriteFloor(floorOut, cldLongOutSize);
+    RunRounds(
+        {&binJob, &binFloorJob, &xxdJob, &cldJob, &cldFloorJob, &cldLongJob, &cldLongFloorJob},
+        runs);
+    const uint64_t xxdOutSize = FileSize(xxdOut);
+    const Timing &bin = binJob.best, &xxd = xxdJob.best, &binFloor = binFloorJob.best;
+    const Timing &cld = cldJob.best, &cldFloor = cldFloorJob.best;
+    const Timing &cldLong = cldLongJob.best, &cldLongFloor = cldLongFloorJob.best;
 
     if (!bin.ok || !xxd.ok || !cld.ok || !cldLong.ok || !binFloor.ok || !cldFloor.ok ||
         !cldLongFloor.ok) {
