@@ -10,7 +10,7 @@
 namespace testsupport
 {
 
-struct CldSectionSpec {
+struct FixtureSection {
     uint32_t address = 0;
     uint32_t memoryCode = 0;
     std::vector<uint32_t> words; // stored in the file; the size field counts them
@@ -20,7 +20,7 @@ struct CldSectionSpec {
     std::optional<uint32_t> dataOffset; // instead of where the words are put
 };
 
-struct CldSymbolSpec {
+struct FixtureSymbol {
     std::string name;
     uint32_t value = 0;
     uint32_t memoryCode = 0;
@@ -40,15 +40,15 @@ class CldBuilder
     std::optional<uint32_t> symbolCount;   // instead of the number of symbols
     std::optional<uint32_t> symbolOffset;  // instead of where the table is put
     std::optional<uint32_t> stringsLength; // instead of the string table's true length
-    std::vector<CldSectionSpec> sections;
-    std::vector<CldSymbolSpec> symbols;
+    std::vector<FixtureSection> sections;
+    std::vector<FixtureSymbol> symbols;
 
-    CldBuilder& Section(CldSectionSpec s)
+    CldBuilder& Section(FixtureSection s)
     {
         sections.push_back(std::move(s));
         return *this;
     }
-    CldBuilder& Symbol(CldSymbolSpec s)
+    CldBuilder& Symbol(FixtureSymbol s)
     {
         symbols.push_back(std::move(s));
         return *this;
@@ -65,7 +65,7 @@ class CldBuilder
             Put(file, 28 + 20, entry);
 
         for (size_t i = 0; i < sections.size(); ++i) {
-            const CldSectionSpec& s = sections[i];
+            const FixtureSection& s = sections[i];
             const size_t at = 28 + optionalSize + 52 * i;
             uint32_t offset = s.words.empty() ? 0 : static_cast<uint32_t>(file.size());
             for (uint32_t w : s.words)
@@ -83,7 +83,7 @@ class CldBuilder
             Put(file, 12, symbolOffset.value_or(table));
             Put(file, 16, symbolCount.value_or(static_cast<uint32_t>(symbols.size())));
             std::string strings(4, '\0');
-            for (const CldSymbolSpec& sym : symbols) {
+            for (const FixtureSymbol& sym : symbols) {
                 const size_t at = file.size();
                 file.append(32, '\0');
                 if (sym.inStringTable || sym.name.size() > 8 || sym.tableOffset) {

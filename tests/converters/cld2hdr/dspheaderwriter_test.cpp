@@ -250,12 +250,12 @@ TEST(DspHeaderWriter, BootFormRules)
     const char* contiguous =
         "ERROR: Only allowed contiguous P memory blocks converting boot files!!!\n";
     auto p = [](uint32_t address, uint32_t words) {
-        return testsupport::CldSectionSpec{
+        return testsupport::FixtureSection{
             .address = address, .memoryCode = 0, .words = std::vector<uint32_t>(words, 1)};
     };
     const struct {
         const char* name;
-        std::vector<testsupport::CldSectionSpec> sections;
+        std::vector<testsupport::FixtureSection> sections;
         const char* message; // nullptr: accepted
     } cases[] = {
         {"gap", {p(0, 0x40), p(0x40, 0x10), p(0x100, 1)}, contiguous},

@@ -28,8 +28,7 @@ class TempDir
     TempDir()
     {
         std::string pattern =
-            (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) +
-            "/ostrakine-test-XXXXXX";
+            (std::filesystem::temp_directory_path() / "ostrakine-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()))
             m_path = pattern;
     }
