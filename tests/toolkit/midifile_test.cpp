@@ -100,7 +100,9 @@ protected:
 
 TEST_F(MidiFileTest, WritesTheExpectedFilesForTinyImages)
 {
-    for (uint32_t size : {0u, 7u, 112u, 113u}) {
+    // Every file goes to the same path, a shorter one after a longer one: the writer replaces
+    // what was there.
+    for (uint32_t size : {113u, 0u, 112u, 7u}) {
         SCOPED_TRACE("image of " + std::to_string(size) + " bytes");
         const CAppImage image = ExpectedImage(size);
         const std::string path = m_folder + "/out.mid";
