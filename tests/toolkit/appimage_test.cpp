@@ -356,6 +356,9 @@ TEST(AppImageTest, UnreadableOrEmptyFileLeavesTheRecordAsItWas)
     EXPECT_EQ(image.m_kind, 0u);
     EXPECT_EQ(image.m_lowAddress, 0xFFFFFFFFu);
     EXPECT_EQ(image.m_checksum, 1u);
+    EXPECT_EQ(std::string(image.m_ident, IMAGE_IDENT_SIZE), std::string(IMAGE_IDENT_FILL));
+    // The header text is the one record field a reset leaves alone.
+    EXPECT_EQ(image.HeaderText(), header);
     std::filesystem::remove_all(folder);
 }
 
