@@ -318,10 +318,8 @@ bool CTextBuffer::Load(const std::string& path, int style)
 
 bool CTextBuffer::Save(const std::string& path, int style, bool clearModified)
 {
-    // A buffer that holds no text (never filled, or cleared) has nothing to write: saving it would
-    // empty the file.
-    if (!m_initialized)
-        return false;
+    // A buffer without lines (never filled, or cleared) writes an empty file, as one empty line
+    // does.
     std::string target;
     if (!ResolveSaveTarget(path, target))
         return false;
@@ -329,6 +327,9 @@ bool CTextBuffer::Save(const std::string& path, int style, bool clearModified)
     const bool exists = ::stat(target.c_str(), &old) == 0;
     // Renaming over a pipe or a device would replace it with a plain file.
     if (exists && !S_ISREG(old.st_mode))
+        return false;
+    // A write-protected file is not replaced: the rename would get round its protection.
+    if (exists && ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
         return false;
 
     std::string tempName;
