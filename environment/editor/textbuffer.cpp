@@ -662,9 +662,10 @@ void CTextBuffer::RecordUndo(bool insertion, TextPos start, TextPos end, std::st
         size_t drop = 1;
         while (drop < m_undo.size() && !(m_undo[drop].flags & UNDO_GROUP_START))
             ++drop;
-        if (drop == m_undo.size()) {
-            // One group fills the whole history: only its oldest record goes, and what is left of
-            // the group starts there, so Undo stops at the oldest record still known.
+        if (drop == m_undo.size() && !m_nextStartsGroup) {
+            // One group that is still growing fills the whole history: only its oldest record
+            // goes, and what is left of the group starts there, so Undo stops at the oldest
+            // record still known. A new group pushes the whole old one out.
             drop = 1;
         }
         m_undo.erase(m_undo.begin(), m_undo.begin() + static_cast<long>(drop));

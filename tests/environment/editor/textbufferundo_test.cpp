@@ -349,6 +349,17 @@ TEST(Undo, GroupLargerThanTheLimitStopsAtItsOldestRecord)
     EXPECT_EQ(buffer.GetLine(1499), "x");
     ASSERT_TRUE(buffer.Redo(cursor));
     EXPECT_EQ(buffer.GetLine(1499), "\tx");
+
+    // The next step pushes the whole oversized group out, not only its oldest record: undo never
+    // stops halfway through an indent.
+    int endLine = 0;
+    int endColumn = 0;
+    ASSERT_TRUE(buffer.InsertString(nullptr, 0, 0, "z", endLine, endColumn, CTextBuffer::Paste));
+    EXPECT_EQ(buffer.GetUndoRecordCount(), 1);
+    ASSERT_TRUE(buffer.Undo(cursor));
+    EXPECT_FALSE(buffer.CanUndo());
+    EXPECT_EQ(buffer.GetLine(1499), "\tx");
+    EXPECT_EQ(buffer.GetLine(476), "\tx");
 }
 
 TEST(Undo, NothingMovesWhileReadOnly)
