@@ -235,7 +235,9 @@ bool CTextBuffer::CreateEmpty(int style)
 void CTextBuffer::Clear()
 {
     m_lines.RemoveAll();
-    m_undo.clear();
+    // The positions go with the records: a history position above an empty record array would
+    // let Undo and the undo text read records that are gone.
+    ResetHistory();
     m_initialized = false;
     m_lastChange = {-1, -1};
 }
