@@ -509,6 +509,23 @@ TEST_F(StandInBuildTest, CompilerErrorAndWarningPointAtTheirLines)
     EXPECT_EQ(Last(m_view), "Results: 1 Error(s), 1 Warning(s)");
 }
 
+TEST_F(StandInBuildTest, AWarningWithACompilerNoteAloneSucceeds)
+{
+    // The compiler adds a note (the parameter's declaration in the kit's header) to the
+    // warning; the note is no error.
+    ReplaceLine("main.c", 42, "\tpanel_out_lcd_print(panel, 1, 0, 5);");
+    COutputBuilder builder;
+    EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, Prj(), m_view, m_receiver), 0);
+    EXPECT_TRUE(Records(1).empty());
+    std::vector<COutputInfo> warnings = Records(2);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].file, m_project + "/main.c");
+    EXPECT_EQ(warnings[0].line, 42);
+    EXPECT_TRUE(m_view.WaitForLine("ostrakine.h(", std::chrono::seconds(0)));
+    EXPECT_EQ(Last(m_view), "Results: 0 Error(s), 1 Warning(s)");
+    EXPECT_TRUE(fs::exists(Elf("debug")));
+}
+
 TEST_F(StandInBuildTest, AssemblerMessagesPointIntoTheDspFolder)
 {
     ReplaceLine("dsp/main.asm", 20, "\tBRA\tStart\t; @warning Short branch would do");
