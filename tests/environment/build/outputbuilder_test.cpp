@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -259,6 +260,27 @@ TEST_F(OutputBuilderTest, StopRightAfterTheStartIsNotLost)
         EXPECT_EQ(Last(m_view), kCancelLine);
     }
     EXPECT_TRUE(NoneLeft(0, "sleep 32.5"));
+}
+
+TEST_F(OutputBuilderTest, TheKitsMakeRewritesTwoFormsAndKeepsMakesStatus)
+{
+    WriteFile(m_dir.File("fails/makefile"),
+              "all:\n\t@echo \"a.c:3: note: declared here\"\n\t@echo \"a.c:4: warning: w\"\n"
+              "\t@false\n");
+    const std::string command = "cd '" + m_dir.File("fails") + "' && '" +
+                                std::string(OSTRAKINE_SDK_DIR) +
+                                "/bin/coldfire/make.exe' -s 2>&1; echo \"status $?\"";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    ::pclose(pipe);
+    EXPECT_EQ(output, "a.c(3): note: declared here\n"
+                      "a.c:4: warning: w\n"
+                      "make: *** [all] Error 1\n"
+                      "status 2\n");
 }
 
 TEST_F(OutputBuilderTest, AFailedWaitEndsTheBuildAsAFailureWithItsSummary)
