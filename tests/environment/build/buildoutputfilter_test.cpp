@@ -188,7 +188,7 @@ TEST_F(BuildOutputFilterTest, FormFeedAndNulBytesMatchAsTheExpressionsSay)
         CRecordingReceiver receiver(&view);
         FilterRun run = RunBuildFilter(c.line + "\n", view, receiver);
         ASSERT_EQ(receiver.Records().size(), 1u);
-        const COutputInfo& info = receiver.Records()[0];
+        const COutputInfo info = receiver.Records()[0];
         EXPECT_EQ(info.kind, c.kind);
         EXPECT_EQ(info.line, c.lineNumber);
         EXPECT_EQ(info.text, c.text);
