@@ -233,7 +233,7 @@ TEST_F(OutputBuilderTest, StopBuildEndsMakeAndEverythingItStarted)
     builder.StopBuild();
     ASSERT_TRUE(WaitForEnd(builder, std::chrono::seconds(5)));
     const auto took = std::chrono::steady_clock::now() - stopped;
-    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_LT(took, std::chrono::seconds(1));
 
     EXPECT_EQ(Last(m_view, 1), "");
     EXPECT_EQ(Last(m_view), kCancelLine);
