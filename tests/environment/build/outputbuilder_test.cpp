@@ -267,7 +267,9 @@ TEST_F(OutputBuilderTest, TheKitsMakeRewritesTwoFormsAndKeepsMakesStatus)
     WriteFile(m_dir.File("fails/makefile"),
               "all:\n\t@echo \"a.c:3: note: declared here\"\n\t@echo \"a.c:4: warning: w\"\n"
               "\t@false\n");
-    const std::string command = "cd '" + m_dir.File("fails") + "' && '" +
+    // In the user's language, make would end its lines otherwise ("Fehler 1").
+    const std::string command = "cd '" + m_dir.File("fails") +
+                                "' && LC_ALL=C.UTF-8 LANGUAGE=de '" +
                                 std::string(OSTRAKINE_SDK_DIR) +
                                 "/bin/coldfire/make.exe' -s 2>&1; echo \"status $?\"";
     FILE* pipe = ::popen(command.c_str(), "r");
