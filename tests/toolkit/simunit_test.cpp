@@ -138,6 +138,8 @@ TEST_F(SimUnitTest, EveryFaultEndsTheDownloadAsTheProtocolSays)
         {"no fault", {}, -1, true, -1, false, blocks},
         {"bad data at the first block", {"--result-at", "3:2"}, -1, false, 2, false, 0},
         {"bad model at the header", {"--result-at", "2:5"}, -1, false, 5, false, 0},
+        // The sync still comes first, so the host hears the answer.
+        {"a result in answer to the hello", {"--result-at", "1:5"}, -1, false, 5, false, 0},
         {"unknown failure at the end", {"--result-at", endCommand + ":9"}, -1, false, 9, false, blocks},
         {"silence from the second block", {"--silent-from", "4"}, -1, false, -1, true, 1},
         {"no sync", {"--no-sync"}, -1, false, -1, true, 0},
