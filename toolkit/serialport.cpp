@@ -100,8 +100,9 @@ uint32_t CSerialPort::Setup(uint32_t baudRate, int dataBits, int parity, int sto
             speed = e.code;
     }
     static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
-    // One and a half stop bits exist only with five data bits (the driver's two stop bits then).
-    bool stopsOk = stopBits == ONESTOPBIT || stopBits == TWOSTOPBITS ||
+    // One and a half stop bits exist only with five data bits, two only with six or more: the
+    // driver has one setting for both, which reads back by the byte size.
+    bool stopsOk = stopBits == ONESTOPBIT || (stopBits == TWOSTOPBITS && dataBits != 5) ||
                    (stopBits == ONE5STOPBITS && dataBits == 5);
     if (speed == B0 || dataBits < 5 || dataBits > 8 || parity < NOPARITY || parity > SPACEPARITY ||
         !stopsOk)

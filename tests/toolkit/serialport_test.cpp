@@ -211,6 +211,7 @@ TEST_F(SerialPortTest, SetupChangesLineSettingsAndRefusesWhatItCannotDo)
         {57600, 4, NOPARITY, ONESTOPBIT, EINVAL},
         {57600, 8, 5, ONESTOPBIT, EINVAL},
         {57600, 8, NOPARITY, ONE5STOPBITS, EINVAL},   // one and a half only with five bits
+        {57600, 5, NOPARITY, TWOSTOPBITS, EINVAL},    // and two never with five
         {57600, 8, NOPARITY, 3, EINVAL},
     };
     // A pseudo-terminal keeps the baud rate and the stop bits but always frames 8 bits without
