@@ -273,6 +273,8 @@ TEST_F(SerialParserTest, StartAndStop)
 {
     // A port that cannot be opened, or is held, gives false.
     RecordingLink link;
+    TempFolder folder;
+    ScopedPortName missing(9, folder.File("no-such-device"));   // whatever this machine has
     EXPECT_FALSE(link.StartLink(m_owner.Owner(), "COM9"));
     EXPECT_FALSE(link.IsOpen());
     CSerialPort holder;
@@ -326,14 +328,16 @@ TEST_F(SerialParserTest, APacketWriteNeverBlocksForGood)
     int side = open(m_pty.Device().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(side, 0);
     Bytes filler(4096, 0);
-    // The terminal moves bytes along in the background: fill until it stays full.
-    for (bool wrote = true; wrote;) {
-        wrote = false;
+    // The terminal moves bytes along in the background, late on a busy machine: fill until it
+    // has stayed full for three rounds in a row.
+    for (int quiet = 0; quiet < 3;) {
+        bool wrote = false;
         for (size_t chunk : {size_t(4096), size_t(256), size_t(1)}) {
             while (write(side, filler.data(), chunk) > 0)
                 wrote = true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        quiet = wrote ? 0 : quiet + 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     Bytes packet(LINK_MAX_PAYLOAD, 0x01);
     auto start = Clock::now();

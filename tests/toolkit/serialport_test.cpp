@@ -259,13 +259,14 @@ TEST_F(SerialPortTest, HandshakingAndReadModes)
     EXPECT_EQ(port.Read(buf, 1, &got, 5000), 0u);
     EXPECT_EQ(got, 0u);
     m_pty.Write({1, 2, 3});
-    m_pty.Quiet(50);
+    ASSERT_EQ(port.WaitEvent(5000), 0u);   // the three bytes travel together
     EXPECT_EQ(port.Read(buf, 8, &got), 0u);
     EXPECT_EQ(got, 3u);
 
     // Mode 1: the whole count, or 1460 with what did arrive.
     ASSERT_EQ(port.SetupReadTimeouts(READ_WAIT_FOR_ALL), 0u);
     m_pty.Write({4, 5});
+    ASSERT_EQ(port.WaitEvent(5000), 0u);
     EXPECT_EQ(port.Read(buf, 4, &got, 150), ERROR_TIMEOUT);
     EXPECT_EQ(got, 2u);
     std::thread late([&] {
@@ -292,12 +293,17 @@ TEST_F(SerialPortTest, WaitEventReportsDataMaskChangesWakeUpsAndTimeOuts)
     EXPECT_EQ(port.Purge(), 0u);
     EXPECT_EQ(port.WaitEvent(50), ERROR_TIMEOUT);  // the purge dropped the byte
 
-    // A mask change on another thread ends a pending wait, with no event.
+    // A mask change on another thread ends a pending wait, with no event. A change made before
+    // the wait began does not count, so the other thread repeats it until the wait has ended.
+    std::atomic<bool> waited{false};
     std::thread other([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        port.SetMask(EV_RXCHAR);
+        while (!waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            port.SetMask(EV_RXCHAR);
+        }
     });
     EXPECT_EQ(port.WaitEvent(5000), 0u);
+    waited = true;
     other.join();
     EXPECT_EQ(port.GetLastEvent(), 0u);
 

@@ -160,7 +160,10 @@ TEST_F(SimUnitTest, EveryFaultEndsTheDownloadAsTheProtocolSays)
         SCOPED_TRACE(c.what);
         StartUnit(c.args);
         DownloadLink link;
-        DownloadOutcome outcome = RunDownload(link, kPort, synthetic.image, 600, c.cancelAfterBlocks);
+        // A download that should time out waits 1.5 s of silence; one that should not gets the
+        // dialog's 3 s, so a busy machine does not end it early.
+        DownloadOutcome outcome = RunDownload(link, kPort, synthetic.image, c.timedOut ? 1500 : 3000,
+                                              c.cancelAfterBlocks);
         ASSERT_TRUE(outcome.started);
         EXPECT_EQ(outcome.ok, c.ok);
         EXPECT_EQ(outcome.result, c.result);
@@ -215,7 +218,7 @@ TEST_F(SimUnitTest, TheUnitRefusesDamagedDownloads)
         c.damage(copy);
         StartUnit({});
         DownloadLink link;
-        DownloadOutcome outcome = RunDownload(link, kPort, copy, 1500);
+        DownloadOutcome outcome = RunDownload(link, kPort, copy);
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.result, RESULT_BAD_DATA);
         EXPECT_EQ(CountLines(TranscriptText(), "download bad"), 1);
@@ -325,7 +328,8 @@ TEST_F(SimUnitTest, AnAbortStopsFlashProgramming)
 {
     SyntheticImage synthetic(3000);
     ASSERT_TRUE(synthetic.ok);
-    StartUnit({"--flash-steps", "20", "--flash-step-ms", "40"});
+    // Two seconds of programming: the abort lands long before the end, even on a busy machine.
+    StartUnit({"--flash-steps", "50", "--flash-step-ms", "40"});
     {
         DownloadLink link(DownloadLink::Target::Flash);
         ASSERT_TRUE(RunDownload(link, kPort, synthetic.image, 3000, -1, DownloadLink::Target::Flash).ok);
@@ -348,7 +352,7 @@ TEST_F(SimUnitTest, AnAbortStopsFlashProgramming)
     owner.PumpFor(link, 200);
     for (const LinkNotification& n : owner.Kept())
         EXPECT_NE(n.code, RPL_FLASH_DONE);
-    EXPECT_LT(steps(), 20);
+    EXPECT_LT(steps(), 50);
 }
 
 // Talks as the console's link does: every message and acknowledgement is a sign of life, console
