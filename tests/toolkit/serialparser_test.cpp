@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sys/resource.h>
 #include <thread>
 
 #include "linktestsupport.h"
@@ -301,6 +303,33 @@ TEST_F(SerialParserTest, StartAndStop)
     EXPECT_FALSE(link.Send(&hello, 1));
     link.DispatchReceived();
     link.SendNextPacket();
+}
+
+TEST_F(SerialParserTest, NoThreadForTheListenerMeansNoLink)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own memory needs room that this test takes away";
+#else
+    // Address space for little more than what the process has now: a thread's stack no longer
+    // fits (the limit binds root as well).
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    ASSERT_GT(pages, 0);
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                     (2u << 20);
+    RecordingLink link;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    bool started = link.StartLink(m_owner.Owner(), "COM2");
+    bool open = link.IsOpen();
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &old), 0);
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(open);
+    // With room again the same link starts.
+    EXPECT_TRUE(link.StartLink(m_owner.Owner(), "COM2"));
+#endif
 }
 
 TEST_F(SerialParserTest, NotificationsComeForWholeMessagesAndAcknowledgementsOnly)
