@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <thread>
 
 #include "linktestsupport.h"
@@ -87,6 +88,23 @@ TEST_F(SerialPortTest, OpenIsExclusiveAndCloseIsRepeatable)
     EXPECT_EQ(port.Close(), 0u);
     EXPECT_EQ(CSerialPort::ProbePort("COM3"), 0);
     EXPECT_EQ(other.Open("COM3", 2048, 2048), 0u);
+}
+
+TEST_F(SerialPortTest, APortAnotherProgramHoldsExclusivelyCountsAsHeld)
+{
+    // Programs that know no flock claim a terminal with TIOCEXCL; it binds everybody but root.
+    if (geteuid() == 0)
+        GTEST_SKIP() << "an exclusive terminal still opens for root";
+    int other = open(m_pty.Device().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
+    EXPECT_EQ(CSerialPort::ProbePort("COM3"), 2);
+    CSerialPort port;
+    EXPECT_EQ(port.Open("COM3", 2048, 2048), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(port.IsOpen());
+    ASSERT_EQ(ioctl(other, TIOCNXCL), 0);
+    close(other);
+    EXPECT_EQ(CSerialPort::ProbePort("COM3"), 0);
 }
 
 TEST_F(SerialPortTest, ProbeTellsMissingHeldAndUnusablePorts)
