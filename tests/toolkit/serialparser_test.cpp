@@ -305,30 +305,38 @@ TEST_F(SerialParserTest, StartAndStop)
     link.SendNextPacket();
 }
 
+// Starts a link with address space for little more than what the process has now, so a thread's
+// stack no longer fits (the limit binds root as well); exits 0 when the start failed cleanly.
+[[noreturn]] void StartWithoutRoomForAThread(CSerialParser::Owner owner)
+{
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit old {};
+    if (pages <= 0 || getrlimit(RLIMIT_AS, &old) != 0)
+        std::_Exit(2);
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                     (2u << 20);
+    RecordingLink link;
+    if (setrlimit(RLIMIT_AS, &tight) != 0)
+        std::_Exit(3);
+    bool started = link.StartLink(std::move(owner), "COM2");
+    bool open = link.IsOpen();
+    setrlimit(RLIMIT_AS, &old);
+    // With room again the same link starts.
+    bool later = link.StartLink([](const LinkNotification&) {}, "COM2");
+    link.StopLink();
+    std::_Exit(!started && !open && later ? 0 : 1);
+}
+
 TEST_F(SerialParserTest, NoThreadForTheListenerMeansNoLink)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer's own memory needs room that this test takes away";
 #else
-    // Address space for little more than what the process has now: a thread's stack no longer
-    // fits (the limit binds root as well).
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    ASSERT_GT(pages, 0);
-    rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
-    rlimit tight = old;
-    tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
-                     (2u << 20);
-    RecordingLink link;
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
-    bool started = link.StartLink(m_owner.Owner(), "COM2");
-    bool open = link.IsOpen();
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &old), 0);
-    EXPECT_FALSE(started);
-    EXPECT_FALSE(open);
-    // With room again the same link starts.
-    EXPECT_TRUE(link.StartLink(m_owner.Owner(), "COM2"));
+    // In a fresh process: one that ran threads before keeps their stacks for new ones.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(StartWithoutRoomForAThread(m_owner.Owner()), ::testing::ExitedWithCode(0), "");
 #endif
 }
 
