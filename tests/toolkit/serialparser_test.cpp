@@ -305,6 +305,7 @@ TEST_F(SerialParserTest, StartAndStop)
     link.SendNextPacket();
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // Starts a link with address space for little more than what the process has now, so a thread's
 // stack no longer fits (the limit binds root as well); exits 0 when the start failed cleanly.
 [[noreturn]] void StartWithoutRoomForAThread(CSerialParser::Owner owner)
@@ -328,6 +329,7 @@ TEST_F(SerialParserTest, StartAndStop)
     link.StopLink();
     std::_Exit(!started && !open && later ? 0 : 1);
 }
+#endif
 
 TEST_F(SerialParserTest, NoThreadForTheListenerMeansNoLink)
 {
