@@ -229,6 +229,10 @@ uint32_t CSerialPort::SetupHandshaking(int mode)
         tio.c_iflag |= IXON | IXOFF;
     if (tcsetattr(m_fd, TCSANOW, &tio) != 0)
         return Fail(static_cast<uint32_t>(errno));
+    // Without hardware flow control the DTR and RTS lines are held low; with it they are raised
+    // and the driver moves RTS itself. A device without modem lines has nothing to set.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(m_fd, mode == HANDSHAKE_HARDWARE ? TIOCMBIS : TIOCMBIC, &lines);
     return 0;
 }
 
