@@ -249,6 +249,7 @@ uint32_t CSerialPort::SetupReadTimeouts(int mode)
 
 int CSerialPort::GetBaudRate()
 {
+    m_lastError = 0;
     termios tio {};
     if (!IsOpen()) {
         Fail(ERROR_INVALID_HANDLE);
@@ -268,6 +269,7 @@ int CSerialPort::GetBaudRate()
 
 int CSerialPort::GetDataBits()
 {
+    m_lastError = 0;
     termios tio {};
     if (!IsOpen()) {
         Fail(ERROR_INVALID_HANDLE);
@@ -291,6 +293,7 @@ int CSerialPort::GetDataBits()
 
 int CSerialPort::GetParity()
 {
+    m_lastError = 0;
     termios tio {};
     if (!IsOpen()) {
         Fail(ERROR_INVALID_HANDLE);
@@ -310,6 +313,7 @@ int CSerialPort::GetParity()
 
 int CSerialPort::GetStopBits()
 {
+    m_lastError = 0;
     termios tio {};
     if (!IsOpen()) {
         Fail(ERROR_INVALID_HANDLE);
@@ -326,6 +330,7 @@ int CSerialPort::GetStopBits()
 
 int CSerialPort::GetHandshaking()
 {
+    m_lastError = 0;
     termios tio {};
     if (!IsOpen()) {
         Fail(ERROR_INVALID_HANDLE);
@@ -344,6 +349,7 @@ int CSerialPort::GetHandshaking()
 
 uint32_t CSerialPort::GetMask()
 {
+    m_lastError = 0;
     if (!IsOpen()) {
         Fail(ERROR_INVALID_HANDLE);
         return 0;
@@ -353,6 +359,7 @@ uint32_t CSerialPort::GetMask()
 
 char CSerialPort::GetEventChar()
 {
+    m_lastError = 0;
     if (!IsOpen()) {
         Fail(ERROR_INVALID_HANDLE);
         return 0;

@@ -266,6 +266,21 @@ TEST_F(SerialPortTest, HandshakingAndReadModes)
     EXPECT_EQ(port.SetupHandshaking(-1), E_INVALIDARG);
     EXPECT_EQ(port.GetLastError(), E_INVALIDARG);
     EXPECT_EQ(port.GetHandshaking(), HANDSHAKE_XONXOFF);
+    // Every getter clears the error of the operation before it when it succeeds.
+    std::vector<std::pair<const char*, std::function<void()>>> getters = {
+        {"GetBaudRate", [&] { port.GetBaudRate(); }},
+        {"GetDataBits", [&] { port.GetDataBits(); }},
+        {"GetParity", [&] { port.GetParity(); }},
+        {"GetStopBits", [&] { port.GetStopBits(); }},
+        {"GetHandshaking", [&] { port.GetHandshaking(); }},
+        {"GetMask", [&] { port.GetMask(); }},
+        {"GetEventChar", [&] { port.GetEventChar(); }},
+    };
+    for (auto& [name, get] : getters) {
+        ASSERT_EQ(port.SetupHandshaking(3), E_INVALIDARG);
+        get();
+        EXPECT_EQ(port.GetLastError(), 0u) << name;
+    }
 
     // Mode 0: a read gives what is there, possibly nothing, at once.
     uint8_t buf[8] = {};
