@@ -162,8 +162,9 @@ TEST_F(SimUnitTest, EveryFaultEndsTheDownloadAsTheProtocolSays)
         DownloadLink link;
         // A download that should time out waits 1.5 s of silence; one that should not gets the
         // dialog's 3 s, so a busy machine does not end it early.
-        DownloadOutcome outcome = RunDownload(link, kPort, synthetic.image, c.timedOut ? 1500 : 3000,
-                                              c.cancelAfterBlocks);
+        int watchdogMs = c.timedOut ? 1500 : 3000;
+        DownloadOutcome outcome =
+            RunDownload(link, kPort, synthetic.image, watchdogMs, c.cancelAfterBlocks);
         ASSERT_TRUE(outcome.started);
         EXPECT_EQ(outcome.ok, c.ok);
         EXPECT_EQ(outcome.result, c.result);
