@@ -260,6 +260,38 @@ TEST_F(SettingsInitializerTest, UserHiveThatCannotBeWritten)
     EXPECT_EQ(ReadAll(m_user), before);
 }
 
+TEST_F(SettingsInitializerTest, SaveThatFailsIsNoSuccess)
+{
+    // A readable hive of an older user that cannot be saved: nothing of the update reached the
+    // disk, so the run must not end with 0, and the hive stays as it was.
+    SeedMachine(2);
+    SeedUser(1);
+    const std::string before = ReadAll(m_user);
+    registry::SetWriteFaultForTesting(0);
+    EXPECT_EQ(Run(), InitNoUserKey);
+    registry::SetWriteFaultForTesting(-1);
+    EXPECT_EQ(ReadAll(m_user), before);
+    // The next run that can save does the whole update.
+    EXPECT_EQ(Run(), InitOk);
+    EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, Company, "Version"), 2u);
+    EXPECT_FALSE(UserKey(Keyboard));
+    EXPECT_EQ(UserString(Settings, "apppath"), "/opt/ostrakine");
+
+    // Without the machine's version: making the user's key comes first (3); a user who has the
+    // key needs no save, and the missing version is what is reported (4).
+    ASSERT_TRUE(registry::DeleteValue(RegHive::LocalMachine, Company, "Version"));
+    ASSERT_TRUE(registry::DeleteKey(RegHive::CurrentUser, Company));
+    registry::SetWriteFaultForTesting(0);
+    EXPECT_EQ(Run(), InitNoUserKey);
+    registry::SetWriteFaultForTesting(-1);
+    EXPECT_FALSE(UserKey(Company));
+    ASSERT_TRUE(registry::CreateKey(RegHive::CurrentUser, Company));
+    registry::SetWriteFaultForTesting(0);
+    EXPECT_EQ(Run(), InitNoMachineVersion);
+    registry::SetWriteFaultForTesting(-1);
+    EXPECT_TRUE(UserKey(Company));
+}
+
 TEST_F(SettingsInitializerTest, ProgramExitCode)
 {
     // The program itself reads no command line and gives the exit code of the run.
