@@ -110,6 +110,17 @@ TEST(Cld2hdrProgram, ExitCodes)
         // A refused input never makes a header.
         EXPECT_FALSE(testsupport::Exists(dir.File("out.h")));
     }
+
+    // A file that ends before its size says (a kernel file that claims a page) cannot be read.
+    const std::string shortFile = "/sys/kernel/uevent_seqnum";
+    struct stat st {
+    };
+    if (::stat(shortFile.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 4096) {
+        auto r = RunProgram(Program, {"cld2hdr", "-quiet", shortFile, "out.h", "v"}, dir.Path());
+        EXPECT_EQ(r.exitCode, 6);
+        EXPECT_EQ(r.err, "ERROR: Can't read the file \"" + shortFile + "\".\n");
+        EXPECT_FALSE(testsupport::Exists(dir.File("out.h")));
+    }
 }
 
 TEST(Cld2hdrProgram, WritesTheHeaderWithCrLf)
