@@ -162,6 +162,15 @@ TEST(Cld2hdrProgram, FailedWritesLeaveNoHeader)
         EXPECT_FALSE(testsupport::Exists(dir.File("dsp_code.h")));
     }
 
+    // A header reached through a symbolic link: the file it names is removed, the link stays.
+    ASSERT_TRUE(testsupport::WriteFile(dir.File("real.h"), "old"));
+    ASSERT_EQ(::symlink("real.h", dir.File("dsp_code.h").c_str()), 0);
+    auto linked =
+        RunProgram(Program, {"cld2hdr", "-quiet", "main.cld", "dsp_code.h", "v"}, dir.Path(), 600);
+    EXPECT_EQ(linked.exitCode, 8);
+    EXPECT_FALSE(testsupport::Exists(dir.File("real.h")));
+    EXPECT_TRUE(testsupport::Exists(dir.File("dsp_code.h")));
+
     struct stat st {
     };
     if (::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode)) {
