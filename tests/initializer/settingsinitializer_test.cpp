@@ -175,6 +175,30 @@ TEST_F(SettingsInitializerTest, VersionOfAnyTypeUpToFourBytes)
     EXPECT_EQ(registry::GetValue(RegHive::CurrentUser, Company, "Version")->type, REG_BINARY);
 }
 
+TEST_F(SettingsInitializerTest, UserVersionThatCannotBeReadCountsAsZero)
+{
+    // Five bytes cannot be read as the user's version: it counts as 0 and differs from 7.
+    SeedMachine(7);
+    SeedUser(std::nullopt);
+    ASSERT_TRUE(registry::SetValue(RegHive::CurrentUser, Company, "Version",
+                                   RegValue::Binary("\x07\x00\x00\x00\x00", 5)));
+    EXPECT_EQ(Run(), InitOk);
+    EXPECT_FALSE(UserKey(std::string(UserMounts) + "\\/gcc-m68k"));
+    EXPECT_FALSE(UserKey(Keyboard));
+    EXPECT_EQ(registry::GetValue(RegHive::CurrentUser, Company, "Version"), RegValue::Dword(7));
+
+    // A machine version of 0 equals a missing user version: nothing is deleted or recorded, but
+    // the toolkit's settings are still made.
+    ASSERT_TRUE(registry::DeleteKey(RegHive::CurrentUser, "Software"));
+    SeedMachine(0);
+    SeedUser(std::nullopt);
+    EXPECT_EQ(Run(), InitOk);
+    EXPECT_TRUE(UserKey(std::string(UserMounts) + "\\/gcc-m68k"));
+    EXPECT_TRUE(UserKey(Keyboard));
+    EXPECT_FALSE(registry::GetValue(RegHive::CurrentUser, Company, "Version"));
+    EXPECT_EQ(UserString(Settings, "apppath"), "/opt/ostrakine");
+}
+
 TEST_F(SettingsInitializerTest, NativeFolderThatCannotBeRead)
 {
     // Longer than 260 bytes: the new settings key stays empty, and the run still succeeds.
