@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -242,11 +243,20 @@ void CHeaderFile::Discard()
 void CHeaderFile::RemoveFile()
 {
     // Remove the file only while the path still names the very file we wrote; a device such as
-    // /dev/full or a file that someone put in its place meanwhile stays.
-    struct stat st {
-    };
-    if (m_regular && ::lstat(m_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        st.st_dev == m_device && st.st_ino == m_inode)
-        ::unlink(m_path.c_str());
+    // /dev/full or a file that someone put in its place meanwhile stays. A header reached through
+    // a symbolic link is removed where it lies, so that make, which follows the link, sees no
+    // header rather than a broken one.
+    if (m_regular) {
+        std::string target = m_path;
+        if (char* resolved = ::realpath(m_path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+        struct stat st {
+        };
+        if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == m_device &&
+            st.st_ino == m_inode)
+            ::unlink(target.c_str());
+    }
     m_regular = false;
 }

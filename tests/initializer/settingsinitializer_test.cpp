@@ -175,6 +175,30 @@ TEST_F(SettingsInitializerTest, VersionOfAnyTypeUpToFourBytes)
     EXPECT_EQ(registry::GetValue(RegHive::CurrentUser, Company, "Version")->type, REG_BINARY);
 }
 
+TEST_F(SettingsInitializerTest, UserVersionThatCannotBeReadCountsAsZero)
+{
+    // Five bytes cannot be read as the user's version: it counts as 0 and differs from 7.
+    SeedMachine(7);
+    SeedUser(std::nullopt);
+    ASSERT_TRUE(registry::SetValue(RegHive::CurrentUser, Company, "Version",
+                                   RegValue::Binary("\x07\x00\x00\x00\x00", 5)));
+    EXPECT_EQ(Run(), InitOk);
+    EXPECT_FALSE(UserKey(std::string(UserMounts) + "\\/gcc-m68k"));
+    EXPECT_FALSE(UserKey(Keyboard));
+    EXPECT_EQ(registry::GetValue(RegHive::CurrentUser, Company, "Version"), RegValue::Dword(7));
+
+    // A machine version of 0 equals a missing user version: nothing is deleted or recorded, but
+    // the toolkit's settings are still made.
+    ASSERT_TRUE(registry::DeleteKey(RegHive::CurrentUser, "Software"));
+    SeedMachine(0);
+    SeedUser(std::nullopt);
+    EXPECT_EQ(Run(), InitOk);
+    EXPECT_TRUE(UserKey(std::string(UserMounts) + "\\/gcc-m68k"));
+    EXPECT_TRUE(UserKey(Keyboard));
+    EXPECT_FALSE(registry::GetValue(RegHive::CurrentUser, Company, "Version"));
+    EXPECT_EQ(UserString(Settings, "apppath"), "/opt/ostrakine");
+}
+
 TEST_F(SettingsInitializerTest, NativeFolderThatCannotBeRead)
 {
     // Longer than 260 bytes: the new settings key stays empty, and the run still succeeds.
@@ -258,6 +282,38 @@ TEST_F(SettingsInitializerTest, UserHiveThatCannotBeWritten)
     const std::string before = ReadAll(m_user);
     EXPECT_EQ(Run(), InitNoUserKey);
     EXPECT_EQ(ReadAll(m_user), before);
+}
+
+TEST_F(SettingsInitializerTest, SaveThatFailsIsNoSuccess)
+{
+    // A readable hive of an older user that cannot be saved: nothing of the update reached the
+    // disk, so the run must not end with 0, and the hive stays as it was.
+    SeedMachine(2);
+    SeedUser(1);
+    const std::string before = ReadAll(m_user);
+    registry::SetWriteFaultForTesting(0);
+    EXPECT_EQ(Run(), InitNoUserKey);
+    registry::SetWriteFaultForTesting(-1);
+    EXPECT_EQ(ReadAll(m_user), before);
+    // The next run that can save does the whole update.
+    EXPECT_EQ(Run(), InitOk);
+    EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, Company, "Version"), 2u);
+    EXPECT_FALSE(UserKey(Keyboard));
+    EXPECT_EQ(UserString(Settings, "apppath"), "/opt/ostrakine");
+
+    // Without the machine's version: making the user's key comes first (3); a user who has the
+    // key needs no save, and the missing version is what is reported (4).
+    ASSERT_TRUE(registry::DeleteValue(RegHive::LocalMachine, Company, "Version"));
+    ASSERT_TRUE(registry::DeleteKey(RegHive::CurrentUser, Company));
+    registry::SetWriteFaultForTesting(0);
+    EXPECT_EQ(Run(), InitNoUserKey);
+    registry::SetWriteFaultForTesting(-1);
+    EXPECT_FALSE(UserKey(Company));
+    ASSERT_TRUE(registry::CreateKey(RegHive::CurrentUser, Company));
+    registry::SetWriteFaultForTesting(0);
+    EXPECT_EQ(Run(), InitNoMachineVersion);
+    registry::SetWriteFaultForTesting(-1);
+    EXPECT_TRUE(UserKey(Company));
 }
 
 TEST_F(SettingsInitializerTest, ProgramExitCode)

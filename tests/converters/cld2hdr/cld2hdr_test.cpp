@@ -110,6 +110,17 @@ TEST(Cld2hdrProgram, ExitCodes)
         // A refused input never makes a header.
         EXPECT_FALSE(testsupport::Exists(dir.File("out.h")));
     }
+
+    // A file that ends before its size says (a kernel file that claims a page) cannot be read.
+    const std::string shortFile = "/sys/kernel/uevent_seqnum";
+    struct stat st {
+    };
+    if (::stat(shortFile.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 4096) {
+        auto r = RunProgram(Program, {"cld2hdr", "-quiet", shortFile, "out.h", "v"}, dir.Path());
+        EXPECT_EQ(r.exitCode, 6);
+        EXPECT_EQ(r.err, "ERROR: Can't read the file \"" + shortFile + "\".\n");
+        EXPECT_FALSE(testsupport::Exists(dir.File("out.h")));
+    }
 }
 
 TEST(Cld2hdrProgram, WritesTheHeaderWithCrLf)
@@ -150,6 +161,15 @@ TEST(Cld2hdrProgram, FailedWritesLeaveNoHeader)
         EXPECT_EQ(r.err, "ERROR: Can't create the file \"dsp_code.h\".\n");
         EXPECT_FALSE(testsupport::Exists(dir.File("dsp_code.h")));
     }
+
+    // A header reached through a symbolic link: the file it names is removed, the link stays.
+    ASSERT_TRUE(testsupport::WriteFile(dir.File("real.h"), "old"));
+    ASSERT_EQ(::symlink("real.h", dir.File("dsp_code.h").c_str()), 0);
+    auto linked =
+        RunProgram(Program, {"cld2hdr", "-quiet", "main.cld", "dsp_code.h", "v"}, dir.Path(), 600);
+    EXPECT_EQ(linked.exitCode, 8);
+    EXPECT_FALSE(testsupport::Exists(dir.File("real.h")));
+    EXPECT_TRUE(testsupport::Exists(dir.File("dsp_code.h")));
 
     struct stat st {
     };

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "converterprocess.h"
 
@@ -46,6 +48,35 @@ TEST(InputFile, Refusals)
         CInputFile in;
         EXPECT_EQ(in.Read(c.path), c.result) << c.path;
     }
+}
+
+TEST(InputFile, SizeBeyondTheHeadersCounts)
+{
+    // The headers count in 32 bits: a (sparse) file of 4 GiB cannot be described and is refused
+    // before anything is allocated or read.
+    TempDir dir;
+    const std::string path = dir.File("huge");
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    const bool sized = ::ftruncate(fd, static_cast<off_t>(CInputFile::MaxSize) + 1) == 0;
+    ::close(fd);
+    if (!sized)
+        GTEST_SKIP() << "no sparse file of 4 GiB here";
+    CInputFile in;
+    EXPECT_EQ(in.Read(path), InputResult::CannotGetSize);
+}
+
+TEST(InputFile, FileShorterThanItsSize)
+{
+    // A file of the kernel's that claims a page but holds a few bytes: the bytes that never come
+    // are a failed read, not a buffer with an undefined tail.
+    const char* path = "/sys/kernel/uevent_seqnum";
+    struct stat st {
+    };
+    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 4096)
+        GTEST_SKIP() << "no " << path << " here";
+    CInputFile in;
+    EXPECT_EQ(in.Read(path), InputResult::CannotRead);
 }
 
 } // namespace
