@@ -164,3 +164,27 @@ TEST(WorkerThread, AutoDeleteDestroysObjectWhenThreadEnds)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(s_destroyed, 1);
 }
+
+namespace {
+
+class QuickThread : public CWorkerThread {
+public:
+    QuickThread() : CWorkerThread(false) {}
+    int Run() override { return 0; }
+};
+
+} // namespace
+
+TEST(WorkerThread, OwnerMayDestroyTheObjectAsSoonAsTheClosedHandleShowsTheEnd)
+{
+    // With the close-handle flag the thread's end shows as "no handle"; from then on the thread
+    // must not touch the object, which its owner destroys at once (a fault here shows as a use
+    // after free in the sanitizer build).
+    for (int i = 0; i < 1000; ++i) {
+        auto* thread = new QuickThread;
+        ASSERT_TRUE(thread->Start(true));
+        while (thread->IsRunning()) {
+        }
+        delete thread;
+    }
+}
