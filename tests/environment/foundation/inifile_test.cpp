@@ -174,3 +174,28 @@ TEST_F(IniFileTest, FailedSaveKeepsTheOldFileAndSaysSo)
     EXPECT_TRUE(ini.Save());
     EXPECT_EQ(Read(), "[New]\r\nk=v\r\n\r\n");
 }
+
+TEST_F(IniFileTest, SaveThroughASymbolicLinkChangesTheFileItPointsTo)
+{
+    // A project file kept elsewhere and reached by a link: saving changes that file, and the
+    // link stays a link.
+    const std::string target = m_dir + "/real.osp";
+    {
+        std::ofstream(target, std::ios::binary) << "[Old]\r\nk=v\r\n\r\n";
+    }
+    chmod(target.c_str(), 0640);
+    ASSERT_EQ(symlink(target.c_str(), m_path.c_str()), 0);
+    CIniFile ini(m_path);
+    ASSERT_TRUE(ini.Load());
+    ASSERT_TRUE(ini.SetString("Old", "k", "w", false));
+    ASSERT_TRUE(ini.Save());
+    struct stat st {};
+    ASSERT_EQ(lstat(m_path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    std::ifstream file(target, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_EQ(text.str(), "[Old]\r\nk=w\r\n\r\n");
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
