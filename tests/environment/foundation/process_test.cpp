@@ -217,3 +217,22 @@ TEST(Process, ExitCodeOfAFinishedChild)
     EXPECT_EQ(process.Wait(INFINITE), 42);
     EXPECT_EQ(process.GetExitCode(), 42);
 }
+
+TEST(Process, RelativeProgramPathCountsFromOurFolderNotTheChilds)
+{
+    // "./probe" names the probe beside us; the child's own folder ("/") must not change that.
+    char dir[] = "/tmp/procXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string link = std::string(dir) + "/probe";
+    ASSERT_EQ(symlink(CHILDPROBE, link.c_str()), 0);
+    char* previous = getcwd(nullptr, 0);
+    ASSERT_NE(previous, nullptr);
+    ASSERT_EQ(chdir(dir), 0);
+    const RunResult run = RunCommand("./probe", "report", "/");
+    EXPECT_EQ(chdir(previous), 0);
+    free(previous);
+    EXPECT_TRUE(run.started) << run.lastError;
+    EXPECT_NE(run.output.find("cwd=/\n"), std::string::npos) << run.output;
+    unlink(link.c_str());
+    rmdir(dir);
+}
