@@ -58,6 +58,10 @@ bool ReplaceFileContents(const std::string& givenPath, std::string_view data)
             errno = EISDIR;
             return false;
         }
+        // A file that we may not write to stays as it is, as opening it for writing would
+        // fail: the rename below needs only the folder's permission.
+        if (access(path.c_str(), W_OK) != 0)
+            return false;
         mode = st.st_mode & 07777;
         keepMode = true;
     }

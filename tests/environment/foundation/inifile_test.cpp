@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -44,6 +45,27 @@ protected:
     std::string m_dir;
     std::string m_path;
 };
+
+} // namespace
+
+namespace {
+
+// Runs what in a child process that has no privileges (as root: as the user "nobody"), where
+// file permissions apply; true when it returned true.
+template <typename F>
+bool RunWithoutPrivileges(F what)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        _exit(what() ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 } // namespace
 
@@ -159,13 +181,13 @@ TEST_F(IniFileTest, FailedSaveKeepsTheOldFileAndSaysSo)
     Write("[Old]\r\nk=v\r\n\r\n");
     CIniFile ini(m_path);
     ASSERT_TRUE(ini.SetString("New", "k", "v", true));
-    if (geteuid() != 0) {
-        // A folder that cannot be written to: no temporary file, no change.
-        chmod(m_dir.c_str(), 0555);
-        EXPECT_FALSE(ini.Save());
-        chmod(m_dir.c_str(), 0755);
-        EXPECT_EQ(Read(), "[Old]\r\nk=v\r\n\r\n");
-    }
+    // A folder that cannot be written to, holding a file that can: no temporary file, no
+    // change.
+    chmod(m_path.c_str(), 0666);
+    chmod(m_dir.c_str(), 0555);
+    EXPECT_TRUE(RunWithoutPrivileges([&] { return !ini.Save(); }));
+    chmod(m_dir.c_str(), 0755);
+    EXPECT_EQ(Read(), "[Old]\r\nk=v\r\n\r\n");
     // A path whose folder does not exist fails as well.
     CIniFile nowhere(m_dir + "/missing/x.oss");
     ASSERT_TRUE(nowhere.SetString("S", "k", "v", true));
@@ -198,4 +220,21 @@ TEST_F(IniFileTest, SaveThroughASymbolicLinkChangesTheFileItPointsTo)
     EXPECT_EQ(text.str(), "[Old]\r\nk=w\r\n\r\n");
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+
+TEST_F(IniFileTest, ReadOnlyFileIsNotReplacedEvenWhereItsFolderIsWritable)
+{
+    Write("[Old]\r\nk=v\r\n\r\n");
+    chmod(m_dir.c_str(), 0777);
+    chmod(m_path.c_str(), 0444);
+    const std::string path = m_path;
+    // The folder would take a new file, so a rename could replace the old one; writing to the
+    // file itself is not allowed, and the save must say so and leave it.
+    EXPECT_TRUE(RunWithoutPrivileges([&] {
+        CIniFile ini(path);
+        return ini.SetString("New", "k", "v", true) && !ini.Save();
+    }));
+    EXPECT_EQ(Read(), "[Old]\r\nk=v\r\n\r\n");
+    chmod(m_path.c_str(), 0644);
 }
