@@ -81,7 +81,7 @@ TEST_F(IniFileTest, SavesSectionsWithCrLfAndOneEmptyLineAfterEach)
                       "[SessionInfo]\r\nActiveTab=0\r\nFrameCount=-2\r\n\r\n");
 }
 
-TEST_F(IniFileTest, LoadsMalformedAndRepeatedLinesAsSpecifiedAndSavesThemCleanly)
+TEST_F(IniFileTest, LoadsMalformedAndRepeatedLinesAndSavesThemCleanly)
 {
     const std::string longValue(5000, 'v');
     Write("top=level\n"

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -221,18 +222,18 @@ TEST(Process, ExitCodeOfAFinishedChild)
 TEST(Process, RelativeProgramPathCountsFromOurFolderNotTheChilds)
 {
     // "./probe" names the probe beside us; the child's own folder ("/") must not change that.
-    char dir[] = "/tmp/procXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string link = std::string(dir) + "/probe";
+    std::string dir = std::filesystem::temp_directory_path() / "procXXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const std::string link = dir + "/probe";
     ASSERT_EQ(symlink(CHILDPROBE, link.c_str()), 0);
     char* previous = getcwd(nullptr, 0);
     ASSERT_NE(previous, nullptr);
-    ASSERT_EQ(chdir(dir), 0);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
     const RunResult run = RunCommand("./probe", "report", "/");
     EXPECT_EQ(chdir(previous), 0);
     free(previous);
     EXPECT_TRUE(run.started) << run.lastError;
     EXPECT_NE(run.output.find("cwd=/\n"), std::string::npos) << run.output;
     unlink(link.c_str());
-    rmdir(dir);
+    rmdir(dir.c_str());
 }
