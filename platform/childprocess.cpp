@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 extern char** environ;
@@ -107,6 +108,20 @@ int Spawn(const std::string& program, const std::vector<std::string>& arguments,
         }
     }
 
+    // A relative program path names a file from our working directory, as given; the child's
+    // change of directory happens before its exec and must not move it.
+    std::string executable = program;
+    if (!program.empty() && program[0] != '/' && !currentDirectory.empty()) {
+        char* cwd = getcwd(nullptr, 0);
+        if (!cwd) {
+            const int cwdError = errno;
+            closeCopies();
+            return cwdError;
+        }
+        executable = std::string(cwd) + "/" + program;
+        free(cwd);
+    }
+
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 2);
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -141,7 +156,7 @@ int Spawn(const std::string& program, const std::vector<std::string>& arguments,
         error = posix_spawnattr_setsigdefault(&attr, &defaults);
     if (error == 0) {
         pid_t child = -1;
-        error = posix_spawn(&child, program.c_str(), &actions, &attr, argv.data(), environ);
+        error = posix_spawn(&child, executable.c_str(), &actions, &attr, argv.data(), environ);
         if (error == 0)
             pid = child;
     }

@@ -24,11 +24,11 @@ struct StdHandles {
     int error = -1;
 };
 
-// Starts program (the path exactly as given, never searched or re-split) with argv[0] the
-// program path and the arguments after it, the given standard descriptors, the working
-// directory (empty: the caller's), a new session (its own process group, no controlling
-// terminal), default signal dispositions and an empty signal mask. No other descriptor is
-// inherited. Returns 0 with the pid, or the errno value of the failure (a program that cannot
+// Starts program (the path exactly as given, never searched or re-split; a relative path counts
+// from our working directory, not the child's) with argv[0] the program path and the arguments
+// after it, the given standard descriptors, the working directory (empty: the caller's), a new
+// session (its own process group, no controlling terminal), default signal dispositions and an
+// empty signal mask. No other descriptor is inherited. Returns 0 with the pid, or the errno value of the failure (a program that cannot
 // be executed included).
 int Spawn(const std::string& program, const std::vector<std::string>& arguments,
           const StdHandles& handles, const std::string& currentDirectory, pid_t& pid);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 namespace nativefs {
@@ -33,11 +34,21 @@ std::string GetExecutablePath()
     }
 }
 
-bool ReplaceFileContents(const std::string& path, std::string_view data)
+bool ReplaceFileContents(const std::string& givenPath, std::string_view data)
 {
-    if (path.empty()) {
+    if (givenPath.empty()) {
         errno = ENOENT;
         return false;
+    }
+    // A file reached through a symbolic link is replaced where it lies, as writing through the
+    // link would change it; the link stays a link. A dangling link is replaced itself.
+    std::string path = givenPath;
+    struct stat linkStat {};
+    if (lstat(givenPath.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
+        if (char* resolved = realpath(givenPath.c_str(), nullptr)) {
+            path = resolved;
+            free(resolved);
+        }
     }
     mode_t mode = 0666;
     bool keepMode = false;
@@ -47,6 +58,10 @@ bool ReplaceFileContents(const std::string& path, std::string_view data)
             errno = EISDIR;
             return false;
         }
+        // A file that we may not write to stays as it is, as opening it for writing would
+        // fail: the rename below needs only the folder's permission.
+        if (access(path.c_str(), W_OK) != 0)
+            return false;
         mode = st.st_mode & 07777;
         keepMode = true;
     }

@@ -17,7 +17,9 @@ std::string GetExecutablePath();
 
 // Writes data to a temporary file beside path and renames it over path. On any failure the old
 // file stays as it was, the temporary file is removed, and the result is false with errno kept.
-// A new file gets mode 0666 less the umask, an existing one keeps its mode.
+// A new file gets mode 0666 less the umask, an existing one keeps its mode; an existing file that
+// we may not write to is refused (EACCES) and stays. Through a symbolic link the file it points
+// to is replaced and the link stays.
 bool ReplaceFileContents(const std::string& path, std::string_view data);
 
 } // namespace nativefs

@@ -13,9 +13,11 @@ bool SetCurrentThreadPriority(int priority)
     if (priority >= THREAD_PRIORITY_NORMAL)
         return true;
     // On Linux the nice value belongs to each thread; PRIO_PROCESS with a thread id sets it for
-    // that thread alone.
+    // that thread alone. The steps count from the process's own value (its main thread's), not
+    // from the calling thread's: a thread started by a lowered thread inherits the lowered value,
+    // and the same step must not lower it twice.
     errno = 0;
-    const int base = getpriority(PRIO_PROCESS, 0);
+    const int base = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
     if (base == -1 && errno != 0)
         return false;
     const int nice = std::min(19, base + 5 * -std::max(priority, -4));

@@ -8,7 +8,8 @@ inline constexpr int THREAD_PRIORITY_NORMAL = 0;
 inline constexpr int THREAD_PRIORITY_ABOVE_NORMAL = 1;
 inline constexpr int THREAD_PRIORITY_HIGHEST = 2;
 
-// Sets the calling thread's nice value to the process's own plus five per step below normal.
+// Sets the calling thread's nice value to the process's own (its main thread's) plus five per step
+// below normal, whatever the calling thread's value was.
 // Steps above normal would need privileges and are left at normal. False when the system
 // refused.
 bool SetCurrentThreadPriority(int priority);

@@ -83,14 +83,17 @@ void CWorkerThread::ThreadRoutine(CWorkerThread* self, std::shared_ptr<HandleSta
     if (self) {
         const int result = self->Run();
         exitCode = self->ExitInstance(result);
+        // Both flags are taken before the handle goes: once it is closed the owner sees the
+        // thread as ended and may destroy the object at once.
         bool closeHandle;
+        const bool autoDelete = self->m_autoDelete;
         {
             std::lock_guard<std::mutex> guard(self->m_handleLock);
             closeHandle = self->m_closeHandle;
         }
         if (closeHandle)
             self->CloseHandle();
-        if (self->m_autoDelete)
+        if (autoDelete)
             delete self;
     }
     // The handle becomes signalled only now, after the object was released: an owner that waits

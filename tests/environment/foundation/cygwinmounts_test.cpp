@@ -121,12 +121,15 @@ TEST_F(CygwinMounts, FallsBackToTheMachineWhenAUserMountIsBroken)
     ASSERT_TRUE(registry::CreateKey(RegHive::CurrentUser, kMounts + "\\/b"));
     Mount(RegHive::LocalMachine, "/Ostrakine.sdk", m_sdk);
     Mount(RegHive::LocalMachine, "/", "/");
+    // As long as the user's "/a": read later, so it comes after it.
+    Mount(RegHive::LocalMachine, "/m", m_dir);
     ASSERT_TRUE(ReadCygwinMounts());
     EXPECT_EQ(g_strCygdrivePrefix, "/u/");
-    ASSERT_EQ(g_mountList.size(), 3u);
+    ASSERT_EQ(g_mountList.size(), 4u);
     EXPECT_EQ(g_mountList[0].m_posixPath, "/Ostrakine.sdk");
     EXPECT_EQ(g_mountList[1].m_posixPath, "/a");
-    EXPECT_EQ(g_mountList[2].m_posixPath, "/");
+    EXPECT_EQ(g_mountList[2].m_posixPath, "/m");
+    EXPECT_EQ(g_mountList[3].m_posixPath, "/");
     EXPECT_EQ(TranslateCygwinPath("/Ostrakine.sdk/bin"), m_sdk + "/bin");
 }
 

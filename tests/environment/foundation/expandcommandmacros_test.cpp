@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,4 +146,64 @@ TEST(PlaceholderMenus, ItemsAndInsertedTexts)
     }
     EXPECT_EQ(GetPlaceholderInsertText(38136), "%sDc");
     EXPECT_EQ(GetPlaceholderInsertText(38309), "%s");
+}
+
+TEST(PlaceholderMenus, ArgumentsMenuHoldsEveryItemWithItsTextAndInsertedString)
+{
+    struct Item {
+        unsigned id;
+        const char* text;
+        const char* inserted;
+    };
+    // Menu 217 in its order; id 0 is a separator.
+    const Item expected[] = {
+        {38101, "Project's full directory path", "%dm"},
+        {38102, "Project's full directory path (using '/' as separator)", "%Dm"},
+        {38111, "Project's full directory path (8.3-format)", "%sdm"},
+        {38112, "Project's full directory path (8.3-format) (using '/' as separator)", "%sDm"},
+        {0, nullptr, nullptr},
+        {38121, "Current document's full path", "%pc"},
+        {38123, "Current document's full path without extension", "%bc"},
+        {38125, "Current document's drive letter followed by colon (':')", "%rc"},
+        {38126, "Current document's full directory path", "%dc"},
+        {38128, "Current document's name (with extension)", "%nc"},
+        {38129, "Current document's title (without extension)", "%tc"},
+        {38130, "Current document's extension", "%ec"},
+        {0, nullptr, nullptr},
+        {38122, "Current document's full path (using '/' as separator)", "%Pc"},
+        {38124, "Current document's full path without extension (using '/' as separator)",
+         "%Bc"},
+        {38127, "Current document's full directory path (using '/' as separator)", "%Dc"},
+        {0, nullptr, nullptr},
+        {38131, "Current document's full path (8.3-format)", "%spc"},
+        {38133, "Current document's full path without extension (8.3-format)", "%sbc"},
+        {38135, "Current document's full directory path (8.3-format)", "%sdc"},
+        {0, nullptr, nullptr},
+        {38132, "Current document's full path (using '/' as separator) (8.3-format)", "%sPc"},
+        {38134,
+         "Current document's full path without extension (using '/' as separator) (8.3-format)",
+         "%sBc"},
+        // Its string is ours to choose: the short directory with forward slashes, which the
+        // expander knows and no other item offers.
+        {38136, "Current document's full directory path (using '/' as separator) (8.3-format)",
+         "%sDc"},
+        {0, nullptr, nullptr},
+        {38137, "Current document's active line number", "%l"},
+        {38309, "Selected text or active word in the current document", "%s"},
+        {0, nullptr, nullptr},
+        {38140, "Percent sign ('%')", "%%"},
+    };
+    const auto menu = GetPlaceholderMenu(IDR_POPUP_PLACEHOLDER);
+    ASSERT_EQ(menu.size(), std::size(expected));
+    for (size_t i = 0; i < menu.size(); ++i) {
+        EXPECT_EQ(menu[i].commandId, expected[i].id) << i;
+        if (expected[i].id == 0) {
+            EXPECT_EQ(menu[i].menuText, nullptr) << i;
+            continue;
+        }
+        ASSERT_NE(menu[i].menuText, nullptr) << i;
+        EXPECT_STREQ(menu[i].menuText, expected[i].text) << expected[i].id;
+        EXPECT_EQ(GetPlaceholderInsertText(expected[i].id), expected[i].inserted)
+            << expected[i].id;
+    }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -47,6 +48,27 @@ protected:
 
 } // namespace
 
+namespace {
+
+// Runs what in a child process that has no privileges (as root: as the user "nobody"), where
+// file permissions apply; true when it returned true.
+template <typename F>
+bool RunWithoutPrivileges(F what)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        _exit(what() ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
 TEST_F(IniFileTest, SavesSectionsWithCrLfAndOneEmptyLineAfterEach)
 {
     CIniFile ini(m_path);
@@ -59,7 +81,7 @@ TEST_F(IniFileTest, SavesSectionsWithCrLfAndOneEmptyLineAfterEach)
                       "[SessionInfo]\r\nActiveTab=0\r\nFrameCount=-2\r\n\r\n");
 }
 
-TEST_F(IniFileTest, LoadsMalformedAndRepeatedLinesAsSpecifiedAndSavesThemCleanly)
+TEST_F(IniFileTest, LoadsMalformedAndRepeatedLinesAndSavesThemCleanly)
 {
     const std::string longValue(5000, 'v');
     Write("top=level\n"
@@ -159,13 +181,13 @@ TEST_F(IniFileTest, FailedSaveKeepsTheOldFileAndSaysSo)
     Write("[Old]\r\nk=v\r\n\r\n");
     CIniFile ini(m_path);
     ASSERT_TRUE(ini.SetString("New", "k", "v", true));
-    if (geteuid() != 0) {
-        // A folder that cannot be written to: no temporary file, no change.
-        chmod(m_dir.c_str(), 0555);
-        EXPECT_FALSE(ini.Save());
-        chmod(m_dir.c_str(), 0755);
-        EXPECT_EQ(Read(), "[Old]\r\nk=v\r\n\r\n");
-    }
+    // A folder that cannot be written to, holding a file that can: no temporary file, no
+    // change.
+    chmod(m_path.c_str(), 0666);
+    chmod(m_dir.c_str(), 0555);
+    EXPECT_TRUE(RunWithoutPrivileges([&] { return !ini.Save(); }));
+    chmod(m_dir.c_str(), 0755);
+    EXPECT_EQ(Read(), "[Old]\r\nk=v\r\n\r\n");
     // A path whose folder does not exist fails as well.
     CIniFile nowhere(m_dir + "/missing/x.oss");
     ASSERT_TRUE(nowhere.SetString("S", "k", "v", true));
@@ -173,4 +195,46 @@ TEST_F(IniFileTest, FailedSaveKeepsTheOldFileAndSaysSo)
     // And a good save replaces the file whole.
     EXPECT_TRUE(ini.Save());
     EXPECT_EQ(Read(), "[New]\r\nk=v\r\n\r\n");
+}
+
+TEST_F(IniFileTest, SaveThroughASymbolicLinkChangesTheFileItPointsTo)
+{
+    // A project file kept elsewhere and reached by a link: saving changes that file, and the
+    // link stays a link.
+    const std::string target = m_dir + "/real.osp";
+    {
+        std::ofstream(target, std::ios::binary) << "[Old]\r\nk=v\r\n\r\n";
+    }
+    chmod(target.c_str(), 0640);
+    ASSERT_EQ(symlink(target.c_str(), m_path.c_str()), 0);
+    CIniFile ini(m_path);
+    ASSERT_TRUE(ini.Load());
+    ASSERT_TRUE(ini.SetString("Old", "k", "w", false));
+    ASSERT_TRUE(ini.Save());
+    struct stat st {};
+    ASSERT_EQ(lstat(m_path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    std::ifstream file(target, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_EQ(text.str(), "[Old]\r\nk=w\r\n\r\n");
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+
+TEST_F(IniFileTest, ReadOnlyFileIsNotReplacedEvenWhereItsFolderIsWritable)
+{
+    Write("[Old]\r\nk=v\r\n\r\n");
+    chmod(m_dir.c_str(), 0777);
+    chmod(m_path.c_str(), 0444);
+    const std::string path = m_path;
+    // The folder would take a new file, so a rename could replace the old one; writing to the
+    // file itself is not allowed, and the save must say so and leave it.
+    EXPECT_TRUE(RunWithoutPrivileges([&] {
+        CIniFile ini(path);
+        return ini.SetString("New", "k", "v", true) && !ini.Save();
+    }));
+    EXPECT_EQ(Read(), "[Old]\r\nk=v\r\n\r\n");
+    chmod(m_path.c_str(), 0644);
 }

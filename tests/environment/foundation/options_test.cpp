@@ -161,3 +161,130 @@ TEST_F(OptionsTest, StoredValuesOfTheWrongShapeGiveDefaults)
     EXPECT_EQ(options.m_ProjectDir, "");
     EXPECT_EQ(options.m_SkinURL, "http://skins/");
 }
+
+TEST_F(OptionsTest, EveryOptionHasItsSectionNameAndTypeAndTravelsInItsOwnField)
+{
+    // Every field gets a value of its own, so that a field saved under another field's name, or
+    // loaded into another field, shows.
+    COptions options;
+    options.LoadSaveOptions(false);
+    options.m_ProjectDir = "project dir";
+    options.m_SaveBeforeCompilation = 101;
+    options.m_WndMenuMaxEntries = 102;
+    options.m_ShowSplash = 103;
+    options.m_SaveAutomatic = 104;
+    options.m_SaveInterval = 105;
+    options.m_OpenDocWndMaximized = 106;
+    options.m_StartUp = 107;
+    options.m_FilePos = 108;
+    options.m_TimeStamp = "Thu Dec 17 05:20:48 2026";
+    options.m_LoadLastProject = 109;
+    options.m_LastProject = "last project";
+    options.m_EditorFont = MakePointFont(110, "Editor Face");
+    options.m_OutputFont = MakePointFont(120, "Output Face");
+    options.m_NavigatorFont = MakePointFont(130, "Navigator Face");
+    options.m_EditorTabWidth = 111;
+    for (int i = 0; i < EDITOR_COLOR_COUNT; ++i)
+        options.m_EditorColor[i] = static_cast<COLORREF>(0x010000 * (i + 1));
+    options.m_ViewWhitespaces = 112;
+    options.m_FileTypes = "file types";
+    options.m_FindWholeWords = 113;
+    options.m_CaseSensitive = 114;
+    options.m_FindRegularExpression = 115;
+    options.m_IncludeSubFolders = 116;
+    options.m_OutputBuffer = 117;
+    options.LoadSaveOptions(true);
+
+    struct Entry {
+        const char* section;
+        const char* name;
+        uint32_t type;
+        std::string text;  // strings
+        uint32_t number;   // DWORDs
+    };
+    const Entry entries[] = {
+        {"Settings\\Options", "ProjectDir", REG_SZ, "project dir", 0},
+        {"Settings\\Options", "SaveBeforeCompilation", REG_DWORD, "", 101},
+        {"Settings\\Options", "WndMenuMaxEntries", REG_DWORD, "", 102},
+        {"Settings\\Options", "ShowSplash", REG_DWORD, "", 103},
+        {"Settings\\Options", "SaveAutomatic", REG_DWORD, "", 104},
+        {"Settings\\Options", "SaveInterval", REG_DWORD, "", 105},
+        {"Settings\\Options", "OpenDocWndMaximized", REG_DWORD, "", 106},
+        {"Tip", "StartUp", REG_DWORD, "", 107},
+        {"Tip", "FilePos", REG_DWORD, "", 108},
+        {"Tip", "TimeStamp", REG_SZ, "Thu Dec 17 05:20:48 2026", 0},
+        {"Session", "LoadLastProject", REG_DWORD, "", 109},
+        {"Session", "LastProject", REG_SZ, "last project", 0},
+        {"Settings\\Editor", "EditorTabWidth", REG_DWORD, "", 111},
+        {"Settings\\Editor", "ViewWhitespaces", REG_DWORD, "", 112},
+        {"Settings\\FindInFiles", "FileTypes", REG_SZ, "file types", 0},
+        {"Settings\\FindInFiles", "FindWholeWords", REG_DWORD, "", 113},
+        {"Settings\\FindInFiles", "CaseSensitive", REG_DWORD, "", 114},
+        {"Settings\\FindInFiles", "FindRegularExpression", REG_DWORD, "", 115},
+        {"Settings\\FindInFiles", "IncludeSubFolders", REG_DWORD, "", 116},
+        {"Settings\\FindInFiles", "OutputBuffer", REG_DWORD, "", 117},
+    };
+    const RegHive hkcu = RegHive::CurrentUser;
+    for (const Entry& e : entries) {
+        const auto value = registry::GetValue(hkcu, kApp + "\\" + e.section, e.name);
+        ASSERT_TRUE(value) << e.section << " " << e.name;
+        EXPECT_EQ(value->type, e.type) << e.name;
+        if (e.type == REG_SZ)
+            EXPECT_EQ(value->AsString(), e.text) << e.name;
+        else
+            EXPECT_EQ(value->AsDword(), e.number) << e.name;
+    }
+    for (int i = 0; i < EDITOR_COLOR_COUNT; ++i) {
+        const std::string name = "EditorColor" + std::to_string(i);
+        EXPECT_EQ(registry::GetDword(hkcu, kApp + "\\Settings\\Editor", name),
+                  static_cast<uint32_t>(0x010000 * (i + 1)))
+            << name;
+    }
+    const struct {
+        const char* section;
+        const char* name;
+        const char* face;
+    } fonts[] = {
+        {"Settings\\Editor", "EditorFont", "Editor Face"},
+        {"Settings", "OutputFont", "Output Face"},
+        {"Settings", "NavigatorFont", "Navigator Face"},
+    };
+    for (const auto& f : fonts) {
+        const auto value = registry::GetValue(hkcu, kApp + "\\" + f.section, f.name);
+        ASSERT_TRUE(value) << f.name;
+        EXPECT_EQ(value->type, REG_BINARY) << f.name;
+        ASSERT_EQ(value->data.size(), sizeof(LOGFONTA)) << f.name;
+        LOGFONTA stored;
+        std::memcpy(&stored, value->data.data(), sizeof stored);
+        EXPECT_STREQ(stored.lfFaceName, f.face) << f.name;
+    }
+
+    // Loading brings every value back into its own field.
+    COptions loaded;
+    loaded.LoadSaveOptions(false);
+    EXPECT_EQ(loaded.m_ProjectDir, "project dir");
+    EXPECT_EQ(loaded.m_SaveBeforeCompilation, 101);
+    EXPECT_EQ(loaded.m_WndMenuMaxEntries, 102);
+    EXPECT_EQ(loaded.m_ShowSplash, 103);
+    EXPECT_EQ(loaded.m_SaveAutomatic, 104);
+    EXPECT_EQ(loaded.m_SaveInterval, 105);
+    EXPECT_EQ(loaded.m_OpenDocWndMaximized, 106);
+    EXPECT_EQ(loaded.m_StartUp, 107);
+    EXPECT_EQ(loaded.m_FilePos, 108);
+    EXPECT_EQ(loaded.m_TimeStamp, "Thu Dec 17 05:20:48 2026");
+    EXPECT_EQ(loaded.m_LoadLastProject, 109);
+    EXPECT_EQ(loaded.m_LastProject, "last project");
+    EXPECT_STREQ(loaded.m_EditorFont.lfFaceName, "Editor Face");
+    EXPECT_STREQ(loaded.m_OutputFont.lfFaceName, "Output Face");
+    EXPECT_STREQ(loaded.m_NavigatorFont.lfFaceName, "Navigator Face");
+    EXPECT_EQ(loaded.m_EditorTabWidth, 111);
+    for (int i = 0; i < EDITOR_COLOR_COUNT; ++i)
+        EXPECT_EQ(loaded.m_EditorColor[i], static_cast<COLORREF>(0x010000 * (i + 1))) << i;
+    EXPECT_EQ(loaded.m_ViewWhitespaces, 112);
+    EXPECT_EQ(loaded.m_FileTypes, "file types");
+    EXPECT_EQ(loaded.m_FindWholeWords, 113);
+    EXPECT_EQ(loaded.m_CaseSensitive, 114);
+    EXPECT_EQ(loaded.m_FindRegularExpression, 115);
+    EXPECT_EQ(loaded.m_IncludeSubFolders, 116);
+    EXPECT_EQ(loaded.m_OutputBuffer, 117);
+}

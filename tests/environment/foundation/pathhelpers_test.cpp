@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 
 TEST(PathHelpers, TakingApartAndJoining)
@@ -129,4 +130,30 @@ TEST(LoadResString, KnownAndUnknownIds)
     EXPECT_EQ(LoadResString(160), "--------------------Configuration: %s--------------------");
     EXPECT_EQ(LoadResString(1), "");
     EXPECT_EQ(LoadResString(99999), "");
+}
+
+namespace {
+
+struct TableEntry {
+    unsigned id;
+    const char* text;
+};
+
+// The three parts of the string table as the table itself is built from them.
+const TableEntry kTableEntries[] = {
+#include "strings_project.inc"
+#include "strings_editor.inc"
+#include "strings_shell.inc"
+};
+
+} // namespace
+
+TEST(LoadResString, EveryIdOfTheTableIsUniqueAndFoundWithItsText)
+{
+    // The parts are written by different hands: an id given twice would hide one of its texts.
+    std::set<unsigned> seen;
+    for (const TableEntry& entry : kTableEntries) {
+        EXPECT_TRUE(seen.insert(entry.id).second) << "id " << entry.id << " appears twice";
+        EXPECT_EQ(LoadResString(entry.id), entry.text) << entry.id;
+    }
 }

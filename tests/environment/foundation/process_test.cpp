@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -216,4 +217,23 @@ TEST(Process, ExitCodeOfAFinishedChild)
     ASSERT_TRUE(process.Create(CHILDPROBE, "exit=42", -1, -1, 0, nullptr));
     EXPECT_EQ(process.Wait(INFINITE), 42);
     EXPECT_EQ(process.GetExitCode(), 42);
+}
+
+TEST(Process, RelativeProgramPathCountsFromOurFolderNotTheChilds)
+{
+    // "./probe" names the probe beside us; the child's own folder ("/") must not change that.
+    std::string dir = std::filesystem::temp_directory_path() / "procXXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const std::string link = dir + "/probe";
+    ASSERT_EQ(symlink(CHILDPROBE, link.c_str()), 0);
+    char* previous = getcwd(nullptr, 0);
+    ASSERT_NE(previous, nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    const RunResult run = RunCommand("./probe", "report", "/");
+    EXPECT_EQ(chdir(previous), 0);
+    free(previous);
+    EXPECT_TRUE(run.started) << run.lastError;
+    EXPECT_NE(run.output.find("cwd=/\n"), std::string::npos) << run.output;
+    unlink(link.c_str());
+    rmdir(dir.c_str());
 }

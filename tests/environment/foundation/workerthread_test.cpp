@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -163,4 +169,72 @@ TEST(WorkerThread, AutoDeleteDestroysObjectWhenThreadEnds)
     for (int i = 0; i < 500 && s_destroyed == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(s_destroyed, 1);
+}
+
+namespace {
+
+class QuickThread : public CWorkerThread {
+public:
+    QuickThread() : CWorkerThread(false) {}
+    int Run() override { return 0; }
+};
+
+} // namespace
+
+TEST(WorkerThread, OwnerMayDestroyTheObjectAsSoonAsTheClosedHandleShowsTheEnd)
+{
+    // With the close-handle flag the thread's end shows as "no handle"; from then on the thread
+    // must not touch the object, which its owner destroys at once (a fault here shows as a use
+    // after free in the sanitizer build).
+    for (int i = 0; i < 1000; ++i) {
+        auto* thread = new QuickThread;
+        ASSERT_TRUE(thread->Start(true));
+        while (thread->IsRunning()) {
+        }
+        delete thread;
+    }
+}
+
+namespace {
+
+int OwnNice()
+{
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+}
+
+// Records its own nice value; the outer one starts an inner one one step below normal, as the
+// build thread starts its pipe reader.
+class NiceThread : public CWorkerThread {
+public:
+    explicit NiceThread(NiceThread* inner) : CWorkerThread(false), m_inner(inner) {}
+    int Run() override
+    {
+        nice = OwnNice();
+        if (m_inner) {
+            if (!m_inner->Start(false, THREAD_PRIORITY_BELOW_NORMAL))
+                return 1;
+            m_inner->Wait(INFINITE);
+            m_inner->CloseHandle();
+        }
+        return 0;
+    }
+    std::atomic<int> nice{-100};
+
+private:
+    NiceThread* m_inner;
+};
+
+} // namespace
+
+TEST(WorkerThread, BelowNormalIsOneStepBelowTheProcessEvenFromALoweredThread)
+{
+    const int base = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+    NiceThread inner(nullptr);
+    NiceThread outer(&inner);
+    ASSERT_TRUE(outer.Start(false, THREAD_PRIORITY_BELOW_NORMAL));
+    ASSERT_EQ(outer.Wait(INFINITE), WAIT_OBJECT_0);
+    outer.CloseHandle();
+    const int expected = std::min(19, base + 5);
+    EXPECT_EQ(outer.nice, expected);
+    EXPECT_EQ(inner.nice, expected);
 }
