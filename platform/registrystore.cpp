@@ -618,7 +618,11 @@ bool DeleteValue(RegHive hive, std::string_view key, std::string_view name)
     });
 }
 
-std::optional<RegValue> GetValue(RegHive hive, std::string_view key, std::string_view name)
+namespace {
+
+// Reads the hive once and hands the key, when it exists, to a reader of it.
+template <typename Result, typename Read>
+std::optional<Result> ReadKey(RegHive hive, std::string_view key, Read read)
 {
     auto tree = Load(hive);
     if (!tree)
@@ -626,8 +630,17 @@ std::optional<RegValue> GetValue(RegHive hive, std::string_view key, std::string
     const RegKeyNode* node = tree->Root().FindKey(key);
     if (!node)
         return std::nullopt;
-    const RegValue* value = node->FindValue(name);
-    return value ? std::optional<RegValue>(*value) : std::nullopt;
+    return read(*node);
+}
+
+} // namespace
+
+std::optional<RegValue> GetValue(RegHive hive, std::string_view key, std::string_view name)
+{
+    return ReadKey<RegValue>(hive, key, [&](const RegKeyNode& node) -> std::optional<RegValue> {
+        const RegValue* value = node.FindValue(name);
+        return value ? std::optional<RegValue>(*value) : std::nullopt;
+    });
 }
 
 bool SetValue(RegHive hive, std::string_view key, std::string_view name, const RegValue& value)
@@ -640,24 +653,14 @@ bool SetValue(RegHive hive, std::string_view key, std::string_view name, const R
 
 std::optional<std::vector<std::string>> EnumKeys(RegHive hive, std::string_view key)
 {
-    auto tree = Load(hive);
-    if (!tree)
-        return std::nullopt;
-    const RegKeyNode* node = tree->Root().FindKey(key);
-    if (!node)
-        return std::nullopt;
-    return node->SubKeyNames();
+    return ReadKey<std::vector<std::string>>(
+        hive, key, [](const RegKeyNode& node) { return node.SubKeyNames(); });
 }
 
 std::optional<std::vector<std::string>> EnumValues(RegHive hive, std::string_view key)
 {
-    auto tree = Load(hive);
-    if (!tree)
-        return std::nullopt;
-    const RegKeyNode* node = tree->Root().FindKey(key);
-    if (!node)
-        return std::nullopt;
-    return node->ValueNames();
+    return ReadKey<std::vector<std::string>>(
+        hive, key, [](const RegKeyNode& node) { return node.ValueNames(); });
 }
 
 std::optional<std::string> GetString(RegHive hive, std::string_view key, std::string_view name)
