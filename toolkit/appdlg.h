@@ -65,7 +65,7 @@ public:
     static std::string ConnectionText(const LinkIdentity& identity);
     static std::string IdentityText(const LinkIdentity& identity);
 
-public slots:
+public Q_SLOTS:
     void accept() override;
     void reject() override;
 

@@ -173,7 +173,7 @@ void CHyperLinkStatic::OnClicked()
         MessageBeep(MB_ICONWARNING);
         ReportError(result);
     }
-    emit Clicked();
+    Q_EMIT Clicked();
 }
 
 std::optional<std::string> CHyperLinkStatic::GetRegKey(const std::string& key)

@@ -43,7 +43,7 @@ public:
     // Takes over the static as it was set up (text, font): the address, the link font, the size.
     void SubclassStatic();
 
-signals:
+Q_SIGNALS:
     void Clicked();
 
 protected:

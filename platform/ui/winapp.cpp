@@ -42,9 +42,11 @@ bool CWinApp::HasDisplay()
 int CWinApp::Run(int& argc, char** argv)
 {
     if (!HasDisplay()) {
+        std::string program = argc > 0 && argv[0] ? argv[0] : m_appName;
+        program = program.substr(program.find_last_of('/') + 1);
         std::fprintf(stderr, "%s: no display to show windows on (neither DISPLAY nor "
                              "WAYLAND_DISPLAY is set)\n",
-                     m_appName.c_str());
+                     program.c_str());
         return 1;
     }
     QApplication app(argc, argv);
