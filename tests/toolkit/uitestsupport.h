@@ -12,6 +12,10 @@ class QDialog;
 
 // Makes the QApplication of the test program once.
 void EnsureApp();
+// The same as a member, to put before the widgets of a fixture.
+struct AppInstance {
+    AppInstance() { EnsureApp(); }
+};
 
 // Points the current user's hive at a file in a new temporary folder for the life of the object,
 // and maps COM1 to COM8 to paths that do not exist, so that no real port of the machine is probed.
