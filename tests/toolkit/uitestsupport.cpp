@@ -155,10 +155,16 @@ SimUnitProcess::SimUnitProcess(int comNumber, const std::string& folder,
 
 SimUnitProcess::~SimUnitProcess()
 {
+    Stop();
+}
+
+void SimUnitProcess::Stop()
+{
     if (m_pid > 0) {
         kill(m_pid, SIGTERM);
         int status = 0;
         waitpid(m_pid, &status, 0);
+        m_pid = -1;
     }
 }
 

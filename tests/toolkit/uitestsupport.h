@@ -59,6 +59,8 @@ class SimUnitProcess {
 public:
     SimUnitProcess(int comNumber, const std::string& folder, std::vector<std::string> options = {});
     ~SimUnitProcess();
+    // Ends the unit now (the pseudo-terminal goes with it).
+    void Stop();
     bool Started() const { return m_pid > 0 && !m_device.empty(); }
     const std::string& Device() const { return m_device; }
     std::string PortName() const { return "COM" + std::to_string(m_com); }
