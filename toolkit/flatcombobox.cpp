@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -30,6 +31,9 @@ void CFlatComboBox::SetAutoComplete(bool on)
 {
     m_autoComplete = on;
     if (QLineEdit* edit = lineEdit()) {
+        // Our completion replaces the edit's own.
+        if (on)
+            setCompleter(nullptr);
         disconnect(edit, &QLineEdit::textEdited, this, nullptr);
         if (on)
             connect(edit, &QLineEdit::textEdited, this, &CFlatComboBox::OnEditUpdate);
@@ -201,7 +205,10 @@ void CFlatComboBox::OnEditUpdate(const QString& typed)
         edit->setText(typed);
         edit->setCursorPosition(caret);
     } else {
-        setCurrentIndex(match);
+        {
+            const QSignalBlocker blocker(this);
+            setCurrentIndex(match);
+        }
         edit->setText(itemText(match));
         if (caret >= typed.size())
             edit->setSelection(typed.size(), itemText(match).size() - typed.size());

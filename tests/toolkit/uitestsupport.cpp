@@ -25,7 +25,9 @@ void EnsureApp()
     static int argc = 1;
     static char name[] = "toolkit_test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Never destroyed: widgets that a test left to deferred deletion must not outlive it at exit.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
     QApplication::setApplicationName("Ostrakine Toolkit");
 }
 
