@@ -1,9 +1,9 @@
-// The application image of the unit: building it from a ColdFire ELF executable, compressing and
-// checking it, its header text and the flash sector map.
+// The application image: read from an ELF executable, compressed, checked, described in its header.
 #include "appimage.h"
 
 #include "midifile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>

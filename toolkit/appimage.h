@@ -1,5 +1,4 @@
-// The application image of the unit: the loadable sections of a ColdFire executable as one flat,
-// compressed, checksummed copy, with the 128-character header text that travels ahead of it.
+// The application image: a ColdFire executable's loadable sections as one flat, compressed copy.
 #pragma once
 
 #include <cstddef>

@@ -92,8 +92,11 @@ bool WriteEvents(std::FILE* file, const CAppImage& image, CMidiProgress* progres
                            MidiHighBit::Refused) ||
             !WriteMidiPacked(file, bytes, padded, &sum) || !WriteChecksumAndEnd(file, sum))
             return false;
-        if (progress)
+        if (progress) {
             progress->PostMidiProgress(MIDI_PROGRESS_STEP, 0);
+            if (progress->IsMidiWriteCancelled())
+                return false;
+        }
     }
 
     // The end event and the end of the track.

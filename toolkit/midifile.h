@@ -1,5 +1,4 @@
-// The MIDI application file: an application image carried by the system-exclusive events of a
-// format-0 standard MIDI file, written for the unit's MIDI input and read back into an image.
+// The MIDI application file: an application image in the system-exclusive events of a MIDI file.
 #pragma once
 
 #include "appimage.h"
@@ -27,6 +26,10 @@ class CMidiProgress {
 public:
     virtual ~CMidiProgress() = default;
     virtual void PostMidiProgress(uint32_t code, uint32_t value) = 0;
+    // Asked after each data event; true stops the writer, which then fails (a dialog that is
+    // closed while the file is written can stop the writer first). Must be safe on the writer's
+    // thread, for instance an atomic flag.
+    virtual bool IsMidiWriteCancelled() const { return false; }
 };
 
 // Writes the image, exactly as the record holds it, into a new MIDI file at path, replacing any

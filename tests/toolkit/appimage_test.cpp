@@ -1,5 +1,4 @@
-// Tests of the application image: real ColdFire executables, hand-made ELF faults, the header text
-// and the flash sector map.
+// Tests of the application image: real ColdFire executables, ELF faults, header text, flash map.
 #include "appimage.h"
 
 #include "coldfireapp.h"
@@ -278,7 +277,7 @@ TEST(ElfImageTest, RefusesEveryFaultyFile)
              PutBig32(f, dataHeader + 8, 2);
          }},
         {"entry at the high address", [](auto& f) { PutBig32(f, 24, 0x40000480); }},
-        {"entry below the low address", [](auto& f) { PutBig32(f, 24, 0x3FFFFFFC + 0x10000); }},
+        {"entry below the low address", [](auto& f) { PutBig32(f, 24, 0x3FFFFFF0); }},
         {"entry 12 bytes above the low address", [](auto& f) { PutBig32(f, 24, 0x4000000C); }},
         {"unknown build marker", [=](auto& f) { PutBig32(f, GetBig32(f, textHeader + 16) + 4, 1); }},
         {"unknown model",

@@ -1,5 +1,4 @@
-// Builds small real ColdFire applications with the m68k cross tools, for the toolkit's tests and
-// benchmarks: a debug build, a release build or boot code, each with its flat binary for comparison.
+// Builds small real ColdFire applications with the m68k cross tools for the toolkit's tests.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,4 @@
-// Makes small big-endian ELF executables byte by byte, so that a test can show the loader one
-// precise fault at a time.
+// Makes small big-endian ELF executables byte by byte, to show the loader one fault at a time.
 #pragma once
 
 #include <cstddef>
