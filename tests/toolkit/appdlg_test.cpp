@@ -220,7 +220,8 @@ TEST_F(AppDlgTest, APortLostBetweenDownloadAndSessionIsReportedAndTheDialogIsIdl
 {
     if (!PrepareApplication())
         GTEST_SKIP() << "the m68k cross tools are not installed";
-    SimUnitProcess sim(1, m_registry.Folder());
+    // Slow acknowledgements give the test time to see the download dialog.
+    SimUnitProcess sim(1, m_registry.Folder(), {"--ack-delay-ms", "20"});
     ASSERT_TRUE(sim.Started());
     int holder = -1;
     const std::string device = sim.Device();
