@@ -93,7 +93,7 @@ int CDownloadDlgBase::exec()
         return Rejected;
     }
     m_pathLabel->setText(QString::fromStdString(m_appPath));
-    setToolTip(QString::fromStdString(m_appPath));
+    m_pathLabel->setToolTip(QString::fromStdString(m_appPath));
     m_watchdog.start(WATCHDOG_MS);
     m_blockCount = m_link.StartDownload(m_image);
     m_progress->setRange(0, m_blockCount);
