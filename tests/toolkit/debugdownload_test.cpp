@@ -8,6 +8,7 @@
 #include "scriptedpromptservice.h"
 #include "uitestsupport.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -191,10 +192,18 @@ TEST_F(DebugDownloadTest, EachFailureEndsInItsMessage)
         SimUnitProcess sim(com, m_registry.Folder(), c.options);
         com = com % 8 + 1;
         ASSERT_TRUE(sim.Started());
+        QElapsedTimer clock;
+        clock.start();
         EXPECT_EQ(Run(sim.PortName(), image), QDialog::Rejected);
+        const qint64 elapsed = clock.elapsed();
         const auto boxes = m_prompts.MessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, c.caption);
+        // The watchdog: 3000 ms after the unit's last message, not earlier.
+        if (std::string(c.caption) == "ERROR: timeout")
+            EXPECT_GE(elapsed, 2950);
+        else
+            EXPECT_LT(elapsed, 2500);
         EXPECT_EQ(boxes[0].text, c.text);
         EXPECT_EQ(boxes[0].style & MB_ICONMASK, c.icon);
         EXPECT_EQ(m_prompts.BeepCount(), 1);
