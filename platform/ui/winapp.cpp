@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -36,7 +38,25 @@ CWinApp::~CWinApp()
 
 bool CWinApp::HasDisplay()
 {
-    return EnvSet("QT_QPA_PLATFORM") || EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
+    if (EnvSet("QT_QPA_PLATFORM") || EnvSet("WAYLAND_DISPLAY"))
+        return true;
+    if (!EnvSet("DISPLAY"))
+        return false;
+    // A local X display (":0", "unix:0.0") listens on its socket; without it Qt would abort.
+    // Remote displays are left to Qt.
+    const std::string display = std::getenv("DISPLAY");
+    std::string number;
+    if (display.rfind(':', 0) == 0)
+        number = display.substr(1);
+    else if (display.rfind("unix:", 0) == 0)
+        number = display.substr(5);
+    else
+        return true;
+    number = number.substr(0, number.find('.'));
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        return true;
+    struct stat info {};
+    return stat(("/tmp/.X11-unix/X" + number).c_str(), &info) == 0;
 }
 
 int CWinApp::Run(int& argc, char** argv)
@@ -44,8 +64,8 @@ int CWinApp::Run(int& argc, char** argv)
     if (!HasDisplay()) {
         std::string program = argc > 0 && argv[0] ? argv[0] : m_appName;
         program = program.substr(program.find_last_of('/') + 1);
-        std::fprintf(stderr, "%s: no display to show windows on (neither DISPLAY nor "
-                             "WAYLAND_DISPLAY is set)\n",
+        std::fprintf(stderr, "%s: no display to show windows on (DISPLAY or WAYLAND_DISPLAY "
+                             "names none that is running)\n",
                      program.c_str());
         return 1;
     }

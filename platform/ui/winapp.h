@@ -26,7 +26,8 @@ public:
     virtual bool InitInstance() = 0;
     virtual int ExitInstance() { return 0; }
 
-    // Whether a window can be shown: a Qt platform was chosen, or an X or Wayland display is set.
+    // Whether a window can be shown: a Qt platform was chosen, a Wayland display is set, or an X
+    // display is set whose local server socket exists (remote ones are trusted).
     static bool HasDisplay();
 
     const std::string& AppName() const { return m_appName; }

@@ -88,7 +88,10 @@ TEST(WinApp, WithoutADisplayTheProgramSaysSoInOneLine)
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("toolkit: ", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
-    setenv("DISPLAY", ":99", 1);
+    // A local display whose server does not run counts as none.
+    setenv("DISPLAY", ":54321", 1);
+    EXPECT_FALSE(CWinApp::HasDisplay());
+    setenv("DISPLAY", "remote.example:0", 1);
     EXPECT_TRUE(CWinApp::HasDisplay());
     unsetenv("DISPLAY");
     for (auto& [var, value] : saved)
