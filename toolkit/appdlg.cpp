@@ -246,8 +246,9 @@ void CAppDlg::ShowContextMenu(const QPoint& globalPos)
     QMenu menu(this);
     QAction* about = menu.addAction(ABOUT_MENU_TEXT);
     about->setData(int(IDM_ABOUTBOX));
-    if (menu.exec(globalPos) == about)
-        OnSysAbout();
+    // The About box opens once the menu has closed.
+    connect(about, &QAction::triggered, this, &CAppDlg::OnSysAbout, Qt::QueuedConnection);
+    menu.exec(globalPos);
 }
 
 void CAppDlg::contextMenuEvent(QContextMenuEvent* event)

@@ -64,6 +64,8 @@ CDownloadDlgBase::CDownloadDlgBase(int templateId, const char* caption,
     layout->addLayout(bottom);
     setLayout(layout);
 
+    // The unit's time-outs are exact; a coarse timer may fire up to 5 % early.
+    m_watchdog.setTimerType(Qt::PreciseTimer);
     m_watchdog.setSingleShot(true);
     connect(&m_watchdog, &QTimer::timeout, this, &CDownloadDlgBase::OnWatchdog);
 }

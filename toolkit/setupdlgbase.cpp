@@ -206,8 +206,8 @@ void CSetupDlgBase::ShowAppListMenu(const QPoint& globalPos)
     QMenu menu(this);
     QAction* removeAll = menu.addAction("Remove all items");
     removeAll->setData(int(IDM_REMOVE_ALL));
-    if (menu.exec(globalPos) == removeAll)
-        OnRemoveAll();
+    connect(removeAll, &QAction::triggered, this, &CSetupDlgBase::OnRemoveAll);
+    menu.exec(globalPos);
 }
 
 void CSetupDlgBase::contextMenuEvent(QContextMenuEvent* event)

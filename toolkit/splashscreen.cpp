@@ -50,6 +50,7 @@ CSplashScreen::CSplashScreen(QWidget* parent, const QImage& bitmap)
     setCursor(Qt::ArrowCursor);
     setFixedSize(m_bitmap.size());
     setWindowTitle(QApplication::applicationName());
+    m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [] { HideSplashScreen(); });
     // Lives as long as the splash window: a child of it.

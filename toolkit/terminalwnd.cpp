@@ -78,6 +78,7 @@ CTerminalWnd::CTerminalWnd(QWidget* parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setFont(ConsoleFont());
+    m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &CTerminalWnd::OnTimer);
     ClearBuffer();

@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 #include <fcntl.h>
@@ -136,6 +138,22 @@ TEST_F(AppDlgTest, AboutShowsTheVersionAndComesBackWithTheButtonsEnabled)
     EXPECT_TRUE(sawVersion);
     EXPECT_TRUE(buttonsOff);
     EXPECT_EQ(ButtonStates(), std::vector<bool>(5, true));
+}
+
+TEST_F(AppDlgTest, TheDialogsMenuCarriesTheAboutCommand)
+{
+    m_dlg.show();
+    std::string item;
+    bool aboutShown = false;
+    ChooseFromNextMenu(&item);
+    WhenModal(100, [&aboutShown](QDialog* about) {
+        aboutShown = true;
+        about->accept();
+        return true;
+    });
+    m_dlg.ShowContextMenu(m_dlg.mapToGlobal(QPoint(5, 5)));
+    EXPECT_EQ(item, "&About Ostrakine Toolkit...");
+    EXPECT_TRUE(WaitFor([&aboutShown] { return aboutShown; }, 3000));
 }
 
 TEST_F(AppDlgTest, DebugFlowRunsTheApplicationInTheConsoleUntilTheUnitRestarts)

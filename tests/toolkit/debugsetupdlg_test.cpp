@@ -241,13 +241,16 @@ TEST_F(DebugSetupTest, RemoveAllEmptiesTheListAndTurnsOkOff)
     int count = -1;
     bool listEnabled = true, okEnabled = true;
     std::string version = "x";
+    std::string item;
     Run(dialog, [&](CDebugSetupDlg& d) {
-        d.OnRemoveAll();
+        ChooseFromNextMenu(&item);
+        d.ShowAppListMenu(d.mapToGlobal(QPoint(5, 5)));
         count = FindControl<CFlatComboBoxFiles>(&d, CDebugSetupDlg::IDC_APPLICATION)->count();
         listEnabled = FindControl<QWidget>(&d, CDebugSetupDlg::IDC_APPLICATION)->isEnabled();
         okEnabled = FindControl<QPushButton>(&d, IDOK)->isEnabled();
         version = Text(&d, CDebugSetupDlg::IDC_VERSION);
     });
+    EXPECT_EQ(item, "Remove all items");
     EXPECT_EQ(count, 0);
     EXPECT_FALSE(listEnabled);
     EXPECT_FALSE(okEnabled);

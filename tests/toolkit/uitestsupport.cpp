@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QTimer>
 #include <any>
 #include <cstdlib>
@@ -82,6 +83,21 @@ void WhenModal(int dialogId, std::function<bool(QDialog*)> action, int timeoutMs
         }
     });
     timer->start(20);
+}
+
+void ChooseFromNextMenu(std::string* text)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, text] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            *text = menu->actions().front()->text().toStdString();
+            menu->actions().front()->trigger();
+            menu->close();
+        }
+    });
+    poll->start(10);
 }
 
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs)

@@ -35,6 +35,9 @@ private:
 // event loop); false from the action keeps polling. Gives up after timeoutMs.
 void WhenModal(int dialogId, std::function<bool(QDialog*)> action, int timeoutMs = 20000);
 
+// Chooses the first item of the next pop-up menu as soon as it shows; its text goes to *text.
+void ChooseFromNextMenu(std::string* text);
+
 // Processes events until condition holds or timeoutMs passed; gives the condition.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
 
