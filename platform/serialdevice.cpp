@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
 #include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
@@ -79,6 +81,12 @@ uint32_t OpenPort(std::string_view name, int* fd, PortSetup setup)
         int error = errno;
         close(f);
         return error == EWOULDBLOCK ? ERROR_ACCESS_DENIED : static_cast<uint32_t>(error);
+    }
+    // A serial device node whose driver found no port behind it is no port.
+    serial_struct serial {};
+    if (ioctl(f, TIOCGSERIAL, &serial) == 0 && serial.type == PORT_UNKNOWN) {
+        close(f);
+        return ERROR_FILE_NOT_FOUND;
     }
     termios tio {};
     if (tcgetattr(f, &tio) != 0) {

@@ -12,7 +12,7 @@ packages=(
     xdg-utils
     # tests: GoogleTest, the ColdFire cross tools that build test applications, an independent
     # MIDI parser, libFuzzer (clang), a display server for trying the windowed programs
-    libgtest-dev libgmock-dev gcc-m68k-linux-gnu binutils-m68k-linux-gnu midicsv
+    libgtest-dev libgmock-dev gcc-m68k-linux-gnu binutils-m68k-linux-gnu libc6-dev-m68k-cross midicsv
     clang libclang-rt-14-dev xvfb xauth fontconfig fonts-dejavu-core
     # benchmarks
     xxd time

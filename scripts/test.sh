@@ -8,17 +8,39 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${OSTRAKINE_JOBS:-$(nproc)}
 fuzz_seconds=${OSTRAKINE_FUZZ_SECONDS:-60}
 status=0
+passed=0
+failed=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+# Runs ctest in a build folder and adds its counts to the totals.
+run_ctest() {
+    local dir=$1
+    shift
+    local rc=0
+    (cd "$dir" && "$@" ctest --output-on-failure -j "$jobs") 2>&1 | tee "$log" || rc=1
+    local line
+    line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
+    if [ -n "$line" ]; then
+        local total bad
+        total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+        bad=$(sed -E 's/.*, ([0-9]+) tests failed.*/\1/' <<<"$line")
+        passed=$((passed + total - bad))
+        failed=$((failed + bad))
+    fi
+    return $rc
+}
 
 echo "== Build (warnings as errors) and tests"
 "$top/scripts/build.sh" "$top/build-ci" -DOSTRAKINE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-(cd "$top/build-ci" && ctest --output-on-failure -j "$jobs") || status=1
+run_ctest "$top/build-ci" || status=1
 
 if [ "${OSTRAKINE_QUICK:-0}" != 1 ]; then
     echo "== Build with AddressSanitizer + UndefinedBehaviorSanitizer and tests"
     "$top/scripts/build.sh" "$top/build-asan" -DOSTRAKINE_WERROR=ON -DOSTRAKINE_SANITIZE=ON \
         -DCMAKE_BUILD_TYPE=Debug -DOSTRAKINE_BUILD_BENCHMARKS=OFF
-    (cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --output-on-failure -j "$jobs") || status=1
+    run_ctest "$top/build-asan" env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        || status=1
 
     echo "== Fuzz targets (${fuzz_seconds}s each)"
     cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DOSTRAKINE_FUZZ=ON -DOSTRAKINE_BUILD_BENCHMARKS=OFF \
@@ -28,22 +50,21 @@ if [ "${OSTRAKINE_QUICK:-0}" != 1 ]; then
         while read -r fuzzer corpus; do
             work=$(mktemp -d)
             echo "-- $(basename "$fuzzer")"
-            if ! "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" "$corpus" \
+            if "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" "$corpus" \
                 > "$work.log" 2>&1; then
+                tail -n 1 "$work.log"
+                passed=$((passed + 1))
+            else
                 tail -n 60 "$work.log"
                 status=1
+                failed=$((failed + 1))
                 echo "FAILED: $(basename "$fuzzer")"
-            else
-                tail -n 1 "$work.log"
             fi
             rm -rf "$work" "$work.log"
         done < "$top/build-fuzz/fuzzers.txt"
     fi
 fi
 
-if [ $status -eq 0 ]; then
-    echo "All stages passed."
-else
-    echo "Some stage failed."
-fi
+echo
+echo "$passed passed, $failed failed"
 exit $status

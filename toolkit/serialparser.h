@@ -52,7 +52,8 @@ protected:
     // The listener's body; its result is the thread's exit code (0 after a stop). An override must
     // call ReportRunning once it waits for the port, and end when StopRequested.
     virtual int ReceiveLoop();
-    // One whole message from the unit; its first byte is the reply code.
+    // One whole message from the unit; its first byte is the reply code. An empty last fragment
+    // gives a message of length 0.
     virtual void OnMessage(const uint8_t* message, size_t length) = 0;
     // One acknowledgement from the unit, after the next packet (if any) went out.
     virtual void OnAck() {}

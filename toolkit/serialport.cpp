@@ -6,6 +6,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -190,12 +191,18 @@ uint32_t CSerialPort::WaitEvent(int timeoutMs, int wakeFd)
         }
         if (r == 0)
             return Fail(ERROR_TIMEOUT);
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            // The device went away; what it delivered before still counts.
+            int waiting = 0;
+            if (ioctl(m_fd, FIONREAD, &waiting) != 0 || waiting <= 0)
+                return Fail(EIO);
+            m_lastEvent = EV_RXCHAR;
+            return 0;
+        }
         if (fds[0].revents & POLLIN) {
             m_lastEvent = EV_RXCHAR;
             return 0;
         }
-        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
-            return Fail(EIO);   // the device went away
         if ((fds[1].revents & POLLIN) || (wakeFd >= 0 && (fds[2].revents & POLLIN))) {
             m_lastEvent = 0;
             return 0;

@@ -63,7 +63,10 @@ public:
     virtual uint32_t SetMask(uint32_t mask);
     // Waits until an event of the mask happens (GetLastEvent then tells which), the mask changes or
     // wakeFd (when not -1) becomes readable (both report no event), for at most timeoutMs
-    // milliseconds (WAIT_FOREVER: no limit): 0, or 1460 when the time ran out.
+    // milliseconds (WAIT_FOREVER: no limit): 0, or 1460 when the time ran out, EINVAL with an
+    // empty mask, EIO when the device has gone. Only EV_RXCHAR is ever reported: a terminal
+    // device delivers breaks and line errors as bytes and cannot be searched for the event
+    // character without reading it.
     virtual uint32_t WaitEvent(int timeoutMs, int wakeFd = -1);
     virtual uint32_t SetupHandshaking(int mode);
     virtual uint32_t SetupReadTimeouts(int mode);
@@ -107,6 +110,6 @@ private:
     std::atomic<uint32_t> m_lastEvent{0xFFFFFFFF};
     int m_waitEvent = -1;   // eventfd: a mask change wakes a pending wait
     std::atomic<uint32_t> m_mask{0};
-    int m_readMode = READ_RETURN_AT_ONCE;
+    std::atomic<int> m_readMode{READ_RETURN_AT_ONCE};
     char m_eventChar = 0;
 };

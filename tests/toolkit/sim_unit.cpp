@@ -53,6 +53,8 @@
 //   --drop-ack N           never acknowledge the host's packet N (counted from 1; repeatable)
 //   --abort-at K           after answering command K, ask the host to abort (a message of code 4)
 //   --restart-at K         after answering command K, restart: sync and a second identity
+//   --short-reply-at K     answer command K with its reply code alone: an identity (to HELLO) or a
+//                          result (to anything else) without the bytes that belong to it
 //
 // Transcript lines (fields separated by one blank; numbers decimal unless shown as hex):
 //   start <device path>
@@ -129,6 +131,7 @@ struct Options {
     std::set<long> dropAck;
     std::set<long> abortAt;
     std::set<long> restartAt;
+    std::set<long> shortReplyAt;
 };
 
 std::string Hex(const uint8_t* data, size_t n, size_t limit = 32)
@@ -218,11 +221,12 @@ public:
         while (!g_stop && Clock::now() < end) {
             Clock::time_point now = Clock::now();
             int timeout = 100;
-            if (!m_out.empty()) {
-                auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                m_out.front().due - now)
-                                .count();
-                timeout = static_cast<int>(std::clamp<long long>(wait, 0, 100));
+            for (Clock::time_point due : {m_out.empty() ? now + std::chrono::milliseconds(100)
+                                                        : m_out.front().due,
+                                          m_timed.empty() ? now + std::chrono::milliseconds(100)
+                                                          : m_timed.front().first}) {
+                auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count();
+                timeout = std::min(timeout, static_cast<int>(std::clamp<long long>(wait, 0, 100)));
             }
             pollfd p{m_master, POLLIN, 0};
             if (!m_out.empty() && m_out.front().due <= now)
@@ -235,6 +239,13 @@ public:
                 for (ssize_t i = 0; i < got; ++i)
                     Feed(buf[i]);
             }
+            while (!m_timed.empty() && m_timed.front().first <= Clock::now()) {
+                uint8_t code = m_timed.front().second;
+                m_timed.pop_front();
+                SendMessage({code});
+                if (code == RPL_FLASH_DONE)
+                    m_out.back().note += "\nflash done";
+            }
             Flush();
         }
         return 0;
@@ -246,7 +257,6 @@ private:
         std::vector<uint8_t> bytes;
         size_t done = 0;
         std::string note;     // transcript line written when the bytes have gone out
-        bool flash = false;   // a flash programming report, withdrawn by ABORT
     };
 
     // Queues bytes to go out no earlier than delayMs from now and never before what is queued.
@@ -256,7 +266,7 @@ private:
         if (!m_out.empty() && m_out.back().due > due)
             due = m_out.back().due;
         if (m_opt.chunk == 0 || bytes.size() <= m_opt.chunk) {
-            m_out.push_back({due, std::move(bytes), 0, std::move(note), false});
+            m_out.push_back({due, std::move(bytes), 0, std::move(note)});
             return;
         }
         for (size_t at = 0; at < bytes.size(); at += m_opt.chunk) {
@@ -264,7 +274,7 @@ private:
             std::vector<uint8_t> piece(bytes.begin() + static_cast<long>(at),
                                        bytes.begin() + static_cast<long>(at + n));
             bool last = at + n >= bytes.size();
-            m_out.push_back({due, std::move(piece), 0, last ? note : std::string(), false});
+            m_out.push_back({due, std::move(piece), 0, last ? note : std::string()});
             due += std::chrono::milliseconds(m_opt.chunkDelayMs);
         }
     }
@@ -408,7 +418,10 @@ private:
         Log("host message %ld %d len=%zu %s", k, msg.empty() ? -1 : msg[0], msg.size(),
             Hex(msg.data(), msg.size()).c_str());
         auto forced = m_opt.resultAt.find(k);
-        if (forced != m_opt.resultAt.end()) {
+        if (m_opt.shortReplyAt.count(k) && !msg.empty()) {
+            Log("fault short-reply-at %ld", k);
+            SendMessage({msg[0] == CMD_HELLO ? RPL_IDENTITY : RPL_RESULT});
+        } else if (forced != m_opt.resultAt.end()) {
             Log("fault result-at %ld %d", k, forced->second);
             if (forced->second != RESULT_OK)
                 m_download.active = false;
@@ -427,6 +440,7 @@ private:
             Log("fault restart-at %ld", k);
             m_download = Download();
             m_flashReady = false;
+            m_timed.clear();
             SendSync();
             SendIdentity();
         }
@@ -455,10 +469,8 @@ private:
             break;
         case CMD_ABORT:
             m_download.active = false;
-            // Programming stops: the reports not yet on their way are withdrawn.
-            m_out.erase(std::remove_if(m_out.begin(), m_out.end(),
-                                       [](const Out& o) { return o.flash && o.done == 0; }),
-                        m_out.end());
+            // Programming stops: the reports still to come are withdrawn.
+            m_timed.clear();
             SendResult(RESULT_CANCELED);
             break;
         case CMD_RUN:
@@ -649,19 +661,18 @@ private:
         int steps = std::clamp(m_opt.flashSteps, 0, 255);
         Log("flash start steps=%d", steps);
         SendMessage({RPL_FLASH_SECTORS, static_cast<uint8_t>(steps)});
-        size_t first = m_out.size();
-        for (int i = 1; i <= steps; ++i)
-            SendMessage({RPL_FLASH_STEP}, i * m_opt.flashStepMs);
-        SendMessage({RPL_FLASH_DONE}, (steps + 1) * m_opt.flashStepMs);
-        m_out.back().note += "\nflash done";
-        for (size_t i = first; i < m_out.size(); ++i)
-            m_out[i].flash = true;
+        // The reports come one step apart; acknowledgements meanwhile go out at once.
+        Clock::time_point now = Clock::now();
+        for (int i = 1; i <= steps + 1; ++i)
+            m_timed.push_back({now + std::chrono::milliseconds(i * m_opt.flashStepMs),
+                               i <= steps ? RPL_FLASH_STEP : RPL_FLASH_DONE});
     }
 
     const Options& m_opt;
     int m_master;
     FILE* m_log = nullptr;
     std::deque<Out> m_out;
+    std::deque<std::pair<Clock::time_point, uint8_t>> m_timed;   // flash programming reports
     uint8_t m_packet[LINK_MAX_PACKET] = {};
     size_t m_count = 0;
     long m_packets = 0;
@@ -749,6 +760,8 @@ int main(int argc, char** argv)
             ok = next(&v), opt.abortAt.insert(v);
         else if (a == "--restart-at")
             ok = next(&v), opt.restartAt.insert(v);
+        else if (a == "--short-reply-at")
+            ok = next(&v), opt.shortReplyAt.insert(v);
         else
             return Usage(("unknown option " + a).c_str());
         if (!ok)

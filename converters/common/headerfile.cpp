@@ -1,0 +1,170 @@
+// The header file that a converter writes: buffered output with CR LF line ends.
+#include "headerfile.h"
+
+#include <cassert>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CHeaderFile::CHeaderFile() : m_buffer(new char[BufferSize]) {}
+
+CHeaderFile::~CHeaderFile()
+{
+    // A file that was never closed properly is incomplete.
+    if (m_fd >= 0)
+        Discard();
+}
+
+bool CHeaderFile::Create(const std::string& path)
+{
+    assert(m_fd < 0 && !m_memory && "CHeaderFile::Create called twice");
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        m_regular = true;
+        m_device = st.st_dev;
+        m_inode = st.st_ino;
+    }
+    m_fd = fd;
+    m_path = path;
+    m_used = 0;
+    m_failed = false;
+    return true;
+}
+
+void CHeaderFile::CaptureTo(std::string* memory)
+{
+    assert(m_fd < 0 && "CHeaderFile::CaptureTo on an open file");
+    m_memory = memory;
+    m_used = 0;
+    m_failed = false;
+}
+
+void CHeaderFile::Flush()
+{
+    const char* data = m_buffer.get();
+    size_t left = m_used;
+    m_used = 0;
+    if (m_memory) {
+        m_memory->append(data, left);
+        return;
+    }
+    while (left > 0 && !m_failed) {
+        ssize_t n = ::write(m_fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            m_failed = true;
+            break;
+        }
+        if (n == 0) {
+            m_failed = true;
+            break;
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+char* CHeaderFile::Reserve(size_t n)
+{
+    assert(n <= MaxReserve && "CHeaderFile::Reserve asks for too much");
+    if (m_used + n > BufferSize)
+        Flush();
+    return m_buffer.get() + m_used;
+}
+
+void CHeaderFile::Text(std::string_view text)
+{
+    while (!text.empty()) {
+        // Each round copies one stretch up to and including the next line end.
+        size_t room = BufferSize - m_used;
+        if (room < 2) {
+            Flush();
+            continue;
+        }
+        size_t end = text.find('\n');
+        size_t plain = end == std::string_view::npos ? text.size() : end;
+        size_t take = plain < room ? plain : room;
+        std::memcpy(m_buffer.get() + m_used, text.data(), take);
+        m_used += take;
+        text.remove_prefix(take);
+        if (take == plain && end != std::string_view::npos) {
+            if (BufferSize - m_used < 2)
+                Flush();
+            m_buffer[m_used++] = '\r';
+            m_buffer[m_used++] = '\n';
+            text.remove_prefix(1);
+        }
+    }
+}
+
+void CHeaderFile::Format(const char* format, ...)
+{
+    char small[512];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (n < 0) {
+        m_failed = true;
+        return;
+    }
+    if (static_cast<size_t>(n) < sizeof small) {
+        Text(std::string_view(small, static_cast<size_t>(n)));
+        return;
+    }
+    // Long names and paths: format again into storage of the full length.
+    std::string large(static_cast<size_t>(n) + 1, '\0');
+    va_start(args, format);
+    std::vsnprintf(large.data(), large.size(), format, args);
+    va_end(args);
+    large.resize(static_cast<size_t>(n));
+    Text(large);
+}
+
+bool CHeaderFile::Close()
+{
+    if (m_memory) {
+        Flush();
+        m_memory = nullptr;
+        return !m_failed;
+    }
+    if (m_fd < 0)
+        return false;
+    Flush();
+    if (m_failed) {
+        Discard();
+        return false;
+    }
+    int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) {
+        m_fd = -2;  // closed already; Discard only removes the file
+        Discard();
+        return false;
+    }
+    return true;
+}
+
+void CHeaderFile::Discard()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_used = 0;
+    m_failed = true;
+    // Remove the file only while the path still names the very file we wrote; a device such as
+    // /dev/full or a file that someone put in its place meanwhile stays.
+    struct stat st {};
+    if (m_regular && ::lstat(m_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_dev == m_device && st.st_ino == m_inode)
+        ::unlink(m_path.c_str());
+    m_regular = false;
+}

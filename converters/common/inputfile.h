@@ -1,0 +1,34 @@
+// The converter's input: the whole file read into memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+enum class InputResult {
+    Ok,
+    CannotOpen,     // missing, unreadable, or not a regular file
+    CannotGetSize,  // empty, or too large for the 32-bit sizes of the headers
+    CannotRead,     // a read failed, the file shrank, or no memory for it
+};
+
+class CInputFile {
+public:
+    // The headers count bytes and words in 32 bits; a larger input cannot be described.
+    static constexpr uint64_t MaxSize = 0xFFFFFFFFull;
+
+    CInputFile() = default;
+    ~CInputFile();
+    CInputFile(const CInputFile&) = delete;
+    CInputFile& operator=(const CInputFile&) = delete;
+
+    InputResult Read(const std::string& path);
+    const uint8_t* Data() const { return m_data.get(); }
+    size_t Size() const { return m_size; }
+
+private:
+    int m_fd = -1;  // stays open until the program ends
+    std::unique_ptr<uint8_t[]> m_data;
+    size_t m_size = 0;
+};

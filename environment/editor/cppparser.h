@@ -1,0 +1,22 @@
+// Syntax colouring of C and C++ source.
+#pragma once
+
+#include "syntaxparser.h"
+
+class CKeywordTable;
+
+class CCppParser : public CSyntaxParser {
+public:
+    // Cookie bits. Block comments, and whatever a line-ending backslash continues, carry over.
+    static constexpr uint32_t COOKIE_LINE_COMMENT = 0x1;
+    static constexpr uint32_t COOKIE_PREPROCESSOR = 0x2;
+    static constexpr uint32_t COOKIE_BLOCK_COMMENT = 0x4;
+    static constexpr uint32_t COOKIE_STRING = 0x8;
+    static constexpr uint32_t COOKIE_CHAR = 0x10;
+
+    uint32_t ParseLine(uint32_t cookie, int line, TextBlockSink* sink) override;
+
+    static const CKeywordTable& Keywords();
+    static const CKeywordTable& SecondList();
+    static bool IsNumber(const unsigned char* word, int length);
+};

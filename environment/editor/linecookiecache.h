@@ -1,0 +1,50 @@
+// The parse cookies of a view, one per line: the parser's state at the end of that line, so
+// that drawing a line parses only the lines above it whose state is not yet known.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class CLineCookieCache {
+public:
+    static constexpr uint32_t kUnknown = 0xFFFFFFFFu;
+
+    // Computes the cookie at the end of one line from the cookie before it, without colouring.
+    using ParseFunction = std::function<uint32_t(uint32_t cookie, int line)>;
+
+    CLineCookieCache() = default;
+    ~CLineCookieCache();
+    CLineCookieCache(const CLineCookieCache&) = delete;
+    CLineCookieCache& operator=(const CLineCookieCache&) = delete;
+
+    // The cookie at the end of the line; 0 for a negative line. Missing cookies are computed
+    // forward from the last known one. The cache is created at the first request with lineCount
+    // entries.
+    uint32_t LineCookie(int line, int lineCount, const ParseFunction& parse);
+    // Stores the cookie that drawing the line produced (the cookies of the lines above it are
+    // known then).
+    void Store(int line, uint32_t cookie);
+
+    // Follows a change of the buffer (its hint and first changed line): the cookies from that
+    // line on are dropped, and the cache takes the new line count.
+    void OnBufferUpdate(unsigned hint, int line, int lineCount);
+    // Forgets everything; the next request creates the cache anew.
+    void Reset();
+
+    bool IsCreated() const { return m_cookies != nullptr; }
+    int GetSize() const { return m_size; }
+    // The stored cookie or kUnknown, for tests.
+    uint32_t Peek(int line) const;
+
+private:
+    bool Resize(int lineCount);
+
+    // The known cookies always form the run from line 0 up to m_known - 1: every computation
+    // starts after the last known line, and every change forgets all lines from the changed one
+    // on. Keeping that run's length instead of marking each forgotten entry makes a change cost
+    // the same on every line of a long file.
+    uint32_t* m_cookies = nullptr;
+    int m_size = 0;
+    int m_capacity = 0;
+    int m_known = 0;
+};

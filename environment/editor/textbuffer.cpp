@@ -1,0 +1,791 @@
+// The text buffer: loading, saving, raw changes with their broadcasts, line flags and the undo
+// history.
+#include "textbuffer.h"
+
+#include "deletecontext.h"
+#include "insertcontext.h"
+#include "resstrings.h"
+#include "textbufferlistener.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Out of memory in the middle of an edit cannot be undone halfway; it ends like any other
+// allocation failure of the program.
+void Require(bool ok)
+{
+    if (!ok)
+        throw std::bad_alloc();
+}
+
+bool HasSingleBit(uint32_t flag)
+{
+    return flag != 0 && (flag & (flag - 1)) == 0;
+}
+
+// Reads up to size bytes, retrying short and interrupted reads; -1 on a read error.
+long long ReadFull(int fd, char* data, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, data + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<long long>(done);
+}
+
+bool WriteFull(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string DirectoryOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+// The file that a save writes: a symbolic link is followed to its target, so the link stays a link.
+// A missing file is written where it is named. False for a loop of links.
+bool ResolveSaveTarget(const std::string& path, std::string& target)
+{
+    target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n < 0 || static_cast<size_t>(n) >= link.size())
+            return false;
+        link.resize(static_cast<size_t>(n));
+        if (!link.empty() && link[0] == '/')
+            target = link;
+        else
+            target = DirectoryOf(target) + "/" + link;
+    }
+    return false;
+}
+
+// Creates a new file with a unique "CRE" name in the folder, readable and writable as the umask
+// allows. Returns its descriptor, or -1.
+int CreateTempFile(const std::string& directory, std::string& name)
+{
+    static std::atomic<unsigned> counter{0};
+    std::random_device seed;
+    std::mt19937 random(seed() ^ static_cast<unsigned>(::getpid()) ^
+                        static_cast<unsigned>(std::time(nullptr)));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%06x",
+                      static_cast<unsigned>((random() + counter.fetch_add(1)) & 0xFFFFFFu));
+        name = directory + "/CRE" + suffix + ".tmp";
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+// Collects the bytes of a file into lines: LF ends a line, every CR is dropped.
+class LineAssembler {
+public:
+    LineAssembler(CLineArray& lines, long long expectedBytes)
+        : m_lines(lines), m_expectedBytes(expectedBytes)
+    {
+    }
+
+    bool Feed(const char* data, size_t size)
+    {
+        const char* end = data + size;
+        while (data < end) {
+            const char* lf = static_cast<const char*>(std::memchr(data, '\n', end - data));
+            if (lf == nullptr)
+                return Assemble(data, end);
+            if (m_pending.empty()) {
+                if (!AddLine(data, lf))
+                    return false;
+            } else {
+                if (!Assemble(data, lf) ||
+                    !AddLine(m_pending.data(), m_pending.data() + m_pending.size()))
+                    return false;
+                m_pending.clear();
+            }
+            data = lf + 1;
+        }
+        return true;
+    }
+
+    bool Finish() { return AddLine(m_pending.data(), m_pending.data() + m_pending.size()); }
+
+private:
+    bool Assemble(const char* begin, const char* end)
+    {
+        if (static_cast<size_t>(end - begin) > static_cast<size_t>(INT_MAX - 16) - m_pending.size())
+            return false;
+        for (const char* p = begin; p < end; ++p)
+            if (*p != '\r')
+                m_pending.push_back(*p);
+        return true;
+    }
+
+    bool AddLine(const char* begin, const char* end)
+    {
+        const size_t size = static_cast<size_t>(end - begin);
+        if (size > static_cast<size_t>(INT_MAX - 16))
+            return false;
+        if (std::memchr(begin, '\r', size) == nullptr)
+            return m_lines.AppendPackedLine(begin, static_cast<int>(size), m_expectedBytes);
+        m_scratch.clear();
+        for (const char* p = begin; p < end; ++p)
+            if (*p != '\r')
+                m_scratch.push_back(*p);
+        return m_lines.AppendPackedLine(m_scratch.data(), static_cast<int>(m_scratch.size()),
+                                        m_expectedBytes);
+    }
+
+    CLineArray& m_lines;
+    long long m_expectedBytes;
+    std::string m_pending;
+    std::string m_scratch;
+};
+
+int DetectLineEndStyle(const char* block, size_t size)
+{
+    const char* lf = static_cast<const char*>(std::memchr(block, '\n', size));
+    if (lf == nullptr || (lf > block && lf[-1] == '\r'))
+        return LineEndDos;
+    if (lf + 1 < block + size && lf[1] == '\r')
+        return LineEndMac;
+    return LineEndUnix;
+}
+
+const char* LineEndText(int style)
+{
+    switch (style) {
+    case LineEndUnix:
+        return "\n";
+    case LineEndMac:
+        return "\n\r";
+    default:
+        return "\r\n";
+    }
+}
+
+} // namespace
+
+CTextBuffer::CTextBuffer() = default;
+
+CTextBuffer::~CTextBuffer() = default;
+
+bool CTextBuffer::CreateEmpty(int style)
+{
+    if (m_lines.GetSize() > 0 || !m_undo.empty())
+        Clear();
+    Require(m_lines.InsertLine(-1, "", 0));
+    m_lineEndStyle = (style >= LineEndDos && style <= LineEndMac) ? style : LineEndDos;
+    m_initialized = true;
+    m_readOnly = false;
+    m_modified = false;
+    ResetHistory();
+    BroadcastUpdate(nullptr, nullptr, UPD_RESET, -1);
+    m_lastChange = {-1, -1};
+    return true;
+}
+
+void CTextBuffer::Clear()
+{
+    m_lines.RemoveAll();
+    m_undo.clear();
+    m_initialized = false;
+    m_lastChange = {-1, -1};
+}
+
+void CTextBuffer::ResetHistory()
+{
+    m_undo.clear();
+    m_undoPosition = 0;
+    m_savedPosition = 0;
+    m_groupOpen = false;
+    m_nextStartsGroup = false;
+    m_undoLimit = kUndoLimit;
+}
+
+bool CTextBuffer::Load(const std::string& path, int style)
+{
+    // The file is read into new storage; the buffer changes only once the whole file is in, so a
+    // reload that fails keeps the text the user had.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    // What was opened may not be what was looked at: check again on the open file.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    const bool readOnly = (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+
+    bool ok = false;
+    int detected = style;
+    CLineArray lines;
+    try {
+        lines.SetGrowBy(4096);
+        LineAssembler assembler(lines, static_cast<long long>(st.st_size));
+        std::string block(kReadBlockSize, '\0');
+        bool first = true;
+        ok = true;
+        for (;;) {
+            const long long n = ReadFull(fd, block.data(), block.size());
+            if (n < 0) {
+                ok = false;
+                break;
+            }
+            if (first && (style < LineEndDos || style > LineEndMac))
+                detected = DetectLineEndStyle(block.data(), static_cast<size_t>(n));
+            first = false;
+            if (n == 0)
+                break;
+            if (!assembler.Feed(block.data(), static_cast<size_t>(n))) {
+                ok = false;
+                break;
+            }
+            if (n < static_cast<long long>(block.size()))
+                break;
+        }
+        if (ok)
+            ok = assembler.Finish();
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    ::close(fd);
+    if (!ok)
+        return false;
+
+    m_lines.Swap(lines);
+    lines.RemoveAll();
+    m_lineEndStyle = detected;
+    m_initialized = true;
+    m_readOnly = readOnly;
+    m_modified = false;
+    ResetHistory();
+    BroadcastUpdate(nullptr, nullptr, UPD_RESET, -1);
+    m_lastChange = {-1, -1};
+    return true;
+}
+
+bool CTextBuffer::Save(const std::string& path, int style, bool clearModified)
+{
+    // A buffer that holds no text (never filled, or cleared) has nothing to write: saving it would
+    // empty the file.
+    if (!m_initialized)
+        return false;
+    std::string target;
+    if (!ResolveSaveTarget(path, target))
+        return false;
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    // Renaming over a pipe or a device would replace it with a plain file.
+    if (exists && !S_ISREG(old.st_mode))
+        return false;
+
+    std::string tempName;
+    const int fd = CreateTempFile(DirectoryOf(target), tempName);
+    if (fd < 0)
+        return false;
+    if (exists) {
+        // The new file takes the old one's owner (where allowed) and permissions.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Not allowed to give it away: it stays ours.
+        }
+        ::fchmod(fd, old.st_mode & 07777);
+    }
+
+    if (style < LineEndDos || style > LineEndMac)
+        style = m_lineEndStyle;
+    const char* lineEnd = LineEndText(style);
+    const size_t lineEndSize = std::strlen(lineEnd);
+
+    bool ok = true;
+    std::string out;
+    out.reserve(1 << 16);
+    const int count = m_lines.GetSize();
+    for (int i = 0; i < count && ok; ++i) {
+        const LineInfo& line = m_lines[i];
+        if (out.size() + static_cast<size_t>(line.length) + lineEndSize > (1u << 16)) {
+            ok = WriteFull(fd, out.data(), out.size());
+            out.clear();
+            if (!ok)
+                break;
+        }
+        if (static_cast<size_t>(line.length) >= (1u << 16)) {
+            ok = WriteFull(fd, line.text, static_cast<size_t>(line.length));
+        } else {
+            out.append(line.text, static_cast<size_t>(line.length));
+        }
+        if (i + 1 < count)
+            out.append(lineEnd, lineEndSize);
+    }
+    if (ok && !out.empty())
+        ok = WriteFull(fd, out.data(), out.size());
+    if (ok)
+        ok = ::fsync(fd) == 0;
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok)
+        ok = ::rename(tempName.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tempName.c_str());
+        return false;
+    }
+    const int dir = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+
+    if (clearModified) {
+        SetModified(false);
+        m_savedPosition = m_undoPosition;
+    }
+    return true;
+}
+
+void CTextBuffer::SetModified(bool modified)
+{
+    m_modified = modified;
+}
+
+int CTextBuffer::FindLineWithFlag(uint32_t flag) const
+{
+    if (!HasSingleBit(flag))
+        return -1;
+    const int count = m_lines.GetSize();
+    for (int i = 0; i < count; ++i)
+        if (m_lines[i].flags & flag)
+            return i;
+    return -1;
+}
+
+void CTextBuffer::ChangeLineFlag(int line, uint32_t flag, bool set, bool unique)
+{
+    if (!HasSingleBit(flag))
+        return;
+    if (line == -1) {
+        line = FindLineWithFlag(flag);
+        if (line == -1)
+            return;
+        unique = false;
+    }
+    assert(line >= 0 && line < m_lines.GetSize() && "line flag on a line that does not exist");
+    const uint32_t old = m_lines[line].flags;
+    const uint32_t now = set ? (old | flag) : (old & ~flag);
+    if (now == old)
+        return;
+    if (unique && set) {
+        const int count = m_lines.GetSize();
+        for (int i = 0; i < count; ++i) {
+            if (i != line && (m_lines[i].flags & flag)) {
+                m_lines[i].flags &= ~flag;
+                BroadcastUpdate(nullptr, nullptr, UPD_FLAGS | UPD_ONE_LINE, i);
+                break;
+            }
+        }
+    }
+    m_lines[line].flags = now;
+    BroadcastUpdate(nullptr, nullptr, UPD_FLAGS | UPD_ONE_LINE, line);
+}
+
+int CTextBuffer::NextBookmark(int line) const
+{
+    const int count = m_lines.GetSize();
+    if (count == 0)
+        return -1;
+    line = std::clamp(line, 0, count - 1);
+    const int start = (m_lines[line].flags & LF_BOOKMARK) ? line + 1 : line;
+    for (int i = start; i < count; ++i)
+        if (m_lines[i].flags & LF_BOOKMARK)
+            return i;
+    for (int i = 0; i < count; ++i)
+        if (m_lines[i].flags & LF_BOOKMARK)
+            return i;
+    return -1;
+}
+
+int CTextBuffer::PreviousBookmark(int line) const
+{
+    const int count = m_lines.GetSize();
+    if (count == 0)
+        return -1;
+    line = std::clamp(line, 0, count - 1);
+    const int start = (m_lines[line].flags & LF_BOOKMARK) ? line - 1 : line;
+    for (int i = start; i >= 0; --i)
+        if (m_lines[i].flags & LF_BOOKMARK)
+            return i;
+    for (int i = count - 1; i >= 0; --i)
+        if (m_lines[i].flags & LF_BOOKMARK)
+            return i;
+    return -1;
+}
+
+void CTextBuffer::CopyRange(int startLine, int startColumn, int endLine, int endColumn,
+                            std::string& out, std::string_view lineEnd) const
+{
+    out.clear();
+    assert(startLine >= 0 && endLine < m_lines.GetSize() && startLine <= endLine &&
+           "range outside the text");
+    if (startLine == endLine) {
+        if (endColumn > startColumn)
+            out.assign(m_lines[startLine].text + startColumn,
+                       static_cast<size_t>(endColumn - startColumn));
+        return;
+    }
+    const LineInfo& first = m_lines[startLine];
+    out.append(first.text + startColumn, static_cast<size_t>(first.length - startColumn));
+    for (int i = startLine + 1; i < endLine; ++i) {
+        out.append(lineEnd);
+        out.append(m_lines[i].text, static_cast<size_t>(m_lines[i].length));
+    }
+    out.append(lineEnd);
+    out.append(m_lines[endLine].text, static_cast<size_t>(endColumn));
+}
+
+void CTextBuffer::AttachView(CTextBufferListener* view)
+{
+    m_views.push_back(view);
+}
+
+void CTextBuffer::DetachView(CTextBufferListener* view)
+{
+    const auto it = std::find(m_views.begin(), m_views.end(), view);
+    if (it != m_views.end())
+        m_views.erase(it);
+}
+
+void CTextBuffer::BroadcastUpdate(CTextBufferListener* source, const EditContext* context,
+                                  unsigned hint, int line)
+{
+    // A view may detach itself while it is told; the others are still told.
+    const std::vector<CTextBufferListener*> views = m_views;
+    for (CTextBufferListener* view : views)
+        if (std::find(m_views.begin(), m_views.end(), view) != m_views.end())
+            view->OnBufferUpdate(source, context, hint, line);
+}
+
+bool CTextBuffer::RawInsert(CTextBufferListener* source, int line, int column,
+                            std::string_view text, int& endLine, int& endColumn)
+{
+    if (m_readOnly)
+        return false;
+    assert(line >= 0 && line < m_lines.GetSize() && column >= 0 && column <= m_lines[line].length &&
+           "insertion point outside the text");
+    // No line may outgrow an int; such a text is refused before anything changes.
+    if (text.size() > static_cast<size_t>(INT_MAX - 32 - m_lines[line].length))
+        return false;
+
+    LineInfo& first = m_lines[line];
+    const std::string tail(first.text + column, static_cast<size_t>(first.length - column));
+    first.length = column;
+
+    int current = line;
+    size_t pos = 0;
+    bool firstPiece = true;
+    for (;;) {
+        const size_t cr = text.find('\r', pos);
+        const size_t pieceEnd = cr == std::string_view::npos ? text.size() : cr;
+        const char* piece = text.data() + pos;
+        const int pieceSize = static_cast<int>(pieceEnd - pos);
+        if (firstPiece) {
+            Require(m_lines.AppendToLine(current, piece, pieceSize));
+            firstPiece = false;
+        } else {
+            Require(m_lines.InsertLine(current + 1, piece, pieceSize));
+            ++current;
+        }
+        if (cr == std::string_view::npos)
+            break;
+        pos = cr + 1;
+        if (pos < text.size() && text[pos] == '\n')
+            ++pos;
+    }
+    endLine = current;
+    endColumn = m_lines[current].length;
+    Require(m_lines.AppendToLine(current, tail.data(), static_cast<int>(tail.size())));
+
+    const InsertContext context({column, line}, {endColumn, endLine});
+    BroadcastUpdate(source, &context,
+                    endLine > line ? (UPD_LINE_TEXT | UPD_LINES) : (UPD_LINE_TEXT | UPD_ONE_LINE),
+                    line);
+    if (!m_modified)
+        SetModified(true);
+    m_lastChange = {endColumn, endLine};
+    return true;
+}
+
+bool CTextBuffer::RawDelete(CTextBufferListener* source, int startLine, int startColumn,
+                            int endLine, int endColumn)
+{
+    if (m_readOnly)
+        return false;
+    assert(startLine >= 0 && endLine < m_lines.GetSize() &&
+           (startLine < endLine || (startLine == endLine && startColumn <= endColumn)) &&
+           startColumn <= m_lines[startLine].length && endColumn <= m_lines[endLine].length &&
+           "deletion range outside the text");
+    unsigned hint;
+    if (startLine == endLine) {
+        LineInfo& info = m_lines[startLine];
+        std::memmove(info.text + startColumn, info.text + endColumn,
+                     static_cast<size_t>(info.length - endColumn));
+        info.length -= endColumn - startColumn;
+        hint = UPD_LINE_TEXT | UPD_ONE_LINE;
+    } else {
+        const LineInfo& last = m_lines[endLine];
+        const std::string rest(last.text + endColumn, static_cast<size_t>(last.length - endColumn));
+        m_lines.RemoveLines(startLine + 1, endLine - startLine);
+        m_lines[startLine].length = startColumn;
+        Require(m_lines.AppendToLine(startLine, rest.data(), static_cast<int>(rest.size())));
+        hint = UPD_LINE_TEXT | UPD_LINES;
+    }
+
+    const DeleteContext context({startColumn, startLine}, {endColumn, endLine});
+    BroadcastUpdate(source, &context, hint, startLine);
+    if (!m_modified)
+        SetModified(true);
+    m_lastChange = {startColumn, startLine};
+    return true;
+}
+
+bool CTextBuffer::InsertString(CTextBufferListener* source, int line, int column,
+                               std::string_view text, int& endLine, int& endColumn, int action)
+{
+    if (!RawInsert(source, line, column, text, endLine, endColumn))
+        return false;
+    const bool ownGroup = !m_groupOpen;
+    if (ownGroup)
+        OpenUndoGroup(false);
+    RecordUndo(true, {column, line}, {endColumn, endLine}, std::string(text), action);
+    if (ownGroup)
+        CloseUndoGroup(source);
+    return true;
+}
+
+bool CTextBuffer::DeleteRange(CTextBufferListener* source, int startLine, int startColumn,
+                              int endLine, int endColumn, int action)
+{
+    if (m_readOnly)
+        return false;
+    std::string text;
+    CopyRange(startLine, startColumn, endLine, endColumn, text, "\r\n");
+    if (!RawDelete(source, startLine, startColumn, endLine, endColumn))
+        return false;
+    const bool ownGroup = !m_groupOpen;
+    if (ownGroup)
+        OpenUndoGroup(false);
+    RecordUndo(false, {startColumn, startLine}, {endColumn, endLine}, std::move(text), action);
+    if (ownGroup)
+        CloseUndoGroup(source);
+    return true;
+}
+
+void CTextBuffer::OpenUndoGroup(bool merge)
+{
+    m_groupOpen = true;
+    m_nextStartsGroup = !(merge && m_undoPosition > 0);
+}
+
+void CTextBuffer::CloseUndoGroup(CTextBufferListener* source)
+{
+    if (source != nullptr && m_undoPosition > 0) {
+        m_nextStartsGroup = true;
+        const UndoRecord& last = m_undo[static_cast<size_t>(m_undoPosition - 1)];
+        const int action = last.action;
+        const std::string text = last.text;
+        source->OnEditAction(action, text);
+    }
+    m_groupOpen = false;
+}
+
+void CTextBuffer::RecordUndo(bool insertion, TextPos start, TextPos end, std::string text,
+                             int action)
+{
+    // A new change discards the redo tail; a saved text that lay in it can no longer be reached.
+    if (m_undoPosition < static_cast<int>(m_undo.size())) {
+        if (m_savedPosition > m_undoPosition)
+            m_savedPosition = -1;
+        m_undo.erase(m_undo.begin() + m_undoPosition, m_undo.end());
+    }
+
+    if (static_cast<int>(m_undo.size()) >= m_undoLimit && !m_undo.empty()) {
+        size_t drop = 1;
+        while (drop < m_undo.size() && !(m_undo[drop].flags & UNDO_GROUP_START))
+            ++drop;
+        if (drop == m_undo.size()) {
+            // One group fills the whole history: only its oldest record goes, and what is left of
+            // the group starts there, so Undo stops at the oldest record still known.
+            drop = 1;
+        }
+        m_undo.erase(m_undo.begin(), m_undo.begin() + static_cast<long>(drop));
+        if (!m_undo.empty())
+            m_undo.front().flags |= UNDO_GROUP_START;
+        m_undoPosition = static_cast<int>(m_undo.size());
+        const int removed = static_cast<int>(drop);
+        if (m_savedPosition >= removed)
+            m_savedPosition -= removed;
+        else
+            m_savedPosition = -1;
+    }
+
+    UndoRecord record;
+    record.flags = insertion ? UNDO_INSERT : 0;
+    if (m_nextStartsGroup || m_undo.empty()) {
+        record.flags |= UNDO_GROUP_START;
+        m_nextStartsGroup = false;
+    }
+    record.start = start;
+    record.end = end;
+    record.action = action;
+    record.text = std::move(text);
+    m_undo.push_back(std::move(record));
+    m_undoPosition = static_cast<int>(m_undo.size());
+}
+
+bool CTextBuffer::CanUndo() const
+{
+    return m_undoPosition > 0;
+}
+
+bool CTextBuffer::CanRedo() const
+{
+    return m_undoPosition < static_cast<int>(m_undo.size());
+}
+
+bool CTextBuffer::Undo(TextPos& cursor)
+{
+    // While read-only the raw changes would refuse: the history must not move either.
+    if (m_readOnly || !CanUndo())
+        return false;
+    for (;;) {
+        --m_undoPosition;
+        const UndoRecord& record = m_undo[static_cast<size_t>(m_undoPosition)];
+        if (record.flags & UNDO_INSERT) {
+            RawDelete(nullptr, record.start.y, record.start.x, record.end.y, record.end.x);
+            cursor = record.start;
+        } else {
+            int endLine = 0;
+            int endColumn = 0;
+            RawInsert(nullptr, record.start.y, record.start.x, record.text, endLine, endColumn);
+            cursor = record.end;
+        }
+        if ((record.flags & UNDO_GROUP_START) || m_undoPosition == 0)
+            break;
+    }
+    UpdateModifiedFromHistory();
+    return true;
+}
+
+bool CTextBuffer::Redo(TextPos& cursor)
+{
+    if (m_readOnly || !CanRedo())
+        return false;
+    const int count = static_cast<int>(m_undo.size());
+    do {
+        const UndoRecord& record = m_undo[static_cast<size_t>(m_undoPosition)];
+        if (record.flags & UNDO_INSERT) {
+            int endLine = 0;
+            int endColumn = 0;
+            RawInsert(nullptr, record.start.y, record.start.x, record.text, endLine, endColumn);
+            cursor = record.end;
+        } else {
+            RawDelete(nullptr, record.start.y, record.start.x, record.end.y, record.end.x);
+            cursor = record.start;
+        }
+        ++m_undoPosition;
+    } while (m_undoPosition < count &&
+             !(m_undo[static_cast<size_t>(m_undoPosition)].flags & UNDO_GROUP_START));
+    UpdateModifiedFromHistory();
+    return true;
+}
+
+void CTextBuffer::UpdateModifiedFromHistory()
+{
+    if (m_modified && m_undoPosition == m_savedPosition)
+        SetModified(false);
+    else if (!m_modified && m_undoPosition != m_savedPosition)
+        SetModified(true);
+}
+
+void CTextBuffer::UndoText(std::string& out) const
+{
+    out.clear();
+    int index = m_undoPosition - 1;
+    while (index > 0 && !(m_undo[static_cast<size_t>(index)].flags & UNDO_GROUP_START))
+        --index;
+    if (index >= 0)
+        ActionText(m_undo[static_cast<size_t>(index)].action, out);
+}
+
+void CTextBuffer::RedoText(std::string& out) const
+{
+    out.clear();
+    if (m_undoPosition < static_cast<int>(m_undo.size()))
+        ActionText(m_undo[static_cast<size_t>(m_undoPosition)].action, out);
+}
+
+bool CTextBuffer::ActionText(int action, std::string& out) const
+{
+    static const unsigned kActionStrings[] = {8619, 8620, 8621, 8622, 8624, 8625,
+                                              8626, 8627, 8628, 8623, 8629};
+    if (action < 0 || action >= static_cast<int>(std::size(kActionStrings))) {
+        out.clear();
+        return false;
+    }
+    const char* text = FindResString(kActionStrings[action]);
+    if (text == nullptr) {
+        out.clear();
+        return false;
+    }
+    out = text;
+    return true;
+}

@@ -1,0 +1,74 @@
+// Shared pieces of the build tests: an output view and an output document that keep what they
+// are given, temporary folders, and a registry seeded with the kit's mounts.
+#pragma once
+
+#include "outputinforeceiver.h"
+#include "outputlinesink.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace buildtest {
+
+// The build view: lines with their images.
+class CMemoryLineSink : public COutputLineSink {
+public:
+    int AddLine(const std::string& line, int image = -1) override;
+    void SetItemImage(int item, int image) override;
+    void Clear() override;
+
+    std::vector<std::string> Lines() const;
+    std::vector<int> Images() const;
+    // Waits until a line that contains the text has arrived; false after the time-out.
+    bool WaitForLine(const std::string& text, std::chrono::milliseconds timeout) const;
+
+private:
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_changed;
+    std::vector<std::string> m_lines;
+    std::vector<int> m_images;
+};
+
+// The output document's part in a build: keeps every record, and marks each record's line in
+// the view by its kind (1 error, 2 warning, 3 an "In file included from" note, 0 else).
+class CRecordingReceiver : public COutputInfoReceiver {
+public:
+    explicit CRecordingReceiver(COutputLineSink* view = nullptr) : m_view(view) {}
+
+    void AddOutputInfo(const COutputInfo& info) override;
+    void ClearOutputInfos() override;
+
+    std::vector<COutputInfo> Records() const;
+    int ClearCount() const;
+
+private:
+    COutputLineSink* m_view;
+    mutable std::mutex m_lock;
+    std::vector<COutputInfo> m_records;
+    int m_clears = 0;
+};
+
+// A temporary folder, removed with everything in it at the end of the test.
+class CTempDir {
+public:
+    CTempDir();
+    ~CTempDir();
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+void WriteFile(const std::string& path, const std::string& text, bool executable = false);
+std::string ReadFile(const std::string& path);
+
+// Points the registry at temporary hives that hold the cygdrive prefix "/cygdrive", the root
+// mount "/" with the native folder "/", and "/Ostrakine.sdk" with the native folder sdkDir
+// (when given), and reads the mount table. Done once per test program.
+void SeedMounts(const std::string& sdkDir = std::string());
+
+} // namespace buildtest

@@ -1,0 +1,495 @@
+// The build thread: the three commands and their arguments, the configuration and summary
+// lines, a program that cannot start, Stop Build, a failed wait, and real make runs of the
+// basic project with the stand-in kit.
+#include "outputbuilder.h"
+#include "appimage.h"
+#include "buildtestsupport.h"
+#include "cygwinmounts.h"
+#include "processexception.h"
+#include "profilemap.h"
+#include "waitcodes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <signal.h>
+#include <unistd.h>
+
+using namespace buildtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kDebugLine =
+    "--------------------Configuration: Ostrakine Debug--------------------";
+const std::string kCancelLine = "Building process cancelled by the user";
+const std::string kCleanResults = "Results: 0 Error(s), 0 Warning(s)";
+
+void UseConfiguration(const std::string& name, const std::string& program,
+                      const std::string& arguments)
+{
+    g_profiles.RemoveAll();
+    CProfile profile;
+    profile.SetCommandLine(program, arguments);
+    g_profiles.AddProfile(name, profile);
+}
+
+// Waits until the build thread has ended (it closes its own handle then); false after the
+// time-out.
+bool WaitForEnd(COutputBuilder& builder, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (builder.Wait(20) == WAIT_TIMEOUT)
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+    return true;
+}
+
+// Runs one build to its end; the result of the run.
+int RunBuild(COutputBuilder& builder, int mode, const std::string& directory,
+             CMemoryLineSink& view, CRecordingReceiver& receiver)
+{
+    EXPECT_TRUE(builder.StartBuild(mode, &receiver, &view, directory, 0,
+                                   THREAD_PRIORITY_BELOW_NORMAL));
+    EXPECT_TRUE(WaitForEnd(builder, std::chrono::seconds(120)));
+    return builder.GetLastResult();
+}
+
+std::string Last(const CMemoryLineSink& view, size_t fromEnd = 0)
+{
+    std::vector<std::string> lines = view.Lines();
+    return lines.size() > fromEnd ? lines[lines.size() - 1 - fromEnd] : std::string("<none>");
+}
+
+// Processes that are alive (not zombies) and match: in the process group, or with this command
+// line.
+std::vector<int> LiveProcesses(int group, const std::string& commandLine)
+{
+    std::vector<int> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string stat = ReadFile(entry.path().string() + "/stat");
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 2 >= stat.size())
+            continue;
+        char state = 0;
+        int parent = 0;
+        int processGroup = 0;
+        if (std::sscanf(stat.c_str() + close + 2, "%c %d %d", &state, &parent, &processGroup) != 3)
+            continue;
+        if (state == 'Z' || state == 'X')
+            continue;
+        std::string cmdline = ReadFile(entry.path().string() + "/cmdline");
+        std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+        if ((group > 0 && processGroup == group) ||
+            (!commandLine.empty() && cmdline.find(commandLine) != std::string::npos))
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+bool NoneLeft(int group, const std::string& commandLine)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (LiveProcesses(group, commandLine).empty())
+            return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+class OutputBuilderTest : public ::testing::Test {
+protected:
+    void SetUp() override { SeedMounts(OSTRAKINE_SDK_DIR); }
+    void TearDown() override { g_profiles.RemoveAll(); }
+
+    // A make program that tells how it was started.
+    std::string EchoMake()
+    {
+        std::string path = m_dir.File("bin/echo make.sh");
+        WriteFile(path, "#!/bin/sh\necho \"args: $*\"\necho \"cwd: $(pwd)\"\n", true);
+        return path;
+    }
+    // A make file whose rule prints its process group and then sleeps in a child.
+    std::string SleepingProject(const std::string& sleepArgument)
+    {
+        WriteFile(m_dir.File("sleep/makefile"),
+                  "all:\n\t@echo \"group $$(cut -d' ' -f5 /proc/$$$$/stat)\"\n\t@sleep " +
+                      sleepArgument + "\n");
+        return m_dir.File("sleep");
+    }
+
+    CTempDir m_dir;
+    CMemoryLineSink m_view;
+    CRecordingReceiver m_receiver{&m_view};
+};
+
+class FailingWaitBuilder : public COutputBuilder {
+protected:
+    void WaitForMake(CProcess&) override { throw CProcessException(); }
+};
+
+} // namespace
+
+TEST_F(OutputBuilderTest, WithoutActiveConfigurationNothingStartsAndNothingIsWritten)
+{
+    g_profiles.RemoveAll();
+    COutputBuilder builder;
+    EXPECT_FALSE(builder.StartBuild(BUILD_MODE_BUILD, &m_receiver, &m_view, m_dir.Path(), 0,
+                                    THREAD_PRIORITY_BELOW_NORMAL));
+    EXPECT_TRUE(m_view.Lines().empty());
+    EXPECT_EQ(m_receiver.ClearCount(), 0);
+    EXPECT_FALSE(builder.IsRunning());
+}
+
+TEST_F(OutputBuilderTest, CommandsPassTheirGoalsInTheProjectFolder)
+{
+    struct Case {
+        int mode;
+        const char* name;
+        const char* arguments;
+        const char* started;
+    } cases[] = {
+        {BUILD_MODE_BUILD, "Ostrakine Debug", "-r -R -s debug", "args: -r -R -s debug"},
+        {BUILD_MODE_REBUILD_ALL, "Ostrakine Debug", "-r -R -s debug",
+         "args: -r -R -s debug rebuild"},
+        {BUILD_MODE_CLEAN, "Ostrakine Release", "-r -R -s release",
+         "args: -r -R -s release clean"},
+        // Project placeholders expand to nothing; the others stay as typed.
+        {BUILD_MODE_BUILD, "Ostrakine Debug", "%dm%Dm %l \"two words\"", "args: %l two words"},
+    };
+    const std::string program = EchoMake();
+    COutputBuilder builder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.started);
+        UseConfiguration(c.name, program, c.arguments);
+        m_view.AddLine("left from before");
+        EXPECT_EQ(RunBuild(builder, c.mode, m_dir.Path(), m_view, m_receiver), 0);
+        EXPECT_EQ(m_view.Lines(),
+                  (std::vector<std::string>{
+                      std::string("--------------------Configuration: ") + c.name +
+                          "--------------------",
+                      c.started, "cwd: " + m_dir.Path(), "", kCleanResults}));
+        EXPECT_EQ(builder.GetSummary(), kCleanResults);
+    }
+    EXPECT_EQ(m_receiver.ClearCount(), 4);
+}
+
+TEST_F(OutputBuilderTest, AProgramThatCannotStartIsNamed)
+{
+    UseConfiguration("Ostrakine Debug", m_dir.File("missing/make.exe"), "-r -R -s debug");
+    COutputBuilder builder;
+    EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, m_dir.Path(), m_view, m_receiver), -1);
+    EXPECT_EQ(m_view.Lines(),
+              (std::vector<std::string>{kDebugLine, "",
+                                        "Error executing " + m_dir.File("missing/make.exe")}));
+}
+
+TEST_F(OutputBuilderTest, MakesExitCodeDoesNotDecide)
+{
+    const std::string program = m_dir.File("bin/failing.sh");
+    WriteFile(program, "#!/bin/sh\necho building\nexit 2\n", true);
+    UseConfiguration("Ostrakine Debug", program, "");
+    COutputBuilder builder;
+    EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, m_dir.Path(), m_view, m_receiver), 0);
+    EXPECT_EQ(Last(m_view), kCleanResults);
+}
+
+TEST_F(OutputBuilderTest, StopBuildEndsMakeAndEverythingItStarted)
+{
+    UseConfiguration("Ostrakine Debug", std::string(OSTRAKINE_SDK_DIR) + "/bin/coldfire/make.exe",
+                     "-r -R -s");
+    const std::string directory = SleepingProject("31.25");
+    COutputBuilder builder;
+    ASSERT_TRUE(builder.StartBuild(BUILD_MODE_BUILD, &m_receiver, &m_view, directory, 0,
+                                   THREAD_PRIORITY_BELOW_NORMAL));
+    ASSERT_TRUE(m_view.WaitForLine("group ", std::chrono::seconds(30)));
+    int group = 0;
+    for (const std::string& line : m_view.Lines())
+        if (line.rfind("group ", 0) == 0)
+            group = std::atoi(line.c_str() + 6);
+    ASSERT_GT(group, 1);
+    for (int i = 0; i < 500 && LiveProcesses(0, "sleep 31.25").empty(); ++i)
+        ::usleep(10000);
+
+    // A second start while the build runs is refused and leaves the running build's output alone.
+    const std::vector<std::string> before = m_view.Lines();
+    EXPECT_FALSE(builder.StartBuild(BUILD_MODE_CLEAN, &m_receiver, &m_view, directory, 0,
+                                    THREAD_PRIORITY_BELOW_NORMAL));
+    EXPECT_EQ(m_view.Lines(), before);
+    EXPECT_EQ(m_receiver.ClearCount(), 1);
+
+    const auto stopped = std::chrono::steady_clock::now();
+    builder.StopBuild();
+    ASSERT_TRUE(WaitForEnd(builder, std::chrono::seconds(5)));
+    const auto took = std::chrono::steady_clock::now() - stopped;
+    EXPECT_LT(took, std::chrono::seconds(2));
+
+    EXPECT_EQ(Last(m_view, 1), "");
+    EXPECT_EQ(Last(m_view), kCancelLine);
+    for (const std::string& line : m_view.Lines())
+        EXPECT_EQ(line.find("Results:"), std::string::npos);
+    EXPECT_TRUE(NoneLeft(group, "sleep 31.25"));
+    EXPECT_EQ(builder.GetLastResult(), -1);
+}
+
+TEST_F(OutputBuilderTest, StopRightAfterTheStartIsNotLost)
+{
+    UseConfiguration("Ostrakine Debug", std::string(OSTRAKINE_SDK_DIR) + "/bin/coldfire/make.exe",
+                     "-r -R -s");
+    const std::string directory = SleepingProject("32.5");
+    COutputBuilder builder;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(builder.StartBuild(BUILD_MODE_BUILD, &m_receiver, &m_view, directory, 0,
+                                       THREAD_PRIORITY_BELOW_NORMAL));
+        if (round > 0)
+            ::usleep(2000 * round);  // a stop at different moments of the start
+        builder.StopBuild();
+        ASSERT_TRUE(WaitForEnd(builder, std::chrono::seconds(10)));
+        EXPECT_EQ(Last(m_view), kCancelLine);
+    }
+    EXPECT_TRUE(NoneLeft(0, "sleep 32.5"));
+}
+
+TEST_F(OutputBuilderTest, AFailedWaitEndsTheBuildAsAFailureWithItsSummary)
+{
+    UseConfiguration("Ostrakine Debug", std::string(OSTRAKINE_SDK_DIR) + "/bin/coldfire/make.exe",
+                     "-r -R -s");
+    const std::string directory = SleepingProject("33.75");
+    FailingWaitBuilder builder;
+    EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, directory, m_view, m_receiver), -1);
+    EXPECT_EQ(Last(m_view, 1), "");
+    EXPECT_EQ(Last(m_view), kCleanResults);
+    EXPECT_TRUE(NoneLeft(0, "sleep 33.75"));
+}
+
+// Real builds of the basic project that the new-project wizard writes, with the stand-in kit
+// under "/Ostrakine.sdk".
+class StandInBuildTest : public OutputBuilderTest {
+protected:
+    void SetUp() override
+    {
+        OutputBuilderTest::SetUp();
+        std::string reason;
+        if (!LinkKit(reason))
+            GTEST_SKIP() << reason;
+        ::setenv("OSTRAKINE_OUTPUT", m_dir.File("output").c_str(), 1);
+        // As start-up makes them: the make program's path through the mounts.
+        const std::string make = TranslateCygwinPath("/Ostrakine.sdk/bin/coldfire/make.exe");
+        ASSERT_FALSE(make.empty());
+        g_profiles.RemoveAll();
+        CProfile debug;
+        debug.SetCommandLine(make, "-r -R -s debug");
+        g_profiles.AddProfile("Ostrakine Debug", debug);
+        CProfile release;
+        release.SetCommandLine(make, "-r -R -s release");
+        g_profiles.AddProfile("Ostrakine Release", release);
+        m_project = m_dir.File("abc");
+        WriteProject("abc");
+    }
+    void TearDown() override
+    {
+        ::unsetenv("OSTRAKINE_OUTPUT");
+        OutputBuilderTest::TearDown();
+    }
+
+    // "/Ostrakine.sdk" must lead to the stand-in kit; only root may make the link.
+    static bool LinkKit(std::string& reason)
+    {
+        const fs::path kit = fs::canonical(OSTRAKINE_SDK_DIR);
+        std::error_code error;
+        if (fs::equivalent("/Ostrakine.sdk", kit, error))
+            return true;
+        if (::geteuid() != 0) {
+            reason = "\"/Ostrakine.sdk\" does not lead to the stand-in kit, and only root may "
+                     "make the link";
+            return false;
+        }
+        if (fs::exists("/Ostrakine.sdk", error) && !fs::is_symlink("/Ostrakine.sdk", error)) {
+            reason = "\"/Ostrakine.sdk\" exists and is no link; it is left alone";
+            return false;
+        }
+        // Made beside and renamed over, so that a build running elsewhere never sees no link.
+        const std::string temporary = "/Ostrakine.sdk.link-" + std::to_string(::getpid());
+        fs::remove(temporary, error);
+        fs::create_directory_symlink(kit, temporary, error);
+        if (!error)
+            fs::rename(temporary, "/Ostrakine.sdk", error);
+        if (error) {
+            fs::remove(temporary, error);
+            reason = "cannot make the link \"/Ostrakine.sdk\"";
+            return false;
+        }
+        return true;
+    }
+
+    // The wizard's starter files with the title filled in, every line ended by CR LF.
+    void WriteProject(const std::string& title)
+    {
+        const fs::path data = fs::path(OSTRAKINE_TEST_DATA) / "basic";
+        for (const char* name :
+             {"prj/makefile", "makefile", "main.c", "dsp/makefile", "dsp/main.asm"}) {
+            std::string text = ReadFile((data / name).string());
+            std::string out;
+            for (size_t at = 0; at < text.size(); ++at) {
+                if (text.compare(at, 7, "%title%") == 0) {
+                    out += title;
+                    at += 6;
+                } else if (text[at] == '\n') {
+                    out += "\r\n";
+                } else {
+                    out += text[at];
+                }
+            }
+            WriteFile(m_project + "/" + name, out);
+        }
+    }
+
+    // Replaces one line (counted from 1) of a project file, keeping CR LF.
+    void ReplaceLine(const std::string& name, int number, const std::string& line)
+    {
+        std::string text = ReadFile(m_project + "/" + name);
+        size_t begin = 0;
+        for (int i = 1; i < number; ++i)
+            begin = text.find('\n', begin) + 1;
+        size_t end = text.find('\n', begin);
+        text.replace(begin, end - begin, line + "\r");
+        WriteFile(m_project + "/" + name, text);
+    }
+
+    std::string Prj() const { return m_project + "/prj"; }
+    std::string Elf(const char* mode) const
+    {
+        return m_dir.File(std::string("output/myprojects/abc/") + mode + "/abc.elf");
+    }
+
+    std::vector<COutputInfo> Records(int kind) const
+    {
+        std::vector<COutputInfo> found;
+        for (const COutputInfo& info : m_receiver.Records())
+            if (info.kind == kind)
+                found.push_back(info);
+        return found;
+    }
+
+    std::string m_project;
+};
+
+TEST_F(StandInBuildTest, BuildRebuildAllAndClean)
+{
+    COutputBuilder builder;
+    EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, Prj(), m_view, m_receiver), 0);
+    EXPECT_EQ(m_view.Lines().front(), kDebugLine);
+    EXPECT_EQ(Last(m_view), kCleanResults);
+    EXPECT_TRUE(fs::exists(Elf("debug")));
+    EXPECT_TRUE(fs::exists(m_project + "/dsp/dsp_code.h"));
+    // The toolkit takes the result as a debug application.
+    CAppImage image;
+    EXPECT_TRUE(LoadAppFile(Elf("debug"), image, MidiFiles::Refused));
+    EXPECT_EQ(image.m_kind, IMAGE_KIND_DEBUG);
+    // Every recognised line announces a source. A file that does not exist yet when it is
+    // announced (a generated one) translates to nothing.
+    EXPECT_TRUE(Records(1).empty());
+    EXPECT_TRUE(Records(2).empty());
+    bool compiled = false;
+    for (const COutputInfo& info : Records(0)) {
+        EXPECT_TRUE(info.file.empty() || fs::exists(info.file)) << info.file;
+        compiled = compiled || info.file == m_project + "/main.c";
+    }
+    EXPECT_TRUE(compiled);
+    EXPECT_TRUE(m_view.WaitForLine("DSP Assembling \"" + m_project + "/dsp/main.asm\"",
+                                   std::chrono::seconds(0)));
+
+    // Nothing to do the second time.
+    EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, Prj(), m_view, m_receiver), 0);
+    EXPECT_EQ(m_view.Lines(), (std::vector<std::string>{kDebugLine, "", kCleanResults}));
+
+    const auto built = fs::last_write_time(Elf("debug"));
+    EXPECT_EQ(RunBuild(builder, BUILD_MODE_REBUILD_ALL, Prj(), m_view, m_receiver), 0);
+    EXPECT_EQ(Last(m_view), kCleanResults);
+    EXPECT_TRUE(
+        m_view.WaitForLine("Compiling \"" + m_project + "/main.c\"", std::chrono::seconds(0)));
+    EXPECT_TRUE(m_view.WaitForLine("DSP Assembling", std::chrono::seconds(0)));
+    EXPECT_GE(fs::last_write_time(Elf("debug")), built);
+
+    g_profiles.SetActiveProfile("Ostrakine Release");
+    EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, Prj(), m_view, m_receiver), 0);
+    EXPECT_TRUE(LoadAppFile(Elf("release"), image, MidiFiles::Refused));
+    EXPECT_EQ(image.m_kind, IMAGE_KIND_RELEASE);
+    EXPECT_EQ(RunBuild(builder, BUILD_MODE_CLEAN, Prj(), m_view, m_receiver), 0);
+    EXPECT_EQ(Last(m_view), kCleanResults);
+    EXPECT_FALSE(fs::exists(Elf("release")));
+    EXPECT_TRUE(fs::exists(Elf("debug")));
+    EXPECT_FALSE(fs::exists(m_project + "/dsp/dsp_code.h"));
+}
+
+TEST_F(StandInBuildTest, CompilerErrorAndWarningPointAtTheirLines)
+{
+    ReplaceLine("main.c", 21, "\tint panel, dsp, unused;");
+    ReplaceLine("main.c", 27, "\tpanel = panel_init()");
+    COutputBuilder builder;
+    EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, Prj(), m_view, m_receiver), -1);
+
+    const std::string source = m_project + "/main.c";
+    std::vector<COutputInfo> errors = Records(1);
+    std::vector<COutputInfo> warnings = Records(2);
+    ASSERT_EQ(errors.size(), 1u);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(errors[0].file, source);
+    EXPECT_EQ(errors[0].line, 27);
+    EXPECT_NE(errors[0].text.find("expected"), std::string::npos) << errors[0].text;
+    EXPECT_EQ(warnings[0].file, source);
+    EXPECT_EQ(warnings[0].line, 21);
+    EXPECT_NE(warnings[0].text.find("unused variable"), std::string::npos) << warnings[0].text;
+    // Each record marks its own line in the view.
+    EXPECT_NE(m_view.Lines()[errors[0].item].find(":27: "), std::string::npos);
+    EXPECT_EQ(m_view.Images()[errors[0].item], 1);
+    EXPECT_EQ(m_view.Images()[warnings[0].item], 2);
+    EXPECT_EQ(Last(m_view), "Results: 1 Error(s), 1 Warning(s)");
+}
+
+TEST_F(StandInBuildTest, AssemblerMessagesPointIntoTheDspFolder)
+{
+    ReplaceLine("dsp/main.asm", 20, "\tBRA\tStart\t; @warning Short branch would do");
+    ReplaceLine("dsp/main.asm", 21, "\tFOO\t; @error Unrecognized mnemonic: FOO");
+    COutputBuilder builder;
+    EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, Prj(), m_view, m_receiver), -1);
+
+    const std::string source = m_project + "/dsp/main.asm";
+    std::vector<COutputInfo> errors = Records(1);
+    std::vector<COutputInfo> warnings = Records(2);
+    ASSERT_EQ(errors.size(), 1u);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(errors[0],
+              (COutputInfo{source, 21, "Unrecognized mnemonic: FOO", 1, errors[0].item}));
+    EXPECT_EQ(warnings[0], (COutputInfo{source, 20, "Short branch would do", 2, warnings[0].item}));
+    EXPECT_EQ(Last(m_view), "Results: 1 Error(s), 1 Warning(s)");
+    EXPECT_FALSE(fs::exists(Elf("debug")));
+}
+
+TEST_F(StandInBuildTest, LinkerErrorPointsAtTheCallingLine)
+{
+    ReplaceLine("main.c", 27, "\tpanel = panel_on();");
+    COutputBuilder builder;
+    EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, Prj(), m_view, m_receiver), -1);
+
+    const std::string source = m_project + "/main.c";
+    std::vector<COutputInfo> errors = Records(1);
+    std::vector<COutputInfo> warnings = Records(2);
+    ASSERT_EQ(errors.size(), 1u);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].file, source);
+    EXPECT_EQ(warnings[0].line, 27);
+    EXPECT_EQ(errors[0].file, source);
+    EXPECT_EQ(errors[0].line, 27);
+    EXPECT_NE(errors[0].text.find("undefined reference to"), std::string::npos) << errors[0].text;
+    EXPECT_EQ(Last(m_view), "Results: 1 Error(s), 1 Warning(s)");
+}

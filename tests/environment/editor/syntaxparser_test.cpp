@@ -1,0 +1,152 @@
+// Tests of what the parsers share: the block sink, the word-character rule, parsers without a
+// buffer, and the view's cookie cache.
+#include "asmparser.h"
+#include "cppparser.h"
+#include "editortest.h"
+#include "linecookiecache.h"
+#include "makparser.h"
+#include "txtparser.h"
+
+using namespace editortest;
+
+namespace {
+
+TEST(TextBlockSink, AddBlockKeepsBlocksSortedAndRecolours)
+{
+    TextBlock blocks[4] = {{0, CI_NORMAL_TEXT}};
+    int count = 1;
+    TextBlockSink sink(blocks, count, 4);
+    sink.AddBlock(5, CI_KEYWORD); // appended
+    sink.AddBlock(0, CI_COMMENT); // same position: recoloured, not added
+    sink.AddBlock(3, CI_STRING);  // inserted before 5
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(blocks[0].colorIndex, CI_COMMENT);
+    EXPECT_EQ(blocks[1].pos, 3);
+    EXPECT_EQ(blocks[1].colorIndex, CI_STRING);
+    EXPECT_EQ(blocks[2].pos, 5);
+    sink.AddBlock(9, CI_NUMBER);
+    sink.AddBlock(12, CI_NUMBER);  // the array is full: dropped
+    sink.AddBlock(9, CI_OPERATOR); // recolouring still works
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(blocks[3].pos, 9);
+    EXPECT_EQ(blocks[3].colorIndex, CI_OPERATOR);
+}
+
+// Exposes the shared scanning rule.
+class RuleProbe : public CSyntaxParser {
+public:
+    static std::string WordMask(const std::string& line)
+    {
+        std::string mask;
+        const auto* text = reinterpret_cast<const unsigned char*>(line.data());
+        for (int i = 0; i < static_cast<int>(line.size()); ++i)
+            mask += IsWordChar(text, static_cast<int>(line.size()), i) ? 'w' : '-';
+        return mask;
+    }
+};
+
+TEST(SyntaxParser, WordCharacters)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"a_1", "www"}, {"1.5", "www"},    {"x.y", "w-w"},     {".5", "-w"},       {"1.", "ww"},
+        {"_.1", "w-w"}, {"\x80.1", "w-w"}, {"a-b c", "w-w-w"}, {"\xFF\xE4", "ww"}, {"(.)", "-w-"},
+    };
+    for (const auto& [line, mask] : cases)
+        EXPECT_EQ(RuleProbe::WordMask(line), mask) << line;
+}
+
+TEST(SyntaxParser, WithoutABufferTheCookieComesBack)
+{
+    CSyntaxParser base;
+    CTxtParser txt;
+    CCppParser cpp;
+    CAsmParser assembler;
+    CMakParser mak;
+    RecordingView noBuffer; // FindBuffer gives null
+    const std::vector<CSyntaxParser*> parsers = {&cpp, &assembler, &mak};
+    for (CSyntaxParser* parser : parsers) {
+        EXPECT_EQ(parser->ParseLine(0x1234, 0, nullptr), 0x1234u) << "no view";
+        parser->SetView(&noBuffer);
+        EXPECT_EQ(parser->ParseLine(0x1234, 0, nullptr), 0x1234u) << "no buffer";
+    }
+    EXPECT_EQ(base.ParseLine(0x1234, 0, nullptr), 0u);
+    EXPECT_EQ(txt.ParseLine(0x1234, 0, nullptr), 0u);
+}
+
+TEST(SyntaxParser, BaseParserAddsNothing)
+{
+    CSyntaxParser parser;
+    ParserHarness harness(parser);
+    EXPECT_EQ(harness.Colour({"int /* x", "y */"}), (std::vector<std::string>{"........", "...."}));
+}
+
+TEST(LineCookieCache, ComputesOnceAndForgetsFromTheChangedLine)
+{
+    CLineCookieCache cache;
+    std::vector<int> parsed;
+    const auto parse = [&parsed](uint32_t cookie, int line) {
+        parsed.push_back(line);
+        return cookie + 1;
+    };
+    EXPECT_EQ(cache.LineCookie(-1, 1000, parse), 0u);
+    EXPECT_EQ(cache.LineCookie(500, 1000, parse), 501u);
+    EXPECT_EQ(parsed.size(), 501u);
+    EXPECT_EQ(parsed.front(), 0);
+    EXPECT_EQ(parsed.back(), 500);
+    parsed.clear();
+    EXPECT_EQ(cache.LineCookie(500, 1000, parse), 501u);
+    EXPECT_TRUE(parsed.empty()) << "a second request is answered from the cache";
+
+    // An edit inside line 10.
+    cache.OnBufferUpdate(UPD_LINE_TEXT | UPD_ONE_LINE, 10, 1000);
+    EXPECT_EQ(cache.Peek(9), 10u);
+    EXPECT_EQ(cache.Peek(10), CLineCookieCache::kUnknown);
+    EXPECT_EQ(cache.Peek(500), CLineCookieCache::kUnknown);
+    EXPECT_EQ(cache.LineCookie(12, 1000, parse), 13u);
+    EXPECT_EQ(parsed, (std::vector<int>{10, 11, 12}));
+
+    // Lines removed below line 5: the cache takes the new count and keeps lines 0 to 4.
+    cache.OnBufferUpdate(UPD_LINE_TEXT | UPD_LINES, 5, 990);
+    EXPECT_EQ(cache.GetSize(), 990);
+    EXPECT_EQ(cache.Peek(4), 5u);
+    EXPECT_EQ(cache.Peek(5), CLineCookieCache::kUnknown);
+
+    // Line -1 counts as line 0.
+    cache.OnBufferUpdate(UPD_LINE_TEXT | UPD_LINES, -1, 991);
+    EXPECT_EQ(cache.Peek(0), CLineCookieCache::kUnknown);
+
+    // Drawing a line stores what it parsed, once the lines above it are known.
+    cache.Store(3, 77);
+    EXPECT_EQ(cache.Peek(3), CLineCookieCache::kUnknown);
+    EXPECT_EQ(cache.LineCookie(2, 991, parse), 3u);
+    cache.Store(3, 77);
+    EXPECT_EQ(cache.Peek(3), 77u);
+
+    cache.OnBufferUpdate(UPD_RESET, -1, 1);
+    EXPECT_FALSE(cache.IsCreated());
+}
+
+TEST(LineCookieCache, DrivesTheCppParser)
+{
+    CTextBuffer buffer;
+    Fill(buffer, {"int a; /* open", "still", "*/ x", "y"});
+    RecordingView view;
+    view.buffer = &buffer;
+    CCppParser parser;
+    parser.SetView(&view);
+    CLineCookieCache cache;
+    const auto parse = [&parser](uint32_t cookie, int line) {
+        return parser.ParseLine(cookie, line, nullptr);
+    };
+    EXPECT_EQ(cache.LineCookie(1, buffer.GetLineCount(), parse), CCppParser::COOKIE_BLOCK_COMMENT);
+    EXPECT_EQ(cache.LineCookie(3, buffer.GetLineCount(), parse), 0u);
+
+    // Closing the comment earlier changes the state of the lines below it.
+    int endLine = 0;
+    int endColumn = 0;
+    ASSERT_TRUE(buffer.RawInsert(nullptr, 0, 14, " */", endLine, endColumn));
+    cache.OnBufferUpdate(UPD_LINE_TEXT | UPD_ONE_LINE, 0, buffer.GetLineCount());
+    EXPECT_EQ(cache.LineCookie(1, buffer.GetLineCount(), parse), 0u);
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+// Tests of INI-style files: the bytes written, reading malformed and repeated lines, long lines,
+// numbers, refused values and failed saves.
+#include "inifile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char dir[] = "/tmp/iniXXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        m_dir = dir;
+        m_path = m_dir + "/test.oss";
+    }
+    void TearDown() override
+    {
+        chmod(m_dir.c_str(), 0755);
+        const std::string command = "rm -rf '" + m_dir + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    void Write(const std::string& bytes)
+    {
+        std::ofstream(m_path, std::ios::binary) << bytes;
+    }
+    std::string Read()
+    {
+        std::ifstream file(m_path, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    std::string m_dir;
+    std::string m_path;
+};
+
+} // namespace
+
+TEST_F(IniFileTest, SavesSectionsWithCrLfAndOneEmptyLineAfterEach)
+{
+    CIniFile ini(m_path);
+    EXPECT_TRUE(ini.SetString("FormatInfo", "Type", "Session", true));
+    EXPECT_TRUE(ini.SetInt("FormatInfo", "Version", 1, true));
+    EXPECT_TRUE(ini.SetInt("SessionInfo", "ActiveTab", 0, true));
+    EXPECT_TRUE(ini.SetInt("SessionInfo", "FrameCount", -2, true));
+    EXPECT_TRUE(ini.Save());
+    EXPECT_EQ(Read(), "[FormatInfo]\r\nType=Session\r\nVersion=1\r\n\r\n"
+                      "[SessionInfo]\r\nActiveTab=0\r\nFrameCount=-2\r\n\r\n");
+}
+
+TEST_F(IniFileTest, LoadsMalformedAndRepeatedLinesAsSpecifiedAndSavesThemCleanly)
+{
+    const std::string longValue(5000, 'v');
+    Write("top=level\n"
+          "\r\n"
+          "[[Main]]\r\n"
+          "key = value \r\n"
+          "a=b=c\r\n"
+          "dup=first\r\n"
+          "no equals sign\n"
+          "[Empty]\r\n"
+          "\r\n"
+          "[Main]\n"
+          "dup=second\n"
+          "new=x\n"
+          "[]\n"
+          "blank=\n"
+          "[\n"
+          "long=" + longValue + "\n"
+          "last=no line end");
+    CIniFile ini(m_path);
+    ASSERT_TRUE(ini.Load());
+    EXPECT_EQ(ini.GetString("", "top", "?"), "level");
+    EXPECT_EQ(ini.GetString("Main", "key ", "?"), " value ");
+    EXPECT_EQ(ini.GetString("Main", "key", "?"), "?");
+    EXPECT_EQ(ini.GetString("Main", "a", "?"), "b=c");
+    EXPECT_EQ(ini.GetString("Main", "dup", "?"), "second");
+    EXPECT_EQ(ini.GetString("main", "dup", "?"), "?");  // names keep their case
+    EXPECT_EQ(ini.GetString("", "blank", "?"), "");
+    // "[" alone is a key line without "=" and is skipped; the lines after it stay in the
+    // empty-named section.
+    EXPECT_EQ(ini.GetString("", "long", "?"), longValue);
+    EXPECT_EQ(ini.GetString("", "last", "?"), "no line end");
+    EXPECT_TRUE(ini.Save());
+    EXPECT_EQ(Read(), "[]\r\ntop=level\r\nblank=\r\nlong=" + longValue +
+                          "\r\nlast=no line end\r\n\r\n"
+                          "[Main]\r\nkey = value \r\na=b=c\r\ndup=second\r\nnew=x\r\n\r\n");
+
+    // Loading again adds to what is there.
+    CIniFile again(m_path);
+    ASSERT_TRUE(again.SetString("Main", "extra", "1", true));
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(again.GetString("Main", "extra", "?"), "1");
+    EXPECT_EQ(again.GetString("Main", "new", "?"), "x");
+}
+
+TEST_F(IniFileTest, MissingFileAndSetWithoutCreate)
+{
+    CIniFile ini(m_dir + "/none.osp");
+    ASSERT_TRUE(ini.SetString("S", "k", "v", true));
+    EXPECT_FALSE(ini.Load());
+    EXPECT_EQ(ini.GetString("S", "k", "?"), "v");
+    EXPECT_FALSE(CIniFile(m_dir).Load());  // a folder is no file
+
+    EXPECT_FALSE(ini.SetString("T", "k", "v", false));
+    EXPECT_FALSE(ini.SetString("S", "other", "v", false));
+    EXPECT_TRUE(ini.SetString("S", "k", "w", false));
+    EXPECT_EQ(ini.GetString("S", "k", "?"), "w");
+    EXPECT_EQ(ini.GetString("T", "k", "?"), "?");
+    EXPECT_EQ(ini.GetString("S", "other", "?"), "?");
+    ini.Clear();
+    EXPECT_EQ(ini.GetString("S", "k", "?"), "?");
+}
+
+TEST_F(IniFileTest, LineEndsInsideEntriesAreRefused)
+{
+    CIniFile ini(m_path);
+    EXPECT_FALSE(ini.SetString("S", "k", "two\r\nlines", true));
+    EXPECT_FALSE(ini.SetString("S", "k\n", "v", true));
+    EXPECT_FALSE(ini.SetString("S\r", "k", "v", true));
+    EXPECT_EQ(ini.Format(), "");
+}
+
+TEST_F(IniFileTest, GetIntConvertsAsAtol)
+{
+    CIniFile ini(m_path);
+    struct Case {
+        const char* value;
+        int expected;
+    };
+    const Case cases[] = {
+        {"42", 42},        {"  -17", -17},   {"+8", 8},         {"12abc", 12},
+        {"", 0},           {"abc", 0},       {"- 5", 0},        {"\t 3 4", 3},
+        {"2147483647", INT_MAX},             {"2147483648", INT_MAX},
+        {"99999999999999999999", INT_MAX},   {"-2147483648", INT_MIN},
+        {"-99999999999", INT_MIN},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ini.SetString("N", "v", c.value, true));
+        EXPECT_EQ(ini.GetInt("N", "v", 77), c.expected) << '"' << c.value << '"';
+    }
+    EXPECT_EQ(ini.GetInt("N", "missing", 77), 77);
+    EXPECT_EQ(ini.GetInt("Missing", "v", -5), -5);
+}
+
+TEST_F(IniFileTest, FailedSaveKeepsTheOldFileAndSaysSo)
+{
+    Write("[Old]\r\nk=v\r\n\r\n");
+    CIniFile ini(m_path);
+    ASSERT_TRUE(ini.SetString("New", "k", "v", true));
+    if (geteuid() != 0) {
+        // A folder that cannot be written to: no temporary file, no change.
+        chmod(m_dir.c_str(), 0555);
+        EXPECT_FALSE(ini.Save());
+        chmod(m_dir.c_str(), 0755);
+        EXPECT_EQ(Read(), "[Old]\r\nk=v\r\n\r\n");
+    }
+    // A path whose folder does not exist fails as well.
+    CIniFile nowhere(m_dir + "/missing/x.oss");
+    ASSERT_TRUE(nowhere.SetString("S", "k", "v", true));
+    EXPECT_FALSE(nowhere.Save());
+    // And a good save replaces the file whole.
+    EXPECT_TRUE(ini.Save());
+    EXPECT_EQ(Read(), "[New]\r\nk=v\r\n\r\n");
+}

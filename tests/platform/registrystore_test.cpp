@@ -1,0 +1,305 @@
+// Tests of the file-backed registry store: the text form, typed values, keys, locking and crashes.
+#include "registrystore.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class RegistryStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string tmpl = (fs::temp_directory_path() / "regstore-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        m_dir = tmpl;
+        m_user = m_dir / "sub" / "user.reg";
+        m_machine = m_dir / "machine.reg";
+        setenv("OSTRAKINE_HKCU", m_user.c_str(), 1);
+        setenv("OSTRAKINE_HKLM", m_machine.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("OSTRAKINE_HKCU");
+        unsetenv("OSTRAKINE_HKLM");
+        fs::remove_all(m_dir);
+    }
+
+    fs::path m_dir;
+    fs::path m_user;
+    fs::path m_machine;
+};
+
+TEST_F(RegistryStoreTest, EveryValueTypeSurvivesTheFile)
+{
+    struct Case {
+        const char* name;
+        RegValue value;
+    };
+    const uint8_t bytes[] = {0x00, 0xff, 0x10, 0x0d, 0x0a};
+    RegValue embeddedZero;
+    embeddedZero.type = REG_SZ;
+    embeddedZero.data = {'a', 0, 'b', 0};
+    RegValue noTerminator;
+    noTerminator.type = REG_SZ;
+    noTerminator.data = {'x', 'y'};
+    RegValue expand;
+    expand.type = REG_EXPAND_SZ;
+    expand.data = {'%', 'H', '%', 0};
+    RegValue odd;
+    odd.type = 0x12345;
+    odd.data = {1, 2, 3};
+    RegValue shortDword;
+    shortDword.type = REG_DWORD;
+    shortDword.data = {1, 2};
+    const std::string longText(5000, 'q');
+    const Case cases[] = {
+        {"plain", RegValue::String("C:\\Ostrakine.sdk")},
+        {"quotes \"and\" \\", RegValue::String("say \"hi\" \\\\server\\")},
+        {"empty", RegValue::String("")},
+        {"utf8", RegValue::String("Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac")},
+        {"line break", RegValue::String("one\r\ntwo")},
+        {"long", RegValue::String(longText)},
+        {"embedded zero", embeddedZero},
+        {"no terminator", noTerminator},
+        {"dword", RegValue::Dword(0xdeadbeef)},
+        {"dword zero", RegValue::Dword(0)},
+        {"short dword", shortDword},
+        {"binary", RegValue::Binary(bytes, sizeof bytes)},
+        {"empty binary", RegValue::Binary(nullptr, 0)},
+        {"expand", expand},
+        {"odd type", odd},
+        {"", RegValue::String("the default value")},
+    };
+    ASSERT_TRUE(registry::Update(RegHive::CurrentUser, [&](RegHiveTree& t) {
+        RegKeyNode& key = t.Root().CreateKey("Software\\Pellwick\\Types");
+        for (const Case& c : cases)
+            key.SetValue(c.name, c.value);
+        return true;
+    }));
+    for (const Case& c : cases) {
+        auto got = registry::GetValue(RegHive::CurrentUser, "software\\PELLWICK\\types", c.name);
+        ASSERT_TRUE(got.has_value()) << c.name;
+        EXPECT_EQ(got->type, c.value.type) << c.name;
+        EXPECT_EQ(got->data, c.value.data) << c.name;
+    }
+    // The text form is written again unchanged after a parse.
+    std::string text = ReadText(m_user);
+    RegHiveTree tree;
+    ASSERT_TRUE(tree.Parse(text, "HKEY_CURRENT_USER"));
+    EXPECT_EQ(tree.Format("HKEY_CURRENT_USER"), text);
+}
+
+TEST_F(RegistryStoreTest, WritesTheRegistryExportFormat)
+{
+    ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, "Software\\Pellwick", "Version", "1.0"));
+    ASSERT_TRUE(registry::SetDword(RegHive::CurrentUser, "Software\\Pellwick\\Ostrakine Toolkit\\Settings",
+                                   "port", 10));
+    const uint8_t b[] = {1, 0xab};
+    ASSERT_TRUE(registry::SetValue(RegHive::CurrentUser, "Software\\Cygnus Solutions\\Cygwin\\mounts v2\\/Ostrakine.sdk",
+                                   "bin", RegValue::Binary(b, 2)));
+    EXPECT_EQ(ReadText(m_user),
+              "Windows Registry Editor Version 5.00\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software]\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\Cygnus Solutions]\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\Cygnus Solutions\\Cygwin]\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\Cygnus Solutions\\Cygwin\\mounts v2]\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\Cygnus Solutions\\Cygwin\\mounts v2\\/Ostrakine.sdk]\n"
+              "\"bin\"=hex:01,ab\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\Pellwick]\n"
+              "\"Version\"=\"1.0\"\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\Pellwick\\Ostrakine Toolkit]\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\Pellwick\\Ostrakine Toolkit\\Settings]\n"
+              "\"port\"=dword:0000000a\n"
+              "\n");
+    struct stat st {};
+    ASSERT_EQ(stat(m_user.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(RegistryStoreTest, ReadsHandWrittenFiles)
+{
+    WriteText(m_machine,
+              "Windows Registry Editor Version 5.00\r\n"
+              "\r\n"
+              "; a comment\r\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Pellwick]\r\n"
+              "\"Version\"=\"2.1\"\r\n"
+              "\"Blob\"=hex:00,01,02,\\\r\n"
+              "  03,04\r\n"
+              "@=dword:1F\r\n");
+    EXPECT_EQ(registry::GetString(RegHive::LocalMachine, "Software\\Pellwick", "version"), "2.1");
+    auto blob = registry::GetValue(RegHive::LocalMachine, "Software\\Pellwick", "Blob");
+    ASSERT_TRUE(blob);
+    EXPECT_EQ(blob->data, (std::vector<uint8_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(registry::GetDword(RegHive::LocalMachine, "Software\\Pellwick", ""), 0x1fu);
+    // The user's hive does not exist: it reads as empty.
+    EXPECT_FALSE(registry::KeyExists(RegHive::CurrentUser, "Software"));
+    EXPECT_FALSE(fs::exists(m_user));
+}
+
+TEST_F(RegistryStoreTest, KeysIgnoreCaseKeepSlashesAndEnumerateSorted)
+{
+    const char* base = "Software\\Cygnus Solutions\\Cygwin\\mounts v2";
+    for (const char* mount : {"/usr/bin", "/", "/Ostrakine.sdk", "/gcc-m68k", "/A"})
+        ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, std::string(base) + "\\" + mount, "native",
+                                        std::string("x") + mount));
+    ASSERT_TRUE(registry::CreateKey(RegHive::CurrentUser, "Software\\Empty\\Deeper"));
+    EXPECT_TRUE(registry::KeyExists(RegHive::CurrentUser, "SOFTWARE\\empty\\deeper"));
+    EXPECT_EQ(registry::EnumValues(RegHive::CurrentUser, "Software\\Empty\\Deeper"),
+              std::vector<std::string>{});
+
+    auto keys = registry::EnumKeys(RegHive::CurrentUser, "software\\cygnus solutions\\CYGWIN\\Mounts V2");
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(*keys, (std::vector<std::string>{"/", "/A", "/gcc-m68k", "/Ostrakine.sdk", "/usr/bin"}));
+    EXPECT_EQ(registry::GetString(RegHive::CurrentUser, std::string(base) + "\\/OSTRAKINE.SDK", "NATIVE"),
+              "x/Ostrakine.sdk");
+    EXPECT_FALSE(registry::EnumKeys(RegHive::CurrentUser, "Software\\Missing"));
+
+    // A value set under another case keeps the name it was made with.
+    ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, "Software\\Empty", "MixedCase", "1"));
+    ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, "software\\empty", "mixedcase", "2"));
+    EXPECT_EQ(registry::EnumValues(RegHive::CurrentUser, "Software\\Empty"),
+              std::vector<std::string>{"MixedCase"});
+    EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Empty", "MIXEDCASE"), "2");
+
+    // Delete is recursive and reports a missing key.
+    EXPECT_TRUE(registry::DeleteKey(RegHive::CurrentUser, "Software\\Cygnus Solutions"));
+    EXPECT_FALSE(registry::KeyExists(RegHive::CurrentUser, std::string(base) + "\\/"));
+    EXPECT_FALSE(registry::DeleteKey(RegHive::CurrentUser, "Software\\Cygnus Solutions"));
+    EXPECT_TRUE(registry::DeleteValue(RegHive::CurrentUser, "Software\\Empty", "mixedCASE"));
+    EXPECT_FALSE(registry::DeleteValue(RegHive::CurrentUser, "Software\\Empty", "MixedCase"));
+    EXPECT_TRUE(registry::KeyExists(RegHive::CurrentUser, "Software\\Empty"));
+}
+
+TEST_F(RegistryStoreTest, ConcurrentWritersLoseNothing)
+{
+    constexpr int kProcesses = 6;
+    constexpr int kValues = 25;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool ok = true;
+            for (int v = 0; v < kValues; ++v) {
+                ok = registry::SetDword(RegHive::CurrentUser, "Software\\Race\\P" + std::to_string(p),
+                                        "V" + std::to_string(v), static_cast<uint32_t>(p * 1000 + v)) &&
+                     ok;
+            }
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int p = 0; p < kProcesses; ++p) {
+        for (int v = 0; v < kValues; ++v) {
+            EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, "Software\\Race\\P" + std::to_string(p),
+                                         "V" + std::to_string(v)),
+                      static_cast<uint32_t>(p * 1000 + v));
+        }
+    }
+}
+
+TEST_F(RegistryStoreTest, ACrashDuringAWriteLeavesTheOldFile)
+{
+    ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, "Software\\Pellwick", "Version", "old"));
+    const std::string before = ReadText(m_user);
+
+    // A write that stops half way, as a crash would.
+    registry::SetWriteFaultForTesting(20);
+    EXPECT_FALSE(registry::SetString(RegHive::CurrentUser, "Software\\Pellwick", "Version", "new"));
+    EXPECT_EQ(ReadText(m_user), before);
+    EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "Version"), "old");
+
+    // A writer killed at arbitrary moments never leaves a torn hive behind.
+    for (int round = 0; round < 20; ++round) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0;; ++i)
+                registry::SetString(RegHive::CurrentUser, "Software\\Pellwick", "Counter",
+                                    std::string(static_cast<size_t>(i % 4000), 'z'));
+        }
+        usleep(static_cast<useconds_t>(2000 + round * 700));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        RegHiveTree tree;
+        EXPECT_TRUE(tree.Parse(ReadText(m_user), "HKEY_CURRENT_USER")) << "round " << round;
+        EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "Version"), "old");
+    }
+}
+
+TEST_F(RegistryStoreTest, AHiveWithUnreadableLinesIsNotRewritten)
+{
+    const std::string text = "Windows Registry Editor Version 5.00\n\n"
+                             "[HKEY_CURRENT_USER\\Software]\n"
+                             "\"Good\"=\"yes\"\n"
+                             "this line is not registry text\n";
+    fs::create_directories(m_user.parent_path());
+    WriteText(m_user, text);
+    EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software", "Good"), "yes");
+    EXPECT_FALSE(registry::SetString(RegHive::CurrentUser, "Software", "Other", "1"));
+    EXPECT_EQ(ReadText(m_user), text);
+}
+
+TEST_F(RegistryStoreTest, AnEditThatDeclinesWritesNothing)
+{
+    EXPECT_FALSE(registry::Update(RegHive::CurrentUser, [](RegHiveTree&) { return false; }));
+    EXPECT_FALSE(fs::exists(m_user));
+}
+
+TEST(RegistryHivePath, FollowsTheEnvironment)
+{
+    const char* oldHome = std::getenv("HOME");
+    const std::string home = oldHome ? oldHome : "";
+    unsetenv("OSTRAKINE_HKCU");
+    unsetenv("OSTRAKINE_HKLM");
+    setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    EXPECT_EQ(registry::HivePath(RegHive::CurrentUser), "/cfg/pellwick/user.reg");
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(registry::HivePath(RegHive::CurrentUser), "/home/someone/.config/pellwick/user.reg");
+    EXPECT_EQ(registry::HivePath(RegHive::LocalMachine), "/etc/pellwick/machine.reg");
+    setenv("OSTRAKINE_HKLM", "/x/m.reg", 1);
+    EXPECT_EQ(registry::HivePath(RegHive::LocalMachine), "/x/m.reg");
+    unsetenv("OSTRAKINE_HKLM");
+    setenv("HOME", home.c_str(), 1);
+}
+
+} // namespace
