@@ -60,8 +60,11 @@ void CDownloadLink::SendNextStep()
 
 void CDownloadLink::OnMessage(const uint8_t* message, size_t length)
 {
-    if (length == 0 || length < RequiredReplyLength(message[0]))
+    if (length == 0 || length < RequiredReplyLength(message[0])) {
+        // Too short for its code: only a sign of life, which gives the unit time again.
+        Notify(LINKMSG_ALIVE, 0);
         return;
+    }
     switch (message[0]) {
     case RPL_RESULT:
         if (message[1] == RESULT_OK)

@@ -182,6 +182,9 @@ TEST_F(DebugDownloadTest, EachFailureEndsInItsMessage)
          MB_ICONERROR, false},
         {{"--no-identity"}, "ERROR: timeout", "Cannot communicate with Ostrakine.", MB_ICONERROR,
          false},
+        // A result without its byte is a sign of life only: the download waits for the watchdog.
+        {{"--short-reply-at", "3"}, "ERROR: timeout", "Cannot communicate with Ostrakine.",
+         MB_ICONERROR, false},
     };
     int com = 1;
     for (const auto& c : cases) {
