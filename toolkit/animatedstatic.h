@@ -4,9 +4,10 @@
 #include <QImage>
 #include <QWidget>
 
-class CAnimatedStatic : public QWidget {
+class CAnimatedStatic : public QWidget
+{
     Q_OBJECT
-public:
+  public:
     explicit CAnimatedStatic(QWidget* parent = nullptr);
 
     // Loads the strip (a bitmap resource number) cut into columns x rows frames.
@@ -19,10 +20,10 @@ public:
     int GetFrameCount() const { return m_frameCount; }
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     int m_frame = 0;
     int m_frameCount = 0;
     int m_frameWidth = 0;

@@ -9,14 +9,15 @@ class CHyperLinkStatic;
 constexpr const char* TOOLKIT_WEB_ADDRESS = "https://www.pellwick.example/ostrakine";
 constexpr const char* TOOLKIT_MAIL_ADDRESS = "mailto:ostrakine@pellwick.example";
 
-class CAppAboutDlg : public QDialog {
+class CAppAboutDlg : public QDialog
+{
     Q_OBJECT
-public:
+  public:
     enum { IDD = 100, IDC_WEB = 1000, IDC_MAIL = 1002 };
 
     explicit CAppAboutDlg(QWidget* parent = nullptr);
 
-private:
+  private:
     CHyperLinkStatic* m_web = nullptr;
     CHyperLinkStatic* m_mail = nullptr;
 };

@@ -5,8 +5,9 @@
 #include "registrysettings.h"
 #include "winapp.h"
 
-class CAppApp : public CWinApp {
-public:
+class CAppApp : public CWinApp
+{
+  public:
     CAppApp();
 
     bool InitInstance() override;

@@ -28,7 +28,8 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 constexpr int ICON_WIDTH = 32;
 constexpr int ICON_HEIGHT = 40;
@@ -311,8 +312,10 @@ void CAppDlg::BeginFlowMessage(const char* flow)
     if (m_session || !m_flash->isEnabled())
         return;
     EnableButtons(false);
-    AfxMessageBox(this, std::string(flow) + " is not available in this version of the toolkit yet; "
-                  "it comes with a later one.", "Ostrakine toolkit", MB_ICONINFORMATION | MB_OK);
+    AfxMessageBox(this,
+                  std::string(flow) + " is not available in this version of the toolkit yet; "
+                                      "it comes with a later one.",
+                  "Ostrakine toolkit", MB_ICONINFORMATION | MB_OK);
     EnableButtons(true);
 }
 
@@ -362,8 +365,8 @@ std::string CAppDlg::ConnectionText(const LinkIdentity& identity)
 {
     const int imfs = IsImfsModel(identity.Model()) ? 1 : 0;
     char text[96];
-    std::snprintf(text, sizeof text, " Connected to Ostrakine model#%02X (build %d.%02X.%02X)", imfs,
-                  imfs, identity.BuildHigh(), identity.BuildLow());
+    std::snprintf(text, sizeof text, " Connected to Ostrakine model#%02X (build %d.%02X.%02X)",
+                  imfs, imfs, identity.BuildHigh(), identity.BuildLow());
     return text;
 }
 

@@ -17,9 +17,10 @@ class CHoverButton;
 class CTerminalWnd;
 class QLabel;
 
-class CAppDlg : public QDialog {
+class CAppDlg : public QDialog
+{
     Q_OBJECT
-public:
+  public:
     enum {
         IDD = 102,
         IDC_CONSOLE = 1003,
@@ -65,17 +66,17 @@ public:
     static std::string ConnectionText(const LinkIdentity& identity);
     static std::string IdentityText(const LinkIdentity& identity);
 
-public Q_SLOTS:
+  public Q_SLOTS:
     void accept() override;
     void reject() override;
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-private:
+  private:
     void OnInitDialog();
     void EnableButtons(bool enable);
     void SetDebugSession(const std::optional<std::string>& port);

@@ -4,18 +4,19 @@
 #include <QImage>
 #include <QWidget>
 
-class CBitmapStatic : public QWidget {
+class CBitmapStatic : public QWidget
+{
     Q_OBJECT
-public:
+  public:
     explicit CBitmapStatic(QWidget* parent = nullptr);
 
     void SetBitmap(const QImage& bitmap);
     const QImage& GetBitmap() const { return m_bitmap; }
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QImage m_bitmap;
 };

@@ -5,7 +5,8 @@
 #include <QPainter>
 
 CColorLabel::CColorLabel(QWidget* parent)
-    : CFrameStatic(parent), m_textColor(RefFromColor(QApplication::palette().color(QPalette::WindowText)))
+    : CFrameStatic(parent),
+      m_textColor(RefFromColor(QApplication::palette().color(QPalette::WindowText)))
 {
 }
 
@@ -40,8 +41,8 @@ void CColorLabel::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), m_face);
     painter.setFont(parentWidget() ? parentWidget()->font() : font());
     painter.setPen(ColorFromRef(m_textColor));
-    painter.drawText(rect().adjusted(2, 1, -2, -1), int(m_format | Qt::AlignVCenter) | Qt::TextSingleLine,
-                     DisplayText());
+    painter.drawText(rect().adjusted(2, 1, -2, -1),
+                     int(m_format | Qt::AlignVCenter) | Qt::TextSingleLine, DisplayText());
     if (m_drawFrame)
         DrawFrame(painter);
 }

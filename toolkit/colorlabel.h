@@ -4,9 +4,10 @@
 #include "colorref.h"
 #include "framestatic.h"
 
-class CColorLabel : public CFrameStatic {
+class CColorLabel : public CFrameStatic
+{
     Q_OBJECT
-public:
+  public:
     explicit CColorLabel(QWidget* parent = nullptr);
 
     void SetTextColor(COLORREF color);
@@ -17,10 +18,10 @@ public:
     // The text as the label shows it in its width.
     QString DisplayText() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     bool m_drawFrame = true;
     COLORREF m_textColor;
     Qt::Alignment m_format = Qt::AlignLeft;

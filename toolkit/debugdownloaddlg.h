@@ -4,9 +4,10 @@
 #include "debugdownloadlink.h"
 #include "downloaddlgbase.h"
 
-class CDebugDownloadDlg : public CDownloadDlgBase {
+class CDebugDownloadDlg : public CDownloadDlgBase
+{
     Q_OBJECT
-public:
+  public:
     enum { IDD = 136 };
 
     CDebugDownloadDlg(const std::string& appPath, const std::string& port, const CAppImage& image,

@@ -3,7 +3,8 @@
 
 #include "downloadlink.h"
 
-class CDebugDownloadLink : public CDownloadLink {
-public:
+class CDebugDownloadLink : public CDownloadLink
+{
+  public:
     CDebugDownloadLink() : CDownloadLink(CMD_DEBUG_HEADER, CMD_DEBUG_BLOCK, CMD_DEBUG_END) {}
 };

@@ -6,9 +6,10 @@
 class CColorLabel;
 class QCheckBox;
 
-class CDebugSetupDlg : public CSetupDlgBase {
+class CDebugSetupDlg : public CSetupDlgBase
+{
     Q_OBJECT
-public:
+  public:
     enum {
         IDD = 135,
         IDC_LOG_BROWSE = 1016,
@@ -32,16 +33,16 @@ public:
     // The version text of the set-ups for a debug or release application.
     static std::string VersionText(const CAppImage& image);
 
-public Q_SLOTS:
+  public Q_SLOTS:
     void accept() override;
 
-protected:
+  protected:
     void AddControls(QGridLayout& grid, int& row) override;
     void FillValueLabels() override;
     void ClearValueLabels() override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     std::string m_logPath;
     QCheckBox* m_log = nullptr;
     CColorLabel* m_logLabel = nullptr;

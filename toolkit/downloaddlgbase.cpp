@@ -16,7 +16,8 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 QEvent::Type LinkMessageType()
 {
@@ -27,12 +28,11 @@ QEvent::Type LinkMessageType()
 } // namespace
 
 CDownloadDlgBase::CDownloadDlgBase(int templateId, const char* caption,
-                                   std::unique_ptr<CDownloadLink> link,
-                                   const std::string& appPath, const std::string& port,
-                                   const CAppImage& image, int blockCode, int endCode,
-                                   QWidget* parent)
-    : QDialog(parent), m_owned(std::move(link)), m_link(*m_owned), m_appPath(appPath), m_port(port), m_image(image),
-      m_blockCode(blockCode), m_endCode(endCode)
+                                   std::unique_ptr<CDownloadLink> link, const std::string& appPath,
+                                   const std::string& port, const CAppImage& image, int blockCode,
+                                   int endCode, QWidget* parent)
+    : QDialog(parent), m_owned(std::move(link)), m_link(*m_owned), m_appPath(appPath), m_port(port),
+      m_image(image), m_blockCode(blockCode), m_endCode(endCode)
 {
     SetControlId(this, templateId);
     setWindowTitle(caption);

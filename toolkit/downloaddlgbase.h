@@ -16,9 +16,10 @@ class QProgressBar;
 class QPushButton;
 struct CAppImage;
 
-class CDownloadDlgBase : public QDialog {
+class CDownloadDlgBase : public QDialog
+{
     Q_OBJECT
-public:
+  public:
     enum { IDC_PROGRESS = 1009, IDC_PATH = 1010, IDC_BLOCKS = 1011 };
     static constexpr int WATCHDOG_MS = LINK_IDENTITY_TIMEOUT_MS;
 
@@ -30,13 +31,13 @@ public:
     int BlockCount() const { return m_blockCount; }
     CDownloadLink& Link() { return m_link; }
 
-public Q_SLOTS:
+  public Q_SLOTS:
     // Cancel, Esc and closing the window: the link aborts at its next step; the dialog stays until
     // the unit answers or the watchdog ends it.
     void reject() override;
     void accept() override {}
 
-protected:
+  protected:
     // blockCode and endCode: the notifications that count a block and end the download.
     CDownloadDlgBase(int templateId, const char* caption, std::unique_ptr<CDownloadLink> link,
                      const std::string& appPath, const std::string& port, const CAppImage& image,
@@ -46,7 +47,7 @@ protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void OnLinkMessage(const LinkNotification& notification);
     void OnWatchdog();
     void PostToParent(const char* message, intptr_t wParam, const LinkNotification* identity);

@@ -19,7 +19,8 @@ int CDownloadLink::StartDownload(const CAppImage& image)
 {
     m_image = &image;
     m_cancelPending = false;
-    m_blockCount = int((uint64_t(image.m_imageSize) + DOWNLOAD_BLOCK_SIZE - 1) / DOWNLOAD_BLOCK_SIZE);
+    m_blockCount =
+        int((uint64_t(image.m_imageSize) + DOWNLOAD_BLOCK_SIZE - 1) / DOWNLOAD_BLOCK_SIZE);
     m_lastCommand = CMD_HELLO;
     Send(&m_lastCommand, 1);
     return m_blockCount;
@@ -75,7 +76,8 @@ void CDownloadLink::OnMessage(const uint8_t* message, size_t length)
     case RPL_IDENTITY: {
         LinkNotification notification;
         notification.code = LINKMSG_IDENTITY;
-        notification.hasIdentity = LinkIdentity::FromMessage(message, length, &notification.identity);
+        notification.hasIdentity =
+            LinkIdentity::FromMessage(message, length, &notification.identity);
         const uint8_t model = notification.identity.Model();
         if (model == 0 || model == (m_image->m_model & 0xFF)) {
             Notify(notification);

@@ -9,8 +9,9 @@
 
 struct CAppImage;
 
-class CDownloadLink : public CSerialParser {
-public:
+class CDownloadLink : public CSerialParser
+{
+  public:
     CDownloadLink(uint8_t headerCommand, uint8_t blockCommand, uint8_t endCommand);
     ~CDownloadLink() override;
 
@@ -24,10 +25,10 @@ public:
     uint8_t LastCommand() const { return m_lastCommand; }
     int BlockCount() const { return m_blockCount; }
 
-protected:
+  protected:
     void OnMessage(const uint8_t* message, size_t length) override;
 
-private:
+  private:
     const uint8_t m_headerCommand;
     const uint8_t m_blockCommand;
     const uint8_t m_endCommand;

@@ -5,9 +5,10 @@
 #include <QComboBox>
 #include <QTimer>
 
-class CFlatComboBox : public QComboBox {
+class CFlatComboBox : public QComboBox
+{
     Q_OBJECT
-public:
+  public:
     enum DrawState { FE_MOUSEOVER = 1, FE_RAISED = 2, FE_PRESSED = 3 };
 
     explicit CFlatComboBox(QWidget* parent = nullptr);
@@ -20,7 +21,7 @@ public:
     // The text that the closed box shows.
     virtual QString DisplayText() const { return currentText(); }
 
-protected:
+  protected:
     virtual void DrawCombo(QPainter& painter, int state, const QColor& topLeft,
                            const QColor& bottomRight);
 
@@ -34,7 +35,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-private:
+  private:
     void OnTimer();
     void OnEditUpdate(const QString& text);
     void ReadSystemColors();

@@ -1,14 +1,15 @@
-// The flat drop-down list of ports and file paths: sorted items, long paths shortened in the middle,
-// and a number (the recent-file rank) kept with each item.
+// The flat drop-down list of ports and file paths: sorted items, long paths shortened in the
+// middle, and a number (the recent-file rank) kept with each item.
 #pragma once
 
 #include "flatcombobox.h"
 
 #include <string>
 
-class CFlatComboBoxFiles : public CFlatComboBox {
+class CFlatComboBoxFiles : public CFlatComboBox
+{
     Q_OBJECT
-public:
+  public:
     explicit CFlatComboBoxFiles(QWidget* parent = nullptr);
 
     // Byte-wise, case-sensitive order; an absent string sorts first.

@@ -4,18 +4,19 @@
 #include <QColor>
 #include <QLabel>
 
-class CFrameStatic : public QLabel {
+class CFrameStatic : public QLabel
+{
     Q_OBJECT
-public:
+  public:
     explicit CFrameStatic(QWidget* parent = nullptr);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void DrawFrame(QPainter& painter);
 
     QColor m_highlight, m_shadow, m_darkShadow, m_face;
 
-private:
+  private:
     void ReadSystemColors();
 };

@@ -8,9 +8,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-class CHoverButton : public QPushButton {
+class CHoverButton : public QPushButton
+{
     Q_OBJECT
-public:
+  public:
     explicit CHoverButton(QWidget* parent = nullptr);
 
     virtual void SetTextFont(const QFont& font);
@@ -30,7 +31,7 @@ public:
     // The icon that painting shows now (before the disabled style is applied).
     const QPixmap& CurrentIcon() const;
 
-protected:
+  protected:
     virtual void DrawItem(QPainter& painter);
     virtual void DrawIcon(QPainter& painter);
     virtual void DrawText(QPainter& painter);
@@ -44,7 +45,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     void OnHoverTimer();
     void ReadSystemColors();
     bool IsPressed() const { return isDown(); }

@@ -10,7 +10,8 @@
 #include <QPainter>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 // Failure codes of opening a document, as the shell numbers them.
 constexpr int SE_ERR_FNF = 2;
@@ -19,7 +20,8 @@ constexpr int SE_ERR_NOASSOC = 31;
 } // namespace
 
 CHyperLinkStatic::CHyperLinkStatic(QWidget* parent)
-    : QLabel(parent), m_hoverColour(RefFromColor(QApplication::palette().color(QPalette::Highlight)))
+    : QLabel(parent),
+      m_hoverColour(RefFromColor(QApplication::palette().color(QPalette::Highlight)))
 {
     setMouseTracking(true);
 }
@@ -222,24 +224,46 @@ std::string CHyperLinkStatic::ErrorText(int code)
 {
     std::string text;
     switch (code) {
-    case 0: text = "The operating system is out\nof memory or resources."; break;
-    case 2: text = "The specified file was not found."; break;
-    case 3: text = "The specified path was not found."; break;
-    case 5: text = "The operating system denied\naccess to the specified file."; break;
-    case 8: text = "There was not enough memory to complete the operation."; break;
-    case 11: text = "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image)."; break;
-    case 26: text = "A sharing violation occurred. "; break;
-    case 27: text = "The filename association is\nincomplete or invalid."; break;
+    case 0:
+        text = "The operating system is out\nof memory or resources.";
+        break;
+    case 2:
+        text = "The specified file was not found.";
+        break;
+    case 3:
+        text = "The specified path was not found.";
+        break;
+    case 5:
+        text = "The operating system denied\naccess to the specified file.";
+        break;
+    case 8:
+        text = "There was not enough memory to complete the operation.";
+        break;
+    case 11:
+        text = "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image).";
+        break;
+    case 26:
+        text = "A sharing violation occurred. ";
+        break;
+    case 27:
+        text = "The filename association is\nincomplete or invalid.";
+        break;
     case 28:
         text = "The DDE transaction could not\nbe completed because the request timed out.";
         break;
-    case 29: text = "The DDE transaction failed."; break;
+    case 29:
+        text = "The DDE transaction failed.";
+        break;
     case 30:
         text = "The DDE transaction could not\nbe completed because other DDE transactions\nwere "
                "being processed.";
         break;
-    case 31: text = "There is no application associated\nwith the given filename extension."; break;
-    case 32: text = "The specified dynamic-link library was not found."; break;
+    case 31:
+        text = "There is no application associated\nwith the given filename extension.";
+        break;
+    case 32:
+        text = "The specified dynamic-link library was not found.";
+        break;
     default: {
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, "Unknown Error (%d) occurred.", code);

@@ -9,9 +9,10 @@
 #include <optional>
 #include <string>
 
-class CHyperLinkStatic : public QLabel {
+class CHyperLinkStatic : public QLabel
+{
     Q_OBJECT
-public:
+  public:
     explicit CHyperLinkStatic(QWidget* parent = nullptr);
 
     virtual void SetURL(const std::string& url);
@@ -43,10 +44,10 @@ public:
     // Takes over the static as it was set up (text, font): the address, the link font, the size.
     void SubclassStatic();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void Clicked();
 
-protected:
+  protected:
     // The default value of a key of the registered classes ("Software\Classes" of the user's hive,
     // then of the machine's); nothing when the key or its value is missing.
     virtual std::optional<std::string> GetRegKey(const std::string& key);
@@ -59,7 +60,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
-private:
+  private:
     void ApplyFont();
 
     COLORREF m_linkColour = 0xEE0000;

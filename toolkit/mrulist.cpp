@@ -6,7 +6,8 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
 constexpr const char* SETTINGS_SECTION = "Settings";
 

@@ -5,7 +5,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr const char* SETTINGS_SECTION = "Settings";
 
@@ -40,7 +41,8 @@ void CRegistrySettings::SetNames(void* instance, const char* company, const char
 
 std::optional<std::string> CRegistrySettings::OpenAppKey() const
 {
-    // A fresh hive file has no "Software" key yet, unlike a Windows account; it is made with the rest.
+    // A fresh hive file has no "Software" key yet, unlike a Windows account; it is made with the
+    // rest.
     const std::string key = std::string("Software\\") + m_company + "\\" + m_application;
     if (!registry::KeyExists(RegHive::CurrentUser, key) &&
         !registry::CreateKey(RegHive::CurrentUser, key))

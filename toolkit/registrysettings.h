@@ -6,8 +6,9 @@
 #include <optional>
 #include <string>
 
-class CRegistrySettings {
-public:
+class CRegistrySettings
+{
+  public:
     CRegistrySettings() = default;
     virtual ~CRegistrySettings() = default;
 
@@ -29,7 +30,7 @@ public:
     // text null: deletes the value; value null: deletes the section key itself.
     bool WriteString(const char* section, const char* value, const char* text) const;
 
-private:
+  private:
     void* m_instance = nullptr;
     char m_company[256] = "Pellwick";
     char m_application[256] = "Ostrakine Toolkit";

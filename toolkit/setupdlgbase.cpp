@@ -111,8 +111,8 @@ void CSetupDlgBase::OnInitDialog()
         }
         const int stored = LoadPortIndex();
         m_ports->setCurrentIndex(stored >= 0 && stored < m_ports->count() ? stored
-                                 : m_ports->count() ? 0
-                                                    : -1);
+                                 : m_ports->count()                       ? 0
+                                                                          : -1);
         m_portName = m_ports->currentText().toStdString();
         connect(m_ports, &QComboBox::activated, this, [this](int) { OnPortSelected(); });
     }

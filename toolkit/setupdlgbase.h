@@ -1,6 +1,7 @@
 // The set-up dialog that picks an application file: its recent-file list, the Browse button, the
 // loading of the picked file into the flow's image, the port list where the flow talks to the unit,
-// and the value labels that describe the application. The base of the debug, flash and MIDI set-ups.
+// and the value labels that describe the application. The base of the debug, flash and MIDI
+// set-ups.
 #pragma once
 
 #include "promptservice.h"
@@ -16,9 +17,10 @@ class QLabel;
 class QPushButton;
 struct CAppImage;
 
-class CSetupDlgBase : public QDialog {
+class CSetupDlgBase : public QDialog
+{
     Q_OBJECT
-public:
+  public:
     enum {
         IDC_PORTS = 1012,
         IDC_APPLICATION = 1013,
@@ -39,7 +41,7 @@ public:
     // The pop-up menu of the application list.
     void ShowAppListMenu(const QPoint& globalPos);
 
-protected:
+  protected:
     enum class PortList { None, Probed };
 
     CSetupDlgBase(int templateId, const char* caption, CAppImage& image, PortList ports,
@@ -76,7 +78,7 @@ protected:
     QPushButton* m_cancel = nullptr;
     QTimer m_loadTimer;
 
-private:
+  private:
     const PortList m_portList;
 };
 

@@ -12,8 +12,9 @@ CSplashScreen* CSplashScreen::c_pSplashWnd = nullptr;
 bool CSplashScreen::c_bShowSplashWnd = false;
 
 // Offers the program's events to the splash screen before their receivers see them.
-class CSplashScreen::CAppFilter : public QObject {
-public:
+class CSplashScreen::CAppFilter : public QObject
+{
+  public:
     using QObject::QObject;
     bool eventFilter(QObject* receiver, QEvent* event) override
     {

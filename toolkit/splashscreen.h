@@ -6,9 +6,10 @@
 #include <QTimer>
 #include <QWidget>
 
-class CSplashScreen : public QWidget {
+class CSplashScreen : public QWidget
+{
     Q_OBJECT
-public:
+  public:
     static void EnableSplashScreen(bool on);
     static void ShowSplashScreen(QWidget* parent = nullptr);
     static void HideSplashScreen();
@@ -19,7 +20,7 @@ public:
 
     ~CSplashScreen() override;
 
-protected:
+  protected:
     explicit CSplashScreen(QWidget* parent, const QImage& bitmap);
     bool Create();
     void paintEvent(QPaintEvent* event) override;
@@ -27,7 +28,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
-private:
+  private:
     class CAppFilter;
 
     QImage m_bitmap;

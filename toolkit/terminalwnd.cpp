@@ -9,7 +9,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-namespace {
+namespace
+{
 
 QEvent::Type LinkMessageType()
 {
@@ -29,8 +30,9 @@ QFont ConsoleFont()
 
 // The console's link: every message and acknowledgement is a sign of life; identities, results
 // and console text go to the window.
-class CTerminalWnd::CTerminalLink : public CSerialParser {
-public:
+class CTerminalWnd::CTerminalLink : public CSerialParser
+{
+  public:
     explicit CTerminalLink(CTerminalWnd& window) : m_window(window) {}
     ~CTerminalLink() override { StopLink(); }
 
@@ -41,7 +43,7 @@ public:
         Send(message, sizeof message);
     }
 
-protected:
+  protected:
     void OnMessage(const uint8_t* message, size_t length) override
     {
         Notify(LINKMSG_ALIVE, 0);
@@ -68,7 +70,7 @@ protected:
     }
     void OnAck() override { Notify(LINKMSG_ALIVE, 0); }
 
-private:
+  private:
     CTerminalWnd& m_window;
 };
 
@@ -229,8 +231,8 @@ void CTerminalWnd::OnTimer()
     }
     if (m_keepAliveSent) {
         if (QWidget* parent = parentWidget())
-            PostMessage(parent, RegisterWindowMessage(APPDLG_TERMINAL_EXIT_MSG),
-                        TERMINAL_EXIT_LOST, 0);
+            PostMessage(parent, RegisterWindowMessage(APPDLG_TERMINAL_EXIT_MSG), TERMINAL_EXIT_LOST,
+                        0);
         return;
     }
     m_keepAliveSent = true;
@@ -300,17 +302,36 @@ void CTerminalWnd::SendInput(char c)
 void CTerminalWnd::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_End: SendInput(5); return;
-    case Qt::Key_Home: SendInput(1); return;
-    case Qt::Key_Left: SendInput(2); return;
-    case Qt::Key_Right: SendInput(6); return;
-    case Qt::Key_Delete: SendInput(4); return;
+    case Qt::Key_End:
+        SendInput(5);
+        return;
+    case Qt::Key_Home:
+        SendInput(1);
+        return;
+    case Qt::Key_Left:
+        SendInput(2);
+        return;
+    case Qt::Key_Right:
+        SendInput(6);
+        return;
+    case Qt::Key_Delete:
+        SendInput(4);
+        return;
     case Qt::Key_Return:
-    case Qt::Key_Enter: SendInput(13); return;
-    case Qt::Key_Backspace: SendInput(8); return;
-    case Qt::Key_Tab: SendInput(9); return;
-    case Qt::Key_Escape: SendInput(27); return;
-    default: break;
+    case Qt::Key_Enter:
+        SendInput(13);
+        return;
+    case Qt::Key_Backspace:
+        SendInput(8);
+        return;
+    case Qt::Key_Tab:
+        SendInput(9);
+        return;
+    case Qt::Key_Escape:
+        SendInput(27);
+        return;
+    default:
+        break;
     }
     const QByteArray text = event->text().toLatin1();
     if (text.isEmpty()) {

@@ -15,9 +15,10 @@
 #include <optional>
 #include <string>
 
-class CTerminalWnd : public QWidget {
+class CTerminalWnd : public QWidget
+{
     Q_OBJECT
-public:
+  public:
     static constexpr int COLUMNS = 80;
     static constexpr int LINES = 24;
     static constexpr int HISTORY_LINES = 200;
@@ -38,13 +39,13 @@ public:
     std::string Text() const;
     QSize sizeHint() const override;
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool) override { return false; }
 
-private:
+  private:
     class CTerminalLink;
 
     void OnLinkMessage(const LinkNotification& notification);

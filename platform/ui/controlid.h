@@ -9,8 +9,7 @@ void SetControlId(QWidget* widget, int id);
 int ControlId(const QWidget* widget);
 
 // The child (at any depth) of parent that carries the control id, or nullptr.
-template <typename T = QWidget>
-T* FindControl(const QObject* parent, int id)
+template <typename T = QWidget> T* FindControl(const QObject* parent, int id)
 {
     return parent ? parent->findChild<T*>(QString::number(id)) : nullptr;
 }

@@ -3,7 +3,8 @@
 
 #include "qtpromptservice.h"
 
-namespace {
+namespace
+{
 CPromptService* g_service = nullptr;
 }
 

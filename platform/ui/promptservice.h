@@ -39,18 +39,20 @@ CFileFilter AllFilesFilter();
 
 struct CFileDialogRequest {
     std::string title;
-    std::string initialFolder;   // empty: the dialog's own choice
-    std::string initialName;     // proposed file name (save dialogs)
+    std::string initialFolder; // empty: the dialog's own choice
+    std::string initialName;   // proposed file name (save dialogs)
     std::vector<CFileFilter> filters;
-    std::string defaultExtension;  // ".log": appended when the user typed none
+    std::string defaultExtension; // ".log": appended when the user typed none
     bool confirmOverwrite = false;
 };
 
-class CPromptService {
-public:
+class CPromptService
+{
+  public:
     virtual ~CPromptService() = default;
 
-    // Shows text under caption with the buttons and icon of style; gives IDOK, IDCANCEL, IDYES or IDNO.
+    // Shows text under caption with the buttons and icon of style; gives IDOK, IDCANCEL, IDYES or
+    // IDNO.
     virtual int MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                            unsigned style) = 0;
     // The chosen path, or nothing when the user cancelled.

@@ -3,8 +3,9 @@
 
 #include "promptservice.h"
 
-class CQtPromptService : public CPromptService {
-public:
+class CQtPromptService : public CPromptService
+{
+  public:
     int MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                    unsigned style) override;
     std::optional<std::string> GetOpenFileName(QWidget* parent,

@@ -54,15 +54,15 @@ int CScriptedPromptService::MessageBox(QWidget*, const std::string& text,
     return type == MB_YESNO || type == MB_YESNOCANCEL ? IDYES : IDOK;
 }
 
-std::optional<std::string> CScriptedPromptService::GetOpenFileName(QWidget*,
-                                                                   const CFileDialogRequest& request)
+std::optional<std::string>
+CScriptedPromptService::GetOpenFileName(QWidget*, const CFileDialogRequest& request)
 {
     Record({Kind::OpenFile, request.title, {}, 0, request});
     return NextFile();
 }
 
-std::optional<std::string> CScriptedPromptService::GetSaveFileName(QWidget*,
-                                                                   const CFileDialogRequest& request)
+std::optional<std::string>
+CScriptedPromptService::GetSaveFileName(QWidget*, const CFileDialogRequest& request)
 {
     Record({Kind::SaveFile, request.title, {}, 0, request});
     return NextFile();

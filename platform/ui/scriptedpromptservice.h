@@ -6,15 +6,16 @@
 #include <deque>
 #include <functional>
 
-class CScriptedPromptService : public CPromptService {
-public:
+class CScriptedPromptService : public CPromptService
+{
+  public:
     enum class Kind { MessageBox, OpenFile, SaveFile, Folder, Beep };
 
     struct Prompt {
         Kind kind = Kind::MessageBox;
-        std::string text;     // message text, or the dialog's title
-        std::string caption;  // message caption
-        unsigned style = 0;   // message box style, or the beep type
+        std::string text;    // message text, or the dialog's title
+        std::string caption; // message caption
+        unsigned style = 0;  // message box style, or the beep type
         CFileDialogRequest request;
     };
 
@@ -46,7 +47,7 @@ public:
                                                const std::string& initialFolder) override;
     void MessageBeep(unsigned type) override;
 
-private:
+  private:
     void Record(Prompt prompt);
     std::optional<std::string> NextFile();
 

@@ -11,7 +11,8 @@
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
 // Reaps a child that nobody else waits for, so that it leaves no zombie behind.
 void ReapInBackground(pid_t pid)

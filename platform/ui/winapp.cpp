@@ -10,7 +10,8 @@
 #include <string>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 CWinApp* g_app = nullptr;
 
 bool EnvSet(const char* name)
@@ -55,7 +56,8 @@ bool CWinApp::HasDisplay()
     number = number.substr(0, number.find('.'));
     if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
         return true;
-    struct stat info {};
+    struct stat info {
+    };
     return stat(("/tmp/.X11-unix/X" + number).c_str(), &info) == 0;
 }
 
@@ -64,8 +66,9 @@ int CWinApp::Run(int& argc, char** argv)
     if (!HasDisplay()) {
         std::string program = argc > 0 && argv[0] ? argv[0] : m_appName;
         program = program.substr(program.find_last_of('/') + 1);
-        std::fprintf(stderr, "%s: no display to show windows on (DISPLAY or WAYLAND_DISPLAY "
-                             "names none that is running)\n",
+        std::fprintf(stderr,
+                     "%s: no display to show windows on (DISPLAY or WAYLAND_DISPLAY "
+                     "names none that is running)\n",
                      program.c_str());
         return 1;
     }

@@ -10,8 +10,9 @@
 
 class QApplication;
 
-class CWinApp {
-public:
+class CWinApp
+{
+  public:
     explicit CWinApp(std::string appName);
     virtual ~CWinApp();
     CWinApp(const CWinApp&) = delete;
@@ -43,12 +44,12 @@ public:
     bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
     bool WriteProfileString(const std::string& section, const std::string& entry,
                             const std::string& value);
-    bool WriteProfileBinary(const std::string& section, const std::string& entry,
-                            const void* bytes, size_t size);
+    bool WriteProfileBinary(const std::string& section, const std::string& entry, const void* bytes,
+                            size_t size);
 
     QWidget* m_pMainWnd = nullptr;
 
-private:
+  private:
     std::string m_appName;
     std::string m_company;
 };

@@ -8,8 +8,9 @@
 
 class QObject;
 
-class CWindowMessage : public QEvent {
-public:
+class CWindowMessage : public QEvent
+{
+  public:
     CWindowMessage(QEvent::Type type, intptr_t wParam, intptr_t lParam, std::any payload = {})
         : QEvent(type), m_wParam(wParam), m_lParam(lParam), m_payload(std::move(payload))
     {
@@ -19,7 +20,7 @@ public:
     intptr_t LParam() const { return m_lParam; }
     const std::any& Payload() const { return m_payload; }
 
-private:
+  private:
     intptr_t m_wParam;
     intptr_t m_lParam;
     std::any m_payload;

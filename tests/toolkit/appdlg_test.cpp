@@ -15,23 +15,28 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QTimer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 const char* const SETTINGS_KEY = "Software\\Pellwick\\Ostrakine Toolkit\\Settings";
 const int BUTTONS[] = {CAppDlg::IDC_DEBUG, CAppDlg::IDC_FLASH, CAppDlg::IDC_MIDI, CAppDlg::IDC_EXIT,
                        CAppDlg::IDC_ABOUT};
 
-class AppDlgTest : public ::testing::Test {
-protected:
-    void SetUp() override { TheRegistrySettings().SetNames(nullptr, "Pellwick", "Ostrakine Toolkit"); }
+class AppDlgTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        TheRegistrySettings().SetNames(nullptr, "Pellwick", "Ostrakine Toolkit");
+    }
 
     bool Enabled(int id) { return FindControl<QWidget>(&m_dlg, id)->isEnabled(); }
     std::string Label(int id) { return FindControl<QLabel>(&m_dlg, id)->text().toStdString(); }
@@ -203,7 +208,8 @@ TEST_F(AppDlgTest, DebugFlowRunsTheApplicationInTheConsoleUntilTheUnitRestarts)
     EXPECT_TRUE(m_dlg.isVisible());
 
     // The unit restarts: the session ends with its message and every button comes back.
-    PostMessage(&m_dlg, RegisterWindowMessage(APPDLG_TERMINAL_EXIT_MSG), TERMINAL_EXIT_RESTARTED, 0);
+    PostMessage(&m_dlg, RegisterWindowMessage(APPDLG_TERMINAL_EXIT_MSG), TERMINAL_EXIT_RESTARTED,
+                0);
     ASSERT_TRUE(WaitFor([&] { return !m_dlg.IsSessionRunning(); }));
     const auto reset = m_prompts.MessageBoxes().back();
     EXPECT_EQ(reset.text, "System has been restarted.");
@@ -274,8 +280,10 @@ TEST_F(AppDlgTest, ASilentUnitEndsTheSessionAsLost)
     ConfirmSetup();
     m_dlg.OnDebug();
     ASSERT_TRUE(m_dlg.IsSessionRunning());
-    ASSERT_TRUE(WaitFor([&] { return !sim.TranscriptLines("host message ").empty() &&
-                                     Label(CAppDlg::IDC_STATE) == " Running..."; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return !sim.TranscriptLines("host message ").empty() &&
+               Label(CAppDlg::IDC_STATE) == " Running...";
+    }));
     // The unit goes away: no more acknowledgements of the keep-alives.
     sim.Stop();
     ASSERT_TRUE(WaitFor([&] { return !m_dlg.IsSessionRunning(); }, 5000));

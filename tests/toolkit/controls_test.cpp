@@ -19,7 +19,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 std::vector<std::string> ReadLines(const std::string& path)
 {
@@ -41,23 +42,26 @@ std::string WriteOpener(const std::string& folder, const std::string& name, int 
     return path;
 }
 
-class ControlsTest : public ::testing::Test {
-protected:
+class ControlsTest : public ::testing::Test
+{
+  protected:
     AppInstance m_app;
     TempRegistry m_registry;
     CScriptedPromptService m_prompts;
 };
 
 // Puts folder in front of PATH for the life of the object.
-class PathPrefix {
-public:
-    explicit PathPrefix(const std::string& folder) : m_old(std::getenv("PATH") ? std::getenv("PATH") : "")
+class PathPrefix
+{
+  public:
+    explicit PathPrefix(const std::string& folder)
+        : m_old(std::getenv("PATH") ? std::getenv("PATH") : "")
     {
         setenv("PATH", (folder + ":" + m_old).c_str(), 1);
     }
     ~PathPrefix() { setenv("PATH", m_old.c_str(), 1); }
 
-private:
+  private:
     std::string m_old;
 };
 
@@ -68,7 +72,7 @@ TEST_F(ControlsTest, TransparentPixelsLeaveTheTargetAlone)
     QImage bitmap(3, 1, QImage::Format_RGB32);
     bitmap.setPixel(0, 0, qRgb(255, 0, 255));
     bitmap.setPixel(1, 0, qRgb(200, 10, 10));
-    bitmap.setPixel(2, 0, qRgb(255, 0, 254));  // close to magenta is not magenta
+    bitmap.setPixel(2, 0, qRgb(255, 0, 254)); // close to magenta is not magenta
     QImage target(4, 1, QImage::Format_RGB32);
     target.fill(qRgb(0, 0, 200));
     {
@@ -85,7 +89,7 @@ TEST_F(ControlsTest, TransparentPixelsLeaveTheTargetAlone)
 TEST_F(ControlsTest, TheIndicatorCyclesThroughItsEighteenFrames)
 {
     CAnimatedStatic indicator;
-    EXPECT_FALSE(indicator.SetFrame(0));  // no strip yet
+    EXPECT_FALSE(indicator.SetFrame(0)); // no strip yet
     EXPECT_FALSE(indicator.LoadStrip(9999, 1, 18));
     ASSERT_TRUE(indicator.LoadStrip(IDB_INDICATOR, 1, 18));
     EXPECT_EQ(indicator.GetFrameCount(), 18);
@@ -155,7 +159,7 @@ TEST_F(ControlsTest, FileListsSortByteWiseAndShortenLongPathsInTheMiddle)
     EXPECT_EQ(CFlatComboBoxFiles::CompareItem(nullptr, nullptr), 0);
     EXPECT_EQ(CFlatComboBoxFiles::CompareItem(nullptr, "a"), -1);
     EXPECT_EQ(CFlatComboBoxFiles::CompareItem("a", nullptr), 1);
-    EXPECT_EQ(CFlatComboBoxFiles::CompareItem("B", "a"), -1);  // upper case first
+    EXPECT_EQ(CFlatComboBoxFiles::CompareItem("B", "a"), -1); // upper case first
     EXPECT_EQ(CFlatComboBoxFiles::CompareItem("a", "a"), 0);
 
     CFlatComboBoxFiles combo;
@@ -248,7 +252,8 @@ TEST_F(ControlsTest, AHyperlinkOpensItsTextAndTurnsVisitedOnlyOnSuccess)
     link.show();
     QTest::mouseClick(&link, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_TRUE(link.GetVisited());
-    EXPECT_EQ(link.CurrentColour() & 0xFFFFFF, link.IsHovering() ? link.GetHoverColour() : 0x8B1A55u);
+    EXPECT_EQ(link.CurrentColour() & 0xFFFFFF,
+              link.IsHovering() ? link.GetHoverColour() : 0x8B1A55u);
     EXPECT_EQ(ReadLines(opener + ".args"), std::vector<std::string>{address});
     EXPECT_TRUE(m_prompts.MessageBoxes().empty());
 }

@@ -15,7 +15,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-namespace {
+namespace
+{
 
 // A boot image of n bytes, as the unit checks it: header text, checksum, unpacked.
 void MakeBootImage(CAppImage& image, size_t n)
@@ -47,8 +48,9 @@ std::vector<int> HostCodes(const SimUnitProcess& sim)
     return codes;
 }
 
-class DebugDownloadTest : public ::testing::Test {
-protected:
+class DebugDownloadTest : public ::testing::Test
+{
+  protected:
     void SetUp() override { EnsureApp(); }
 
     // Runs the download dialog; gives its result.
@@ -95,8 +97,8 @@ TEST_F(DebugDownloadTest, ARealApplicationArrivesByteForByte)
 
     std::vector<uint8_t> received;
     ASSERT_TRUE(ReadWholeFile(sim.SavedImagePath(), received));
-    EXPECT_EQ(received, std::vector<uint8_t>(image.m_image.get(),
-                                             image.m_image.get() + image.m_imageSize));
+    EXPECT_EQ(received,
+              std::vector<uint8_t>(image.m_image.get(), image.m_image.get() + image.m_imageSize));
     const int blocks = int((image.m_imageSize + 1022) / 1023);
     std::vector<int> expected = {CMD_HELLO, CMD_DEBUG_HEADER};
     expected.insert(expected.end(), blocks, CMD_DEBUG_BLOCK);
@@ -133,7 +135,8 @@ TEST_F(DebugDownloadTest, ImagesAreCutIntoBlocksOfAtMost1023Bytes)
         const char* count;
     } cases[] = {
         {1023, {"download block 0 len=1023 total=1023"}, "0001 of 0001"},
-        {1024, {"download block 0 len=1023 total=1023", "download block 1 len=1 total=1024"},
+        {1024,
+         {"download block 0 len=1023 total=1023", "download block 1 len=1 total=1024"},
          "0002 of 0002"},
         {3000,
          {"download block 0 len=1023 total=1023", "download block 1 len=1023 total=2046",
@@ -165,26 +168,50 @@ TEST_F(DebugDownloadTest, EachFailureEndsInItsMessage)
         unsigned icon;
         bool sendsAbort;
     } cases[] = {
-        {{"--result-at", "2:2"}, "ERROR: bad data", "Ostrakine has received bad data.",
-         MB_ICONWARNING, false},
-        {{"--result-at", "3:3"}, "ERROR: canceled", "User has canceled downloading.",
-         MB_ICONWARNING, false},
-        {{"--result-at", "2:5"}, "ERROR: bad model",
-         "This application can't run in this Ostrakine model.", MB_ICONWARNING, false},
+        {{"--result-at", "2:2"},
+         "ERROR: bad data",
+         "Ostrakine has received bad data.",
+         MB_ICONWARNING,
+         false},
+        {{"--result-at", "3:3"},
+         "ERROR: canceled",
+         "User has canceled downloading.",
+         MB_ICONWARNING,
+         false},
+        {{"--result-at", "2:5"},
+         "ERROR: bad model",
+         "This application can't run in this Ostrakine model.",
+         MB_ICONWARNING,
+         false},
         {{"--result-at", "4:9"}, "ERROR: unknown", "Something was wrong!", MB_ICONWARNING, false},
         // The unit's model does not fit the image: the host refuses on its own.
-        {{"--model", "160"}, "ERROR: bad model",
-         "This application can't run in this Ostrakine model.", MB_ICONWARNING, false},
+        {{"--model", "160"},
+         "ERROR: bad model",
+         "This application can't run in this Ostrakine model.",
+         MB_ICONWARNING,
+         false},
         // The unit asks to abort: the next step is the abort, answered by "canceled".
-        {{"--abort-at", "2"}, "ERROR: canceled", "User has canceled downloading.", MB_ICONWARNING,
+        {{"--abort-at", "2"},
+         "ERROR: canceled",
+         "User has canceled downloading.",
+         MB_ICONWARNING,
          true},
-        {{"--silent-from", "3"}, "ERROR: timeout", "Cannot communicate with Ostrakine.",
-         MB_ICONERROR, false},
-        {{"--no-identity"}, "ERROR: timeout", "Cannot communicate with Ostrakine.", MB_ICONERROR,
+        {{"--silent-from", "3"},
+         "ERROR: timeout",
+         "Cannot communicate with Ostrakine.",
+         MB_ICONERROR,
+         false},
+        {{"--no-identity"},
+         "ERROR: timeout",
+         "Cannot communicate with Ostrakine.",
+         MB_ICONERROR,
          false},
         // A result without its byte is a sign of life only: the download waits for the watchdog.
-        {{"--short-reply-at", "3"}, "ERROR: timeout", "Cannot communicate with Ostrakine.",
-         MB_ICONERROR, false},
+        {{"--short-reply-at", "3"},
+         "ERROR: timeout",
+         "Cannot communicate with Ostrakine.",
+         MB_ICONERROR,
+         false},
     };
     int com = 1;
     for (const auto& c : cases) {

@@ -16,12 +16,14 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const char* const SETTINGS_KEY = "Software\\Pellwick\\Ostrakine Toolkit\\Settings";
 
-class DebugSetupTest : public ::testing::Test {
-protected:
+class DebugSetupTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         TheRegistrySettings().SetNames(nullptr, "Pellwick", "Ostrakine Toolkit");
@@ -203,8 +205,10 @@ TEST_F(DebugSetupTest, BrowseButtonsAskWithTheirTitlesAndRememberTheFolders)
         d.OnAppBrowse();
         version = Text(&d, CDebugSetupDlg::IDC_VERSION);
         d.OnLogBrowse();
-        logLabel = FindControl<QWidget>(&d, CDebugSetupDlg::IDC_LOG_PATH)->property("text")
-                       .toString().toStdString();
+        logLabel = FindControl<QWidget>(&d, CDebugSetupDlg::IDC_LOG_PATH)
+                       ->property("text")
+                       .toString()
+                       .toStdString();
     });
     const auto& prompts = m_prompts.Prompts();
     ASSERT_GE(prompts.size(), 2u);

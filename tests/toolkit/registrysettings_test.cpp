@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const char* const SETTINGS_KEY = "Software\\Pellwick\\Ostrakine Toolkit\\Settings";
 
-class RegistrySettingsTest : public ::testing::Test {
-protected:
+class RegistrySettingsTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         EnsureApp();
@@ -54,7 +56,8 @@ TEST_F(RegistrySettingsTest, ValuesGoWhereTheSettingsInitializerAndOtherPrograms
     SaveLogPath("/home/u/session.log");
     SaveLastFolder("midipath", "/home/u/midi");
     EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, SETTINGS_KEY, "port"), 3u);
-    EXPECT_EQ(registry::GetString(RegHive::CurrentUser, SETTINGS_KEY, "log"), "/home/u/session.log");
+    EXPECT_EQ(registry::GetString(RegHive::CurrentUser, SETTINGS_KEY, "log"),
+              "/home/u/session.log");
     EXPECT_EQ(LoadPortIndex(), 3);
     std::string folder;
     LoadLastFolder("midipath", folder);
@@ -102,7 +105,7 @@ TEST_F(RegistrySettingsTest, RecentFilesKeepTenNewestFirstAndSortedForDisplay)
     for (int n = 0; n < 11; ++n)
         AddMruItem(combo, Path(n));
     ASSERT_EQ(combo.count(), 10);
-    EXPECT_EQ(combo.FindStringExact(Path(0)), -1);  // the oldest is gone
+    EXPECT_EQ(combo.FindStringExact(Path(0)), -1); // the oldest is gone
     EXPECT_EQ(combo.GetItemData(combo.FindStringExact(Path(10))), 0);
     EXPECT_EQ(combo.GetItemData(combo.FindStringExact(Path(1))), 9);
     EXPECT_EQ(combo.currentText().toStdString(), Path(10));
@@ -153,8 +156,8 @@ TEST_F(RegistrySettingsTest, SavingAndLoadingTheListKeepsItsOrderAndDropsStaleRa
         SaveMruList(combo, "app");
     }
     for (int rank = 3; rank < 10; ++rank)
-        EXPECT_FALSE(registry::GetValue(RegHive::CurrentUser, SETTINGS_KEY,
-                                        "app" + std::to_string(rank)))
+        EXPECT_FALSE(
+            registry::GetValue(RegHive::CurrentUser, SETTINGS_KEY, "app" + std::to_string(rank)))
             << rank;
     CFlatComboBoxFiles loaded;
     LoadMruList(loaded, "app");

@@ -16,7 +16,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const QString SHOT_DIR = OSTRAKINE_SCREENSHOT_DIR;
 
@@ -29,9 +30,13 @@ bool Save(QWidget& widget, const char* name)
     return widget.grab().save(path) && QFileInfo(path).size() > 0;
 }
 
-class ScreenshotTest : public ::testing::Test {
-protected:
-    void SetUp() override { TheRegistrySettings().SetNames(nullptr, "Pellwick", "Ostrakine Toolkit"); }
+class ScreenshotTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        TheRegistrySettings().SetNames(nullptr, "Pellwick", "Ostrakine Toolkit");
+    }
     AppInstance m_app;
     TempRegistry m_registry;
     CScriptedPromptService m_prompts;
@@ -69,7 +74,7 @@ TEST_F(ScreenshotTest, DebugSetupWithAnApplication)
     InitAppImage(image);
     CDebugSetupDlg dialog(image);
     dialog.show();
-    WaitFor([] { return false; }, 300);  // the newest recent file loads after 100 ms
+    WaitFor([] { return false; }, 300); // the newest recent file loads after 100 ms
     EXPECT_TRUE(Save(dialog, "debugsetup"));
     FreeAppImage(image);
 }

@@ -1,8 +1,8 @@
 // Support of the toolkit's window tests.
 #include "uitestsupport.h"
 
-#include "windowmessage.h"
 #include "linkprotocol.h"
+#include "windowmessage.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -140,9 +140,13 @@ SimUnitProcess::SimUnitProcess(int comNumber, const std::string& folder,
 {
     m_transcript = folder + "/transcript-" + std::to_string(comNumber) + ".txt";
     m_savedImage = folder + "/received-" + std::to_string(comNumber) + ".bin";
-    std::vector<std::string> args = {std::string(OSTRAKINE_BIN_DIR) + "/sim_unit", "--transcript",
-                                     m_transcript, "--save-image", m_savedImage,
-                                     "--exit-after-ms", "120000"};
+    std::vector<std::string> args = {std::string(OSTRAKINE_BIN_DIR) + "/sim_unit",
+                                     "--transcript",
+                                     m_transcript,
+                                     "--save-image",
+                                     m_savedImage,
+                                     "--exit-after-ms",
+                                     "120000"};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& arg : args)

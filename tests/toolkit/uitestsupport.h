@@ -19,13 +19,14 @@ struct AppInstance {
 
 // Points the current user's hive at a file in a new temporary folder for the life of the object,
 // and maps COM1 to COM8 to paths that do not exist, so that no real port of the machine is probed.
-class TempRegistry {
-public:
+class TempRegistry
+{
+  public:
     TempRegistry();
     ~TempRegistry();
     const std::string& Folder() const { return m_folder; }
 
-private:
+  private:
     std::string m_folder;
     std::string m_oldHive;
     bool m_hadHive = false;
@@ -42,8 +43,9 @@ void ChooseFromNextMenu(std::string* text);
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
 
 // Records the registered messages that reach it (the main dialog's three, by name).
-class MessageRecorder : public QWidget {
-public:
+class MessageRecorder : public QWidget
+{
+  public:
     struct Message {
         std::string name;
         intptr_t wParam;
@@ -52,14 +54,15 @@ public:
     std::vector<Message> messages;
     int Count(const std::string& name) const;
 
-protected:
+  protected:
     bool event(QEvent* event) override;
 };
 
 // The simulated unit: started with its options on a new pseudo-terminal that the port name
 // "COM<n>" leads to (OSTRAKINE_COM<n>); stopped when the object goes.
-class SimUnitProcess {
-public:
+class SimUnitProcess
+{
+  public:
     SimUnitProcess(int comNumber, const std::string& folder, std::vector<std::string> options = {});
     ~SimUnitProcess();
     // Ends the unit now (the pseudo-terminal goes with it).
@@ -73,7 +76,7 @@ public:
     std::vector<std::string> TranscriptLines(const std::string& prefix) const;
     const std::string& SavedImagePath() const { return m_savedImage; }
 
-private:
+  private:
     int m_com;
     pid_t m_pid = -1;
     std::string m_device;

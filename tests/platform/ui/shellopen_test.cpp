@@ -9,10 +9,12 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
-class TempFolder {
-public:
+class TempFolder
+{
+  public:
     TempFolder()
     {
         char pattern[] = "/tmp/shellopen_test_XXXXXX";
@@ -21,7 +23,7 @@ public:
     ~TempFolder() { (void)!std::system(("rm -rf '" + m_path + "'").c_str()); }
     const std::string& Path() const { return m_path; }
 
-private:
+  private:
     std::string m_path;
 };
 

@@ -3,8 +3,8 @@
 #include "controlid.h"
 #include "registrystore.h"
 #include "scriptedpromptservice.h"
-#include "windowmessage.h"
 #include "winapp.h"
+#include "windowmessage.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -12,16 +12,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
-class TestApp : public CWinApp {
-public:
+class TestApp : public CWinApp
+{
+  public:
     TestApp() : CWinApp("Test Program") { SetRegistryKey("Pellwick"); }
     bool InitInstance() override { return false; }
 };
 
-class Receiver : public QObject {
-public:
+class Receiver : public QObject
+{
+  public:
     std::vector<std::pair<int, std::string>> received;
     bool event(QEvent* event) override
     {
@@ -63,8 +66,8 @@ TEST(WinApp, ProfileFunctionsLiveBelowTheApplicationKey)
     EXPECT_EQ(app.GetProfileString("Settings", "Name"), "Main.c");
     EXPECT_EQ(app.GetProfileBinary("User Interface", "State"),
               std::vector<uint8_t>(bytes, bytes + 4));
-    EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick\\Test Program\\Settings",
-                                  "Name"),
+    EXPECT_EQ(registry::GetString(RegHive::CurrentUser,
+                                  "Software\\Pellwick\\Test Program\\Settings", "Name"),
               "Main.c");
     (void)!std::system((std::string("rm -rf ") + pattern).c_str());
 }
