@@ -42,6 +42,7 @@ CDownloadDlgBase::CDownloadDlgBase(int templateId, const char* caption,
     m_pathLabel->SetDrawFrame(false);
     m_pathLabel->SetFormat(Qt::AlignHCenter);
     m_pathLabel->setMinimumWidth(360);
+    m_pathLabel->setText(QString::fromStdString(m_appPath));
 
     m_progress = new QProgressBar(this);
     SetControlId(m_progress, IDC_PROGRESS);
