@@ -13,6 +13,7 @@
 #include "windowmessage.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -220,6 +221,34 @@ TEST_F(AppDlgTest, DebugFlowRunsTheApplicationInTheConsoleUntilTheUnitRestarts)
     EXPECT_FALSE(m_dlg.IndicatorRunning());
     EXPECT_EQ(m_dlg.ToolTipFor(FindControl<QWidget>(&m_dlg, CAppDlg::IDC_INDICATOR)),
               "Not connected");
+}
+
+TEST_F(AppDlgTest, TheSessionWritesTheConsoleLogWhenAsked)
+{
+    if (!PrepareApplication())
+        GTEST_SKIP() << "the m68k cross tools are not installed";
+    SimUnitProcess sim(4, m_registry.Folder(), {"--console", "ab\\r\\n"});
+    ASSERT_TRUE(sim.Started());
+    const std::string log = m_registry.Folder() + "/session.log";
+    SaveLogPath(log);
+    m_dlg.show();
+    WhenModal(CDebugSetupDlg::IDD, [](QDialog* dialog) {
+        auto* ok = FindControl<QPushButton>(dialog, IDOK);
+        if (!ok->isEnabled())
+            return false;
+        FindControl<QCheckBox>(dialog, CDebugSetupDlg::IDC_LOG)->setChecked(true);
+        ok->click();
+        return true;
+    });
+    m_dlg.OnDebug();
+    ASSERT_TRUE(m_dlg.IsSessionRunning());
+    ASSERT_TRUE(WaitFor([&] { return m_dlg.Console()->Text().find("ab") != std::string::npos; }));
+    m_prompts.AnswerMessageBox(IDYES);
+    m_dlg.OnDebug();
+    ASSERT_FALSE(m_dlg.IsSessionRunning());
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(log, bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "ab\r\r\n");
 }
 
 TEST_F(AppDlgTest, FinishingTheSessionWithYesReturnsToIdle)
