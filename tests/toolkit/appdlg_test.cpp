@@ -1,5 +1,6 @@
 // The main dialog: the whole debug flow into a console session against the simulated unit, the
 // session's end, the status line, and the keys and buttons that must do nothing.
+#include "appapp.h"
 #include "appdlg.h"
 #include "appimage.h"
 #include "coldfireapp.h"
@@ -8,6 +9,7 @@
 #include "registrysettings.h"
 #include "registrystore.h"
 #include "scriptedpromptservice.h"
+#include "splashscreen.h"
 #include "terminalwnd.h"
 #include "uitestsupport.h"
 #include "windowmessage.h"
@@ -106,6 +108,25 @@ TEST(AppDlgFormat, TheStatusLineShowsModelBuildAndName)
         EXPECT_EQ(CAppDlg::ConnectionText(identity), c.connection);
         EXPECT_EQ(CAppDlg::IdentityText(identity), c.identity);
     }
+}
+
+TEST_F(AppDlgTest, TheApplicationShowsTheSplashAndRunsTheDialogUntilItCloses)
+{
+    CAppApp app;
+    bool splashShown = false;
+    WhenModal(CAppDlg::IDD, [&splashShown, &app](QDialog* dialog) {
+        splashShown = CSplashScreen::Instance() != nullptr;
+        EXPECT_EQ(app.m_pMainWnd, dialog);
+        dialog->close();
+        return true;
+    });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(splashShown);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    CSplashScreen::HideSplashScreen();
+    // The settings live under the names the application gave them.
+    EXPECT_EQ(LoadPortIndex(), 0);
+    EXPECT_TRUE(registry::KeyExists(RegHive::CurrentUser, SETTINGS_KEY));
 }
 
 TEST_F(AppDlgTest, EscapeEnterAndTheFlowsToComeLeaveTheDialogAsItWas)
