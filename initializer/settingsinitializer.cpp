@@ -7,7 +7,8 @@
 
 #include "registrystore.h"
 
-namespace {
+namespace
+{
 
 // A version value is read as 4 bytes whatever its type; a shorter one fills the low bytes.
 std::optional<uint32_t> ReadVersion(const RegKeyNode& key)

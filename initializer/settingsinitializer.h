@@ -6,14 +6,15 @@
 // Exit codes of ostrastart, one for each step that can fail.
 enum InitializerExit : int {
     InitOk = 0,
-    InitNoKitMount = 1,        // the machine has no Cygwin mount "/Ostrakine.sdk"
-    InitNoMachineKey = 2,      // the machine has no key "Software\Pellwick"
-    InitNoUserKey = 3,         // the user's "Software\Pellwick" cannot be opened, made or saved
-    InitNoMachineVersion = 4,  // the machine's "Version" is missing or longer than 4 bytes
+    InitNoKitMount = 1,       // the machine has no Cygwin mount "/Ostrakine.sdk"
+    InitNoMachineKey = 2,     // the machine has no key "Software\Pellwick"
+    InitNoUserKey = 3,        // the user's "Software\Pellwick" cannot be opened, made or saved
+    InitNoMachineVersion = 4, // the machine's "Version" is missing or longer than 4 bytes
 };
 
-class CSettingsInitializer {
-public:
+class CSettingsInitializer
+{
+  public:
     // The registry keys that the initializer reads and changes.
     static constexpr const char* KitMountKey =
         "Software\\Cygnus Solutions\\Cygwin\\mounts v2\\/Ostrakine.sdk";

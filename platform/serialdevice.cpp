@@ -47,6 +47,8 @@ uint32_t OpenError(int error)
     case ENODEV:
     case EIO:     // a serial device node without a port behind it
         return ERROR_FILE_NOT_FOUND;
+    case EBUSY:   // another program opened the terminal for itself alone (TIOCEXCL)
+        return ERROR_ACCESS_DENIED;
     default:
         return static_cast<uint32_t>(error);
     }

@@ -27,7 +27,8 @@ enum class PortSetup {
 // controlling terminal; takes an exclusive flock (so a second open fails, for root as well); with
 // PortSetup::Raw puts it into full raw mode (no flow control characters, no translation, no signals, no echo) at 57600
 // baud 8N1 with the receiver on and modem lines ignored. Result 0 with the descriptor, else
-// ERROR_FILE_NOT_FOUND (no such name or device), ERROR_ACCESS_DENIED (locked by another) or errno.
+// ERROR_FILE_NOT_FOUND (no such name or device), ERROR_ACCESS_DENIED (locked or held
+// exclusively by another) or errno.
 uint32_t OpenPort(std::string_view name, int* fd, PortSetup setup = PortSetup::Raw);
 
 // Releases the lock and closes the descriptor.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
+#include <system_error>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -112,7 +113,17 @@ bool CSerialParser::StartLink(Owner owner, const std::string& portName)
         std::lock_guard<std::mutex> lock(m_stateLock);
         m_state = ListenerState::Starting;
     }
-    m_listener = std::thread(&CSerialParser::ListenerMain, this);
+    try {
+        m_listener = std::thread(&CSerialParser::ListenerMain, this);
+    } catch (const std::system_error&) {
+        // No thread to be had: the link does not stand.
+        {
+            std::lock_guard<std::mutex> lock(m_stateLock);
+            m_state = ListenerState::Idle;
+        }
+        StopLink();
+        return false;
+    }
     std::unique_lock<std::mutex> lock(m_stateLock);
     m_stateChanged.wait(lock, [this] { return m_state != ListenerState::Starting; });
     bool running = m_state == ListenerState::Running;

@@ -100,8 +100,9 @@ uint32_t CSerialPort::Setup(uint32_t baudRate, int dataBits, int parity, int sto
             speed = e.code;
     }
     static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
-    // One and a half stop bits exist only with five data bits (the driver's two stop bits then).
-    bool stopsOk = stopBits == ONESTOPBIT || stopBits == TWOSTOPBITS ||
+    // One and a half stop bits exist only with five data bits, two only with six or more: the
+    // driver has one setting for both, which reads back by the byte size.
+    bool stopsOk = stopBits == ONESTOPBIT || (stopBits == TWOSTOPBITS && dataBits != 5) ||
                    (stopBits == ONE5STOPBITS && dataBits == 5);
     if (speed == B0 || dataBits < 5 || dataBits > 8 || parity < NOPARITY || parity > SPACEPARITY ||
         !stopsOk)
@@ -228,6 +229,10 @@ uint32_t CSerialPort::SetupHandshaking(int mode)
         tio.c_iflag |= IXON | IXOFF;
     if (tcsetattr(m_fd, TCSANOW, &tio) != 0)
         return Fail(static_cast<uint32_t>(errno));
+    // Without hardware flow control the DTR and RTS lines are held low; with it they are raised
+    // and the driver moves RTS itself. A device without modem lines has nothing to set.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(m_fd, mode == HANDSHAKE_HARDWARE ? TIOCMBIS : TIOCMBIC, &lines);
     return 0;
 }
 
@@ -244,6 +249,7 @@ uint32_t CSerialPort::SetupReadTimeouts(int mode)
 
 int CSerialPort::GetBaudRate()
 {
+    m_lastError = 0;
     termios tio {};
     if (!IsOpen()) {
         Fail(ERROR_INVALID_HANDLE);
@@ -263,6 +269,7 @@ int CSerialPort::GetBaudRate()
 
 int CSerialPort::GetDataBits()
 {
+    m_lastError = 0;
     termios tio {};
     if (!IsOpen()) {
         Fail(ERROR_INVALID_HANDLE);
@@ -286,6 +293,7 @@ int CSerialPort::GetDataBits()
 
 int CSerialPort::GetParity()
 {
+    m_lastError = 0;
     termios tio {};
     if (!IsOpen()) {
         Fail(ERROR_INVALID_HANDLE);
@@ -305,6 +313,7 @@ int CSerialPort::GetParity()
 
 int CSerialPort::GetStopBits()
 {
+    m_lastError = 0;
     termios tio {};
     if (!IsOpen()) {
         Fail(ERROR_INVALID_HANDLE);
@@ -321,6 +330,7 @@ int CSerialPort::GetStopBits()
 
 int CSerialPort::GetHandshaking()
 {
+    m_lastError = 0;
     termios tio {};
     if (!IsOpen()) {
         Fail(ERROR_INVALID_HANDLE);
@@ -339,6 +349,7 @@ int CSerialPort::GetHandshaking()
 
 uint32_t CSerialPort::GetMask()
 {
+    m_lastError = 0;
     if (!IsOpen()) {
         Fail(ERROR_INVALID_HANDLE);
         return 0;
@@ -348,6 +359,7 @@ uint32_t CSerialPort::GetMask()
 
 char CSerialPort::GetEventChar()
 {
+    m_lastError = 0;
     if (!IsOpen()) {
         Fail(ERROR_INVALID_HANDLE);
         return 0;

@@ -68,6 +68,7 @@ public:
     // device delivers breaks and line errors as bytes and cannot be searched for the event
     // character without reading it.
     virtual uint32_t WaitEvent(int timeoutMs, int wakeFd = -1);
+    // 0 none, 1 RTS/CTS, 2 XON/XOFF; without hardware flow control DTR and RTS are held low.
     virtual uint32_t SetupHandshaking(int mode);
     virtual uint32_t SetupReadTimeouts(int mode);
     virtual int GetBaudRate();

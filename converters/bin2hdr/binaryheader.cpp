@@ -7,7 +7,8 @@
 #include "headerfile.h"
 #include "headerframe.h"
 
-namespace {
+namespace
+{
 
 // "\t0x%02X,\t/* %3d '%c' */" and CR LF: every byte's line has the same length.
 constexpr size_t ByteLineLength = 22;
@@ -50,8 +51,7 @@ void WriteBinaryForm(const uint8_t* input, size_t size, CHeaderFile& file,
         const size_t n = size - done < perRound ? size - done : perRound;
         char* p = file.Reserve(n * ByteLineLength);
         for (size_t i = 0; i < n; ++i)
-            std::memcpy(p + i * ByteLineLength, lines.line[input[done + i]].data(),
-                        ByteLineLength);
+            std::memcpy(p + i * ByteLineLength, lines.line[input[done + i]].data(), ByteLineLength);
         file.Commit(n * ByteLineLength);
         done += n;
     }

@@ -20,8 +20,7 @@ int RunCldConverter(int argc, const char* const* argv, std::FILE* err)
         {"quiet", "boot", "long"},
     };
     auto writer = [err](const CConverterCommandLine& args, const uint8_t* data, size_t size) {
-        CDspHeaderWriter dsp(args.HasOption("long") ? DspWordMode::Longs : DspWordMode::Chars,
-                             err);
+        CDspHeaderWriter dsp(args.HasOption("long") ? DspWordMode::Longs : DspWordMode::Chars, err);
         if (args.HasOption("boot"))
             return dsp.WriteBootHeader(data, size, *args.HeaderPath(), *args.VariableName());
         return dsp.WriteDspHeader(data, size, *args.HeaderPath(), *args.VariableName());

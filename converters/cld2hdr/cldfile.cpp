@@ -25,6 +25,13 @@ uint32_t CCldFile::Word(uint64_t offset) const
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
+const uint8_t* CCldFile::Bytes(uint64_t offset, uint64_t length) const
+{
+    assert(Fits(offset, length) && "CCldFile::Bytes outside the checked file");
+    (void)length;
+    return m_data + offset;
+}
+
 CldStatus CCldFile::Load(const uint8_t* data, size_t size, CldForm form)
 {
     m_data = data;
@@ -113,7 +120,7 @@ CldStatus CCldFile::LoadSymbols(uint32_t tableOffset, uint32_t count)
             size_t length = 0;
             while (length < 8 && m_data[at + length] != 0)
                 ++length;
-            symbol.name.assign(reinterpret_cast<const char*>(m_data + at), length);
+            symbol.name = std::string_view(reinterpret_cast<const char*>(m_data + at), length);
         } else {
             if (!stringsChecked) {
                 if (!Fits(stringsOffset, 4))
@@ -132,8 +139,8 @@ CldStatus CCldFile::LoadSymbols(uint32_t tableOffset, uint32_t count)
                 const uint8_t* p = begin;
                 while (p < end && *p != 0)
                     ++p;
-                symbol.name.assign(reinterpret_cast<const char*>(begin),
-                                   static_cast<size_t>(p - begin));
+                symbol.name = std::string_view(reinterpret_cast<const char*>(begin),
+                                               static_cast<size_t>(p - begin));
             }
         }
         symbol.value = Word(at + 8);

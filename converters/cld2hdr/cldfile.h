@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The memory space that a section or symbol belongs to, from its memory code.
@@ -18,8 +19,8 @@ enum class CldForm { Normal, Boot };
 struct CldSectionHeader {
     uint32_t address = 0;
     uint32_t memoryCode = 0;
-    uint32_t blockLength = 0;  // the words that a repeated-word section stands for
-    uint32_t size = 0;         // the data words stored in the file
+    uint32_t blockLength = 0; // the words that a repeated-word section stands for
+    uint32_t size = 0;        // the data words stored in the file
     uint32_t dataOffset = 0;
     uint32_t flags = 0;
 
@@ -30,10 +31,10 @@ struct CldSectionHeader {
 };
 
 struct CldSymbol {
-    std::string name;
+    std::string_view name; // in the file's bytes: many symbols may share one long name
     uint32_t value = 0;
     uint32_t memoryCode = 0;
-    uint32_t selection = 0;  // the symbol is written only when this is not 0
+    uint32_t selection = 0; // the symbol is written only when this is not 0
 };
 
 // How a CLD file was refused.
@@ -42,11 +43,12 @@ enum class CldStatus {
     BadMagic,
     BadFlags,
     NoOptionalHeader,
-    Truncated,  // a count or offset points past the end of the file
+    Truncated, // a count or offset points past the end of the file
 };
 
-class CCldFile {
-public:
+class CCldFile
+{
+  public:
     static constexpr uint32_t Magic = 0x2C8;
     static constexpr size_t FileHeaderSize = 28;
     static constexpr size_t SectionHeaderSize = 52;
@@ -61,8 +63,10 @@ public:
 
     // The 32-bit big-endian word at a byte offset that Load has checked.
     uint32_t Word(uint64_t offset) const;
+    // The bytes at an offset that Load has checked, for reading many words in a row.
+    const uint8_t* Bytes(uint64_t offset, uint64_t length) const;
 
-private:
+  private:
     bool Fits(uint64_t offset, uint64_t length) const
     {
         return offset <= m_size && length <= m_size - offset;

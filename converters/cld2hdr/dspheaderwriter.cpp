@@ -6,42 +6,97 @@
 #include "headerfile.h"
 #include "headerframe.h"
 
-namespace {
-
-constexpr char HexDigits[] = "0123456789ABCDEF";
-
-// "0x" and two capital hexadecimal digits.
-inline char* PutHex2(char* p, uint32_t byte)
+namespace
 {
-    p[0] = '0';
-    p[1] = 'x';
-    p[2] = HexDigits[(byte >> 4) & 15];
-    p[3] = HexDigits[byte & 15];
-    return p + 4;
-}
+
+// Two capital hexadecimal digits for every byte value, and "0xAB, " padded to eight bytes so
+// that one store writes it.
+struct HexTables {
+    char digits[256][2];
+    char element[256][8];
+
+    HexTables()
+    {
+        constexpr char hex[] = "0123456789ABCDEF";
+        for (unsigned b = 0; b < 256; ++b) {
+            digits[b][0] = hex[b >> 4];
+            digits[b][1] = hex[b & 15];
+            const char text[8] = {'0', 'x', hex[b >> 4], hex[b & 15], ',', ' ', ' ', ' '};
+            std::memcpy(element[b], text, 8);
+        }
+    }
+};
+const HexTables g_hex;
+
+// The longest data line with its CR LF, and a little room that the stores below may spill into.
+constexpr size_t MaxWordLine = 40;
 
 // "0x" and at least six capital hexadecimal digits, as "0x%06X" gives them.
 inline char* PutHex6(char* p, uint32_t value)
 {
-    int digits = 6;
-    while (digits < 8 && (value >> (4 * digits)) != 0)
-        ++digits;
-    *p++ = '0';
-    *p++ = 'x';
-    for (int i = digits - 1; i >= 0; --i)
-        *p++ = HexDigits[(value >> (4 * i)) & 15];
-    return p;
-}
-
-inline char* PutText(char* p, const char* text, size_t length)
-{
-    std::memcpy(p, text, length);
-    return p + length;
+    p[0] = '0';
+    p[1] = 'x';
+    p += 2;
+    if (value >> 24) {
+        if (value >> 28) {
+            std::memcpy(p, g_hex.digits[value >> 24], 2);
+            p += 2;
+        } else {
+            *p++ = g_hex.digits[value >> 24][1];
+        }
+    }
+    std::memcpy(p, g_hex.digits[(value >> 16) & 0xFF], 2);
+    std::memcpy(p + 2, g_hex.digits[(value >> 8) & 0xFF], 2);
+    std::memcpy(p + 4, g_hex.digits[value & 0xFF], 2);
+    return p + 6;
 }
 
 template <size_t N> inline char* PutText(char* p, const char (&text)[N])
 {
-    return PutText(p, text, N - 1);
+    std::memcpy(p, text, N - 1);
+    return p + N - 1;
+}
+
+inline uint32_t BigEndian(const uint8_t* p)
+{
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// "0x12, 0x34, 0x56," of bits 23 to 0: bits 31 to 24 are no part of a DSP word. Each store
+// writes eight bytes; the blanks after the last comma are written over by what follows.
+inline char* PutCharsWord(char* p, uint32_t word)
+{
+    std::memcpy(p, g_hex.element[(word >> 16) & 0xFF], 8);
+    std::memcpy(p + 6, g_hex.element[(word >> 8) & 0xFF], 8);
+    std::memcpy(p + 12, g_hex.element[word & 0xFF], 8);
+    return p + 17;
+}
+
+// "0x123456," and, with an address, " \t/* 0x000100 */".
+inline char* PutLongWord(char* p, uint32_t word, uint32_t address)
+{
+    p = PutHex6(p, word);
+    *p++ = ',';
+    if (address != CDspHeaderWriter::NoAddress) {
+        p = PutText(p, " \t/* ");
+        p = PutHex6(p, address);
+        p = PutText(p, " */");
+    }
+    return p;
+}
+
+// One "\t%s\n" line a word, for the word text that put writes.
+template <typename Put>
+inline char* PutWordLines(char* p, const uint8_t* data, size_t stride, uint32_t n, Put put)
+{
+    for (uint32_t k = 0; k < n; ++k) {
+        *p++ = '\t';
+        p = put(p, BigEndian(data + stride * k), k);
+        p[0] = '\r';
+        p[1] = '\n';
+        p += 2;
+    }
+    return p;
 }
 
 } // namespace
@@ -51,49 +106,48 @@ uint32_t SwapWord(uint32_t word)
     return (word >> 24) | ((word >> 8) & 0xFF00) | ((word << 8) & 0xFF0000) | (word << 24);
 }
 
-CDspHeaderWriter::CDspHeaderWriter(DspWordMode mode, std::FILE* err) : m_mode(mode), m_err(err)
-{
-}
-
-char* CDspHeaderWriter::PutDspWord(char* p, uint32_t word, uint32_t address) const
-{
-    if (m_mode == DspWordMode::Chars) {
-        // Bits 31 to 24 are no part of a DSP word.
-        p = PutHex2(p, (word >> 16) & 0xFF);
-        p = PutText(p, ", ");
-        p = PutHex2(p, (word >> 8) & 0xFF);
-        p = PutText(p, ", ");
-        p = PutHex2(p, word & 0xFF);
-        *p++ = ',';
-        return p;
-    }
-    p = PutHex6(p, word);
-    *p++ = ',';
-    if (address != NoAddress) {
-        p = PutText(p, " \t/* ");
-        p = PutHex6(p, address);
-        p = PutText(p, " */");
-    }
-    return p;
-}
+CDspHeaderWriter::CDspHeaderWriter(DspWordMode mode, std::FILE* err) : m_mode(mode), m_err(err) {}
 
 std::string CDspHeaderWriter::FormatDspWord(uint32_t word, uint32_t address) const
 {
-    char text[64];
-    char* end = PutDspWord(text, word, address);
+    char text[MaxWordLine];
+    char* end =
+        m_mode == DspWordMode::Chars ? PutCharsWord(text, word) : PutLongWord(text, word, address);
     return std::string(text, static_cast<size_t>(end - text));
 }
 
-// "\t%s\n" with the word's text: one data line.
-void CDspHeaderWriter::WriteWordLine(CHeaderFile& file, uint32_t word, uint32_t address) const
+// "\t%s\n" with the word's text, one line a word: count words from the bytes at data, every
+// step-th word, or the first word count times when repeated. With addressed, the words carry
+// their addresses from address on (in long mode).
+void CDspHeaderWriter::WriteWordLines(CHeaderFile& file, const uint8_t* data, uint32_t count,
+                                      uint32_t step, bool repeated, bool addressed,
+                                      uint32_t address) const
 {
-    char* start = file.Reserve(64);
-    char* p = start;
-    *p++ = '\t';
-    p = PutDspWord(p, word, address);
-    *p++ = '\r';
-    *p++ = '\n';
-    file.Commit(static_cast<size_t>(p - start));
+    constexpr uint32_t batch = CHeaderFile::MaxReserve / MaxWordLine;
+    const size_t stride = repeated ? 0 : size_t{step} * 4;
+    uint32_t done = 0;
+    while (done < count) {
+        const uint32_t n = count - done < batch ? count - done : batch;
+        char* start = file.Reserve(size_t{n} * MaxWordLine);
+        const uint8_t* words = data + stride * done;
+        const uint32_t first = address + done;
+        char* p;
+        if (m_mode == DspWordMode::Chars) {
+            p = PutWordLines(start, words, stride, n, [](char* q, uint32_t word, uint32_t) {
+                return PutCharsWord(q, word);
+            });
+        } else if (addressed) {
+            p = PutWordLines(start, words, stride, n, [first](char* q, uint32_t word, uint32_t k) {
+                return PutLongWord(q, word, first + k);
+            });
+        } else {
+            p = PutWordLines(start, words, stride, n, [](char* q, uint32_t word, uint32_t) {
+                return PutLongWord(q, word, NoAddress);
+            });
+        }
+        file.Commit(static_cast<size_t>(p - start));
+        done += n;
+    }
 }
 
 // "\t%s\t/* ADDR = 0x%06X */\n" and its kind, with the value's word text.
@@ -125,13 +179,10 @@ uint32_t CDspHeaderWriter::WriteMemoryBlock(CHeaderFile& file, const CCldFile& c
     const uint32_t count = repeated ? blockLength : size;
     WriteValueLine(file, count, "SIZE");
 
-    if (repeated) {
-        const uint32_t word = cld.Word(firstWord);
-        for (uint32_t i = 0; i < count; ++i)
-            WriteWordLine(file, word, address + i);
-    } else {
-        for (uint32_t i = 0; i < count; ++i)
-            WriteWordLine(file, cld.Word(firstWord + uint64_t{i} * step * 4), address + i);
+    if (count != 0) {
+        // Load has checked every word that is read here.
+        const uint64_t span = repeated ? 4 : (uint64_t{count} - 1) * step * 4 + 4;
+        WriteWordLines(file, cld.Bytes(firstWord, span), count, step, repeated, true, address);
     }
     return 3 + count;
 }
@@ -151,8 +202,7 @@ bool CDspHeaderWriter::WriteDspHeader(const uint8_t* input, size_t size,
 }
 
 void CDspHeaderWriter::WriteDspForm(const CCldFile& cld, CHeaderFile& file,
-                                    const std::string& headerPath,
-                                    const std::string& variableName)
+                                    const std::string& headerPath, const std::string& variableName)
 {
     WriteFrameOpening(file, DspHeaderTitle, headerPath);
     WriteArrayOpening(file, variableName);
@@ -177,8 +227,8 @@ void CDspHeaderWriter::WriteDspForm(const CCldFile& cld, CHeaderFile& file,
             break;
         case DspMemory::L:
             // L memory stores X and Y words in turn, Y first: X takes the odd positions.
-            elements += WriteMemoryBlock(file, cld, 'X', uint64_t{s.dataOffset} + 4, 2,
-                                         s.address, s.size / 2, s.blockLength, repeated);
+            elements += WriteMemoryBlock(file, cld, 'X', uint64_t{s.dataOffset} + 4, 2, s.address,
+                                         s.size / 2, s.blockLength, repeated);
             elements += WriteMemoryBlock(file, cld, 'Y', s.dataOffset, 2, s.address, s.size / 2,
                                          s.blockLength, repeated);
             break;
@@ -267,9 +317,8 @@ bool CDspHeaderWriter::CheckBootSections(const CCldFile& cld, uint32_t& start,
             start = s.address;
             first = false;
         } else if (s.address != start + count) {
-            std::fputs(
-                "ERROR: Only allowed contiguous P memory blocks converting boot files!!!\n",
-                m_err);
+            std::fputs("ERROR: Only allowed contiguous P memory blocks converting boot files!!!\n",
+                       m_err);
             return false;
         }
         count += s.IsRepeated() ? s.blockLength : s.size;
@@ -295,8 +344,7 @@ bool CDspHeaderWriter::WriteBootHeader(const uint8_t* input, size_t size,
 }
 
 bool CDspHeaderWriter::WriteBootForm(const CCldFile& cld, CHeaderFile& file,
-                                     const std::string& headerPath,
-                                     const std::string& variableName)
+                                     const std::string& headerPath, const std::string& variableName)
 {
     uint32_t start = 0, count = 0;
     if (!CheckBootSections(cld, start, count))
@@ -308,14 +356,11 @@ bool CDspHeaderWriter::WriteBootForm(const CCldFile& cld, CHeaderFile& file,
     for (const CldSectionHeader& s : cld.Sections()) {
         if (!s.IsConsidered())
             continue;
-        if (s.IsRepeated()) {
-            const uint32_t word = cld.Word(s.dataOffset);
-            for (uint32_t i = 0; i < s.blockLength; ++i)
-                WriteWordLine(file, word, NoAddress);
-        } else {
-            for (uint32_t i = 0; i < s.size; ++i)
-                WriteWordLine(file, cld.Word(s.dataOffset + uint64_t{i} * 4), NoAddress);
-        }
+        const bool repeated = s.IsRepeated();
+        const uint32_t count = repeated ? s.blockLength : s.size;
+        if (count != 0)
+            WriteWordLines(file, cld.Bytes(s.dataOffset, repeated ? 4 : uint64_t{count} * 4), count,
+                           1, repeated, false, 0);
     }
     file.Text("};\n\n");
     WriteFrameMiddle(file);

@@ -17,8 +17,9 @@ enum class DspWordMode { Chars, Longs };
 // The word with its four bytes in reverse order.
 uint32_t SwapWord(uint32_t word);
 
-class CDspHeaderWriter {
-public:
+class CDspHeaderWriter
+{
+  public:
     // The address that FormatDspWord takes as "no address given".
     static constexpr uint32_t NoAddress = 0xFFFFFF;
 
@@ -47,9 +48,9 @@ public:
     // start address (NoAddress without sections) and the word count.
     bool CheckBootSections(const CCldFile& cld, uint32_t& start, uint32_t& count) const;
 
-private:
-    char* PutDspWord(char* out, uint32_t word, uint32_t address) const;
-    void WriteWordLine(CHeaderFile& file, uint32_t word, uint32_t address) const;
+  private:
+    void WriteWordLines(CHeaderFile& file, const uint8_t* data, uint32_t count, uint32_t step,
+                        bool repeated, bool addressed, uint32_t address) const;
     void WriteValueLine(CHeaderFile& file, uint32_t value, const char* label) const;
     void WriteArrayOpening(CHeaderFile& file, const std::string& variableName) const;
     uint32_t WriteMemoryBlock(CHeaderFile& file, const CCldFile& cld, char letter,

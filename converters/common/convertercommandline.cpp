@@ -3,7 +3,8 @@
 
 #include <cassert>
 
-namespace {
+namespace
+{
 
 bool SameWord(std::string_view a, std::string_view b)
 {

@@ -6,8 +6,9 @@
 #include <string_view>
 #include <vector>
 
-class CConverterCommandLine {
-public:
+class CConverterCommandLine
+{
+  public:
     // knownOptions: the option words of the program in lower case ("quiet", "boot", "long").
     explicit CConverterCommandLine(std::vector<std::string_view> knownOptions);
 
@@ -25,7 +26,7 @@ public:
     const std::optional<std::string>& VariableName() const { return m_positional[2]; }
     bool HasOption(std::string_view word) const;
 
-private:
+  private:
     std::vector<std::string_view> m_known;
     std::vector<bool> m_given;
     std::string m_programName;

@@ -24,10 +24,10 @@ enum ConverterExit : int {
 };
 
 struct ConverterDescription {
-    const char* bannerFormat;         // "%s v1.0 - ...\n" with the program name
-    const char* usageFormat;          // the whole usage text with one "%s" for the program name
-    const char* noInputMessage;       // "ERROR: No ..._filename specified.\n"
-    std::vector<std::string_view> options;  // the option words, lower case
+    const char* bannerFormat;   // "%s v1.0 - ...\n" with the program name
+    const char* usageFormat;    // the whole usage text with one "%s" for the program name
+    const char* noInputMessage; // "ERROR: No ..._filename specified.\n"
+    std::vector<std::string_view> options; // the option words, lower case
 };
 
 // Writes the header from the whole input; false when the input is refused or the header cannot

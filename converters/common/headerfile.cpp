@@ -7,25 +7,83 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
-CHeaderFile::CHeaderFile() : m_buffer(new char[BufferSize]) {}
+CHeaderFile::CHeaderFile() : m_buffer(new (std::nothrow) char[BufferSize]) {}
 
 CHeaderFile::~CHeaderFile()
 {
     // A file that was never closed properly is incomplete.
     if (m_fd >= 0)
         Discard();
+    StopWriter();
+}
+
+bool CHeaderFile::WriteAll(const char* data, size_t left)
+{
+    while (left > 0) {
+        ssize_t n = ::write(m_fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return false;
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void CHeaderFile::WriterLoop()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_pending != 0 || m_stop; });
+        if (m_pending == 0)
+            return;
+        const size_t size = m_pending;
+        const bool skip = m_writeFailed;
+        lock.unlock();
+        // After a failed write the rest only goes nowhere: the file is removed anyway.
+        const bool ok = skip || WriteAll(m_spare.get(), size);
+        lock.lock();
+        if (!ok)
+            m_writeFailed = true;
+        m_pending = 0;
+        m_changed.notify_all();
+    }
+}
+
+void CHeaderFile::StopWriter()
+{
+    if (!m_writer.joinable())
+        return;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_pending == 0; });
+        m_stop = true;
+        m_changed.notify_all();
+    }
+    m_writer.join();
+    if (m_writeFailed)
+        m_failed = true;
 }
 
 bool CHeaderFile::Create(const std::string& path)
 {
     assert(m_fd < 0 && !m_memory && "CHeaderFile::Create called twice");
+    if (!m_buffer)
+        return false;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    struct stat st {};
+    struct stat st {
+    };
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         m_regular = true;
         m_device = st.st_dev;
@@ -41,6 +99,8 @@ bool CHeaderFile::Create(const std::string& path)
 void CHeaderFile::CaptureTo(std::string* memory)
 {
     assert(m_fd < 0 && "CHeaderFile::CaptureTo on an open file");
+    if (!m_buffer)
+        m_buffer.reset(new char[BufferSize]);
     m_memory = memory;
     m_used = 0;
     m_failed = false;
@@ -48,28 +108,41 @@ void CHeaderFile::CaptureTo(std::string* memory)
 
 void CHeaderFile::Flush()
 {
-    const char* data = m_buffer.get();
-    size_t left = m_used;
+    const size_t size = m_used;
     m_used = 0;
+    if (size == 0)
+        return;
     if (m_memory) {
-        m_memory->append(data, left);
+        m_memory->append(m_buffer.get(), size);
         return;
     }
-    while (left > 0 && !m_failed) {
-        ssize_t n = ::write(m_fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            m_failed = true;
-            break;
+    if (m_failed)
+        return;
+    if (!m_writer.joinable() && !m_synchronous) {
+        m_spare.reset(new (std::nothrow) char[BufferSize]);
+        try {
+            if (m_spare)
+                m_writer = std::thread(&CHeaderFile::WriterLoop, this);
+        } catch (const std::system_error&) {
         }
-        if (n == 0) {
-            m_failed = true;
-            break;
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
+        // Without a second buffer or thread the writes simply happen here.
+        m_synchronous = !m_writer.joinable();
     }
+    if (m_synchronous) {
+        if (!WriteAll(m_buffer.get(), size))
+            m_failed = true;
+        return;
+    }
+    // Wait for the writer to give the spare buffer back, then hand it the full one.
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_pending == 0; });
+    if (m_writeFailed) {
+        m_failed = true;
+        return;
+    }
+    std::swap(m_buffer, m_spare);
+    m_pending = size;
+    m_changed.notify_all();
 }
 
 char* CHeaderFile::Reserve(size_t n)
@@ -139,15 +212,17 @@ bool CHeaderFile::Close()
     if (m_fd < 0)
         return false;
     Flush();
+    StopWriter();
     if (m_failed) {
         Discard();
         return false;
     }
-    int fd = m_fd;
+    const bool closed = ::close(m_fd) == 0;
     m_fd = -1;
-    if (::close(fd) != 0) {
-        m_fd = -2;  // closed already; Discard only removes the file
-        Discard();
+    if (!closed) {
+        // A close can report what the writes could not (a full disk on a network file system).
+        m_failed = true;
+        RemoveFile();
         return false;
     }
     return true;
@@ -155,14 +230,21 @@ bool CHeaderFile::Close()
 
 void CHeaderFile::Discard()
 {
+    StopWriter();
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
     m_used = 0;
     m_failed = true;
+    RemoveFile();
+}
+
+void CHeaderFile::RemoveFile()
+{
     // Remove the file only while the path still names the very file we wrote; a device such as
     // /dev/full or a file that someone put in its place meanwhile stays.
-    struct stat st {};
+    struct stat st {
+    };
     if (m_regular && ::lstat(m_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         st.st_dev == m_device && st.st_ino == m_inode)
         ::unlink(m_path.c_str());

@@ -3,7 +3,8 @@
 
 #include "headerfile.h"
 
-namespace {
+namespace
+{
 
 // " * text", blanks up to column 79 and "*" in column 80.
 void WriteBoxLine(CHeaderFile& file, std::string_view text)

@@ -3,14 +3,38 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 CInputFile::~CInputFile()
 {
+    Release();
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+// The buffer comes straight from the system, in huge pages where it may: filling megabytes of
+// small pages one fault at a time costs more than reading the file.
+bool CInputFile::Allocate(size_t size)
+{
+    constexpr size_t huge = size_t{2} << 20;
+    const size_t mapped = (size + huge - 1) / huge * huge;
+    void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return false;
+    ::madvise(p, mapped, MADV_HUGEPAGE);
+    m_data = static_cast<uint8_t*>(p);
+    m_mapped = mapped;
+    return true;
+}
+
+void CInputFile::Release()
+{
+    if (m_data)
+        ::munmap(m_data, m_mapped);
+    m_data = nullptr;
+    m_mapped = 0;
 }
 
 InputResult CInputFile::Read(const std::string& path)
@@ -20,7 +44,8 @@ InputResult CInputFile::Read(const std::string& path)
     if (fd < 0)
         return InputResult::CannotOpen;
     m_fd = fd;
-    struct stat st {};
+    struct stat st {
+    };
     if (::fstat(fd, &st) != 0)
         return InputResult::CannotGetSize;
     if (!S_ISREG(st.st_mode))
@@ -33,23 +58,22 @@ InputResult CInputFile::Read(const std::string& path)
     if (st.st_size <= 0 || static_cast<uint64_t>(st.st_size) > MaxSize)
         return InputResult::CannotGetSize;
     const size_t size = static_cast<size_t>(st.st_size);
-    m_data.reset(new (std::nothrow) uint8_t[size]);
-    if (!m_data)
+    if (!Allocate(size))
         return InputResult::CannotRead;
 
     // A read may deliver less than asked; go on until the whole file is in.
     size_t done = 0;
     while (done < size) {
-        ssize_t n = ::read(fd, m_data.get() + done, size - done);
+        ssize_t n = ::read(fd, m_data + done, size - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            m_data.reset();
+            Release();
             return InputResult::CannotRead;
         }
         if (n == 0) {
             // The file became shorter than its size said.
-            m_data.reset();
+            Release();
             return InputResult::CannotRead;
         }
         done += static_cast<size_t>(n);

@@ -3,18 +3,18 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 enum class InputResult {
     Ok,
-    CannotOpen,     // missing, unreadable, or not a regular file
-    CannotGetSize,  // empty, or too large for the 32-bit sizes of the headers
-    CannotRead,     // a read failed, the file shrank, or no memory for it
+    CannotOpen,    // missing, unreadable, or not a regular file
+    CannotGetSize, // empty, or too large for the 32-bit sizes of the headers
+    CannotRead,    // a read failed, the file shrank, or no memory for it
 };
 
-class CInputFile {
-public:
+class CInputFile
+{
+  public:
     // The headers count bytes and words in 32 bits; a larger input cannot be described.
     static constexpr uint64_t MaxSize = 0xFFFFFFFFull;
 
@@ -24,11 +24,15 @@ public:
     CInputFile& operator=(const CInputFile&) = delete;
 
     InputResult Read(const std::string& path);
-    const uint8_t* Data() const { return m_data.get(); }
+    const uint8_t* Data() const { return m_data; }
     size_t Size() const { return m_size; }
 
-private:
-    int m_fd = -1;  // stays open until the program ends
-    std::unique_ptr<uint8_t[]> m_data;
+  private:
+    bool Allocate(size_t size);
+    void Release();
+
+    int m_fd = -1; // stays open until the program ends
+    uint8_t* m_data = nullptr;
+    size_t m_mapped = 0; // the size of the mapping that holds the data
     size_t m_size = 0;
 };

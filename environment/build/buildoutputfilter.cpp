@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string_view>
 #include <strings.h>
 
 const char* const CBuildOutputFilter::s_patterns[13] = {
@@ -193,10 +194,15 @@ void CBuildOutputFilter::ReportPending()
 int CBuildOutputFilter::FilterLine(const std::string& line, int state)
 {
     const auto& patterns = Patterns();
+    // A form feed inside the line starts a new line for the expressions ("^" matches after
+    // it), and a NUL byte ends the texts that the quick tests compare: such a line goes to
+    // every expression.
+    const bool quickTests =
+        line.find_first_of(std::string_view("\f\0", 2)) == std::string::npos;
     boost::smatch match;
     int found = -1;
     for (int i = 0; i < static_cast<int>(patterns.size()); ++i) {
-        if (MayMatch(i, line) && Search(line, match, patterns[i])) {
+        if ((!quickTests || MayMatch(i, line)) && Search(line, match, patterns[i])) {
             found = i;
             break;
         }

@@ -13,6 +13,9 @@ public:
     // The words are separated by blanks.
     CKeywordTable(std::string_view words, CaseRule rule);
     CKeywordTable(const std::vector<std::string>& words, CaseRule rule);
+    // The lookup set points into the word list: a copy would point into the original.
+    CKeywordTable(const CKeywordTable&) = delete;
+    CKeywordTable& operator=(const CKeywordTable&) = delete;
 
     bool Contains(const char* word, int length) const;
     int GetSize() const { return static_cast<int>(m_words.size()); }

@@ -235,7 +235,9 @@ bool CTextBuffer::CreateEmpty(int style)
 void CTextBuffer::Clear()
 {
     m_lines.RemoveAll();
-    m_undo.clear();
+    // The positions go with the records: a history position above an empty record array would
+    // let Undo and the undo text read records that are gone.
+    ResetHistory();
     m_initialized = false;
     m_lastChange = {-1, -1};
 }
@@ -318,10 +320,8 @@ bool CTextBuffer::Load(const std::string& path, int style)
 
 bool CTextBuffer::Save(const std::string& path, int style, bool clearModified)
 {
-    // A buffer that holds no text (never filled, or cleared) has nothing to write: saving it would
-    // empty the file.
-    if (!m_initialized)
-        return false;
+    // A buffer without lines (never filled, or cleared) writes an empty file, as one empty line
+    // does.
     std::string target;
     if (!ResolveSaveTarget(path, target))
         return false;
@@ -329,6 +329,9 @@ bool CTextBuffer::Save(const std::string& path, int style, bool clearModified)
     const bool exists = ::stat(target.c_str(), &old) == 0;
     // Renaming over a pipe or a device would replace it with a plain file.
     if (exists && !S_ISREG(old.st_mode))
+        return false;
+    // A write-protected file is not replaced: the rename would get round its protection.
+    if (exists && ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
         return false;
 
     std::string tempName;
@@ -661,9 +664,10 @@ void CTextBuffer::RecordUndo(bool insertion, TextPos start, TextPos end, std::st
         size_t drop = 1;
         while (drop < m_undo.size() && !(m_undo[drop].flags & UNDO_GROUP_START))
             ++drop;
-        if (drop == m_undo.size()) {
-            // One group fills the whole history: only its oldest record goes, and what is left of
-            // the group starts there, so Undo stops at the oldest record still known.
+        if (drop == m_undo.size() && !m_nextStartsGroup) {
+            // One group that is still growing fills the whole history: only its oldest record
+            // goes, and what is left of the group starts there, so Undo stops at the oldest
+            // record still known. A new group pushes the whole old one out.
             drop = 1;
         }
         m_undo.erase(m_undo.begin(), m_undo.begin() + static_cast<long>(drop));

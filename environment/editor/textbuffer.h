@@ -83,8 +83,8 @@ public:
     // Loads a file. On failure the buffer keeps the text, history and state it had.
     bool Load(const std::string& path, int style = LineEndDetect);
     // Writes the text into a temporary file beside the target and renames it over the target;
-    // a failed save leaves the target as it was. style -1 keeps the buffer's style. A buffer
-    // that holds no text (not initialised) is not saved.
+    // a failed save leaves the target as it was, and a write-protected target is refused. style
+    // -1 keeps the buffer's style. An empty buffer writes an empty file.
     bool Save(const std::string& path, int style = LineEndDetect, bool clearModified = true);
     bool IsInitialized() const { return m_initialized; }
 

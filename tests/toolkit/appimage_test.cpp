@@ -4,6 +4,7 @@
 #include "coldfireapp.h"
 #include "elffixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -291,6 +292,35 @@ TEST(ElfImageTest, RefusesEveryFaultyFile)
     }
 }
 
+TEST(ElfImageTest, EntryMustLieMoreThan12BytesAboveTheLowAddress)
+{
+    // The marker and the model/build word sit 12 and 8 bytes before the entry wherever it is; an
+    // entry 12 bytes above the low address would find them at the very start of the image and is
+    // still refused, one byte further up it is taken.
+    struct Case {
+        uint32_t entryOffset;
+        bool accepted;
+    };
+    for (const Case c : {Case{12, false}, Case{13, true}}) {
+        SCOPED_TRACE("entry at low address + " + std::to_string(c.entryOffset));
+        ElfFixture elf = ElfFixture::Application(0, 0);
+        elf.m_entry = 0x40000000 + c.entryOffset;
+        std::vector<uint8_t>& text = elf.m_sections[0].data;
+        std::fill(text.begin(), text.begin() + 16, 0);
+        PutBig32(text, c.entryOffset - 12, APP_MARKER_RELEASE);
+        // Bits 24 to 31 of the word are neither model nor build.
+        PutBig32(text, c.entryOffset - 8, 0xFF5432A0);
+        ElfResult r = ReadElf(elf.Build());
+        EXPECT_EQ(r.ok, c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(r.image.m_kind, IMAGE_KIND_RELEASE);
+            EXPECT_EQ(r.image.m_model, MODEL_IMFS);
+            EXPECT_EQ(r.image.m_osBuild, 0x5432);
+            EXPECT_EQ(r.image.m_entry, 0x4000000Du);
+        }
+    }
+}
+
 TEST(AppImageTest, UnreadableOrEmptyFileLeavesTheRecordAsItWas)
 {
     std::string folder = MakeTestFolder("appimage");
@@ -326,6 +356,9 @@ TEST(AppImageTest, UnreadableOrEmptyFileLeavesTheRecordAsItWas)
     EXPECT_EQ(image.m_kind, 0u);
     EXPECT_EQ(image.m_lowAddress, 0xFFFFFFFFu);
     EXPECT_EQ(image.m_checksum, 1u);
+    EXPECT_EQ(std::string(image.m_ident, IMAGE_IDENT_SIZE), std::string(IMAGE_IDENT_FILL));
+    // The header text is the one record field a reset leaves alone.
+    EXPECT_EQ(image.HeaderText(), header);
     std::filesystem::remove_all(folder);
 }
 

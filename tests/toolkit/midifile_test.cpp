@@ -100,7 +100,9 @@ protected:
 
 TEST_F(MidiFileTest, WritesTheExpectedFilesForTinyImages)
 {
-    for (uint32_t size : {0u, 7u, 112u, 113u}) {
+    // Every file goes to the same path, a shorter one after a longer one: the writer replaces
+    // what was there.
+    for (uint32_t size : {113u, 0u, 112u, 7u}) {
         SCOPED_TRACE("image of " + std::to_string(size) + " bytes");
         const CAppImage image = ExpectedImage(size);
         const std::string path = m_folder + "/out.mid";
@@ -449,6 +451,13 @@ TEST(MidiReaderTest, RefusesEveryFaultyFile)
              e[e.size() - 2] = 0x7F;
          }),
          true},
+        {"a delta time of two bytes",
+         onParts([](MidiParts& p) {
+             auto& e = p.events[0];
+             e.erase(e.begin());
+             e.insert(e.begin(), {0x81, 0x00});
+         }),
+         true},
         {"track length beyond the file is clamped",
          [](auto& f) { f[18] = f[19] = f[20] = f[21] = 0xFF; }, true},
         {"shorter than the fixed parts", [](auto& f) { f.resize(53); }, false},
@@ -534,6 +543,22 @@ TEST(MidiReaderTest, RefusesEveryFaultyFile)
         c.edit(file);
         EXPECT_EQ(ReadBytes(file), c.accepted);
     }
+}
+
+TEST(MidiReaderTest, RefusesDataBeyondTheImageSizeInWholeGroups)
+{
+    // An image of 112 bytes has room for 8 more in its buffer, enough for one more group of 7;
+    // the reader still refuses that group, and takes the file without it.
+    const std::vector<uint8_t> good = ReadFile(kData + "/midi/image112.mid");
+    MidiParts parts = MidiParts::Split(good);
+    ASSERT_EQ(parts.events.size(), 3u);
+    std::vector<uint8_t> extra = {0x40, 0xF0, 0x11};
+    extra.insert(extra.end(), MIDI_SYSEX_PREFIX, MIDI_SYSEX_PREFIX + sizeof MIDI_SYSEX_PREFIX);
+    extra.insert(extra.end(), {0x02, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x00, 0x00, 0xF7});
+    Reseal(extra);
+    EXPECT_TRUE(ReadBytes(parts.Join()));
+    parts.events.insert(parts.events.begin() + 2, extra);
+    EXPECT_FALSE(ReadBytes(parts.Join()));
 }
 
 TEST(MidiReaderTest, UnpacksGroupsIntoTheRoomGiven)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sys/resource.h>
 #include <thread>
 
 #include "linktestsupport.h"
@@ -273,6 +275,8 @@ TEST_F(SerialParserTest, StartAndStop)
 {
     // A port that cannot be opened, or is held, gives false.
     RecordingLink link;
+    TempFolder folder;
+    ScopedPortName missing(9, folder.File("no-such-device"));   // whatever this machine has
     EXPECT_FALSE(link.StartLink(m_owner.Owner(), "COM9"));
     EXPECT_FALSE(link.IsOpen());
     CSerialPort holder;
@@ -301,6 +305,43 @@ TEST_F(SerialParserTest, StartAndStop)
     link.SendNextPacket();
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Starts a link with address space for little more than what the process has now, so a thread's
+// stack no longer fits (the limit binds root as well); exits 0 when the start failed cleanly.
+[[noreturn]] void StartWithoutRoomForAThread(CSerialParser::Owner owner)
+{
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit old {};
+    if (pages <= 0 || getrlimit(RLIMIT_AS, &old) != 0)
+        std::_Exit(2);
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                     (2u << 20);
+    RecordingLink link;
+    if (setrlimit(RLIMIT_AS, &tight) != 0)
+        std::_Exit(3);
+    bool started = link.StartLink(std::move(owner), "COM2");
+    bool open = link.IsOpen();
+    setrlimit(RLIMIT_AS, &old);
+    // With room again the same link starts.
+    bool later = link.StartLink([](const LinkNotification&) {}, "COM2");
+    link.StopLink();
+    std::_Exit(!started && !open && later ? 0 : 1);
+}
+#endif
+
+TEST_F(SerialParserTest, NoThreadForTheListenerMeansNoLink)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own memory needs room that this test takes away";
+#else
+    // In a fresh process: one that ran threads before keeps their stacks for new ones.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(StartWithoutRoomForAThread(m_owner.Owner()), ::testing::ExitedWithCode(0), "");
+#endif
+}
+
 TEST_F(SerialParserTest, NotificationsComeForWholeMessagesAndAcknowledgementsOnly)
 {
     RecordingLink link;
@@ -326,14 +367,16 @@ TEST_F(SerialParserTest, APacketWriteNeverBlocksForGood)
     int side = open(m_pty.Device().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(side, 0);
     Bytes filler(4096, 0);
-    // The terminal moves bytes along in the background: fill until it stays full.
-    for (bool wrote = true; wrote;) {
-        wrote = false;
+    // The terminal moves bytes along in the background, late on a busy machine: fill until it
+    // has stayed full for three rounds in a row.
+    for (int quiet = 0; quiet < 3;) {
+        bool wrote = false;
         for (size_t chunk : {size_t(4096), size_t(256), size_t(1)}) {
             while (write(side, filler.data(), chunk) > 0)
                 wrote = true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        quiet = wrote ? 0 : quiet + 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     Bytes packet(LINK_MAX_PAYLOAD, 0x01);
     auto start = Clock::now();

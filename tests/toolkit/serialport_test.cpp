@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <thread>
 
 #include "linktestsupport.h"
@@ -87,6 +88,23 @@ TEST_F(SerialPortTest, OpenIsExclusiveAndCloseIsRepeatable)
     EXPECT_EQ(port.Close(), 0u);
     EXPECT_EQ(CSerialPort::ProbePort("COM3"), 0);
     EXPECT_EQ(other.Open("COM3", 2048, 2048), 0u);
+}
+
+TEST_F(SerialPortTest, APortAnotherProgramHoldsExclusivelyCountsAsHeld)
+{
+    // Programs that know no flock claim a terminal with TIOCEXCL; it binds everybody but root.
+    if (geteuid() == 0)
+        GTEST_SKIP() << "an exclusive terminal still opens for root";
+    int other = open(m_pty.Device().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
+    EXPECT_EQ(CSerialPort::ProbePort("COM3"), 2);
+    CSerialPort port;
+    EXPECT_EQ(port.Open("COM3", 2048, 2048), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(port.IsOpen());
+    ASSERT_EQ(ioctl(other, TIOCNXCL), 0);
+    close(other);
+    EXPECT_EQ(CSerialPort::ProbePort("COM3"), 0);
 }
 
 TEST_F(SerialPortTest, ProbeTellsMissingHeldAndUnusablePorts)
@@ -211,6 +229,7 @@ TEST_F(SerialPortTest, SetupChangesLineSettingsAndRefusesWhatItCannotDo)
         {57600, 4, NOPARITY, ONESTOPBIT, EINVAL},
         {57600, 8, 5, ONESTOPBIT, EINVAL},
         {57600, 8, NOPARITY, ONE5STOPBITS, EINVAL},   // one and a half only with five bits
+        {57600, 5, NOPARITY, TWOSTOPBITS, EINVAL},    // and two never with five
         {57600, 8, NOPARITY, 3, EINVAL},
     };
     // A pseudo-terminal keeps the baud rate and the stop bits but always frames 8 bits without
@@ -247,6 +266,21 @@ TEST_F(SerialPortTest, HandshakingAndReadModes)
     EXPECT_EQ(port.SetupHandshaking(-1), E_INVALIDARG);
     EXPECT_EQ(port.GetLastError(), E_INVALIDARG);
     EXPECT_EQ(port.GetHandshaking(), HANDSHAKE_XONXOFF);
+    // Every getter clears the error of the operation before it when it succeeds.
+    std::vector<std::pair<const char*, std::function<void()>>> getters = {
+        {"GetBaudRate", [&] { port.GetBaudRate(); }},
+        {"GetDataBits", [&] { port.GetDataBits(); }},
+        {"GetParity", [&] { port.GetParity(); }},
+        {"GetStopBits", [&] { port.GetStopBits(); }},
+        {"GetHandshaking", [&] { port.GetHandshaking(); }},
+        {"GetMask", [&] { port.GetMask(); }},
+        {"GetEventChar", [&] { port.GetEventChar(); }},
+    };
+    for (auto& [name, get] : getters) {
+        ASSERT_EQ(port.SetupHandshaking(3), E_INVALIDARG);
+        get();
+        EXPECT_EQ(port.GetLastError(), 0u) << name;
+    }
 
     // Mode 0: a read gives what is there, possibly nothing, at once.
     uint8_t buf[8] = {};
@@ -258,13 +292,14 @@ TEST_F(SerialPortTest, HandshakingAndReadModes)
     EXPECT_EQ(port.Read(buf, 1, &got, 5000), 0u);
     EXPECT_EQ(got, 0u);
     m_pty.Write({1, 2, 3});
-    m_pty.Quiet(50);
+    ASSERT_EQ(port.WaitEvent(5000), 0u);   // the three bytes travel together
     EXPECT_EQ(port.Read(buf, 8, &got), 0u);
     EXPECT_EQ(got, 3u);
 
     // Mode 1: the whole count, or 1460 with what did arrive.
     ASSERT_EQ(port.SetupReadTimeouts(READ_WAIT_FOR_ALL), 0u);
     m_pty.Write({4, 5});
+    ASSERT_EQ(port.WaitEvent(5000), 0u);
     EXPECT_EQ(port.Read(buf, 4, &got, 150), ERROR_TIMEOUT);
     EXPECT_EQ(got, 2u);
     std::thread late([&] {
@@ -291,12 +326,17 @@ TEST_F(SerialPortTest, WaitEventReportsDataMaskChangesWakeUpsAndTimeOuts)
     EXPECT_EQ(port.Purge(), 0u);
     EXPECT_EQ(port.WaitEvent(50), ERROR_TIMEOUT);  // the purge dropped the byte
 
-    // A mask change on another thread ends a pending wait, with no event.
+    // A mask change on another thread ends a pending wait, with no event. A change made before
+    // the wait began does not count, so the other thread repeats it until the wait has ended.
+    std::atomic<bool> waited{false};
     std::thread other([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        port.SetMask(EV_RXCHAR);
+        while (!waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            port.SetMask(EV_RXCHAR);
+        }
     });
     EXPECT_EQ(port.WaitEvent(5000), 0u);
+    waited = true;
     other.join();
     EXPECT_EQ(port.GetLastEvent(), 0u);
 

@@ -382,7 +382,8 @@ private:
         uint8_t type = packet[1];
         bool standaloneHello = length == 3 && type == PKT_LAST_FRAGMENT && packet[2] == CMD_HELLO &&
                                m_message.empty();
-        if (standaloneHello && !m_opt.resultAt.count(command))
+        // The sync goes before the first packet of every answer to a HELLO, whatever the answer.
+        if (standaloneHello)
             SendSync();
         if (m_opt.dropAck.count(number)) {
             Log("fault drop-ack %ld", number);

@@ -138,6 +138,8 @@ TEST_F(SimUnitTest, EveryFaultEndsTheDownloadAsTheProtocolSays)
         {"no fault", {}, -1, true, -1, false, blocks},
         {"bad data at the first block", {"--result-at", "3:2"}, -1, false, 2, false, 0},
         {"bad model at the header", {"--result-at", "2:5"}, -1, false, 5, false, 0},
+        // The sync still comes first, so the host hears the answer.
+        {"a result in answer to the hello", {"--result-at", "1:5"}, -1, false, 5, false, 0},
         {"unknown failure at the end", {"--result-at", endCommand + ":9"}, -1, false, 9, false, blocks},
         {"silence from the second block", {"--silent-from", "4"}, -1, false, -1, true, 1},
         {"no sync", {"--no-sync"}, -1, false, -1, true, 0},
@@ -158,7 +160,11 @@ TEST_F(SimUnitTest, EveryFaultEndsTheDownloadAsTheProtocolSays)
         SCOPED_TRACE(c.what);
         StartUnit(c.args);
         DownloadLink link;
-        DownloadOutcome outcome = RunDownload(link, kPort, synthetic.image, 600, c.cancelAfterBlocks);
+        // A download that should time out waits 1.5 s of silence; one that should not gets the
+        // dialog's 3 s, so a busy machine does not end it early.
+        int watchdogMs = c.timedOut ? 1500 : 3000;
+        DownloadOutcome outcome =
+            RunDownload(link, kPort, synthetic.image, watchdogMs, c.cancelAfterBlocks);
         ASSERT_TRUE(outcome.started);
         EXPECT_EQ(outcome.ok, c.ok);
         EXPECT_EQ(outcome.result, c.result);
@@ -213,7 +219,7 @@ TEST_F(SimUnitTest, TheUnitRefusesDamagedDownloads)
         c.damage(copy);
         StartUnit({});
         DownloadLink link;
-        DownloadOutcome outcome = RunDownload(link, kPort, copy, 1500);
+        DownloadOutcome outcome = RunDownload(link, kPort, copy);
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.result, RESULT_BAD_DATA);
         EXPECT_EQ(CountLines(TranscriptText(), "download bad"), 1);
@@ -323,7 +329,8 @@ TEST_F(SimUnitTest, AnAbortStopsFlashProgramming)
 {
     SyntheticImage synthetic(3000);
     ASSERT_TRUE(synthetic.ok);
-    StartUnit({"--flash-steps", "20", "--flash-step-ms", "40"});
+    // Two seconds of programming: the abort lands long before the end, even on a busy machine.
+    StartUnit({"--flash-steps", "50", "--flash-step-ms", "40"});
     {
         DownloadLink link(DownloadLink::Target::Flash);
         ASSERT_TRUE(RunDownload(link, kPort, synthetic.image, 3000, -1, DownloadLink::Target::Flash).ok);
@@ -346,7 +353,7 @@ TEST_F(SimUnitTest, AnAbortStopsFlashProgramming)
     owner.PumpFor(link, 200);
     for (const LinkNotification& n : owner.Kept())
         EXPECT_NE(n.code, RPL_FLASH_DONE);
-    EXPECT_LT(steps(), 20);
+    EXPECT_LT(steps(), 50);
 }
 
 // Talks as the console's link does: every message and acknowledgement is a sign of life, console

@@ -166,6 +166,37 @@ TEST_F(BuildOutputFilterTest, PatternsAsATable)
     }
 }
 
+TEST_F(BuildOutputFilterTest, FormFeedAndNulBytesMatchAsTheExpressionsSay)
+{
+    // A form feed starts a new line for "^"; "." takes a NUL byte like any other.
+    struct Case {
+        std::string line;
+        int kind;
+        int lineNumber;
+        std::string text;
+    } cases[] = {
+        {"junk\fIn file included from a.h:3:", 3, 3, ""},
+        {"junk\fmake: *** No targets.  Stop.", 1, 0, ""},
+        {"junk\fCompiling \"main.c\"", 0, 0, ""},
+        {"junk\f**** 1 [a.asm 2]: ERROR --- e", 1, 2, "e"},
+        {std::string("a\0b.c:12: warning: w", 20), 2, 12, "w"},
+        {std::string("main.c\0:(.text+0x1a): undefined reference to `f'", 48), 1, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        CMemoryLineSink view;
+        CRecordingReceiver receiver(&view);
+        FilterRun run = RunBuildFilter(c.line + "\n", view, receiver);
+        ASSERT_EQ(receiver.Records().size(), 1u);
+        const COutputInfo info = receiver.Records()[0];
+        EXPECT_EQ(info.kind, c.kind);
+        EXPECT_EQ(info.line, c.lineNumber);
+        EXPECT_EQ(info.text, c.text);
+        EXPECT_EQ(info.item, 0);
+        EXPECT_EQ(run.warnings, c.kind == 2 ? 1u : 0u);
+    }
+}
+
 TEST_F(BuildOutputFilterTest, FileNamesGoThroughTheMounts)
 {
     CTempDir dir;

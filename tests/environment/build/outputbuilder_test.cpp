@@ -14,10 +14,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace buildtest;
@@ -230,7 +233,7 @@ TEST_F(OutputBuilderTest, StopBuildEndsMakeAndEverythingItStarted)
     builder.StopBuild();
     ASSERT_TRUE(WaitForEnd(builder, std::chrono::seconds(5)));
     const auto took = std::chrono::steady_clock::now() - stopped;
-    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_LT(took, std::chrono::seconds(1));
 
     EXPECT_EQ(Last(m_view, 1), "");
     EXPECT_EQ(Last(m_view), kCancelLine);
@@ -259,6 +262,29 @@ TEST_F(OutputBuilderTest, StopRightAfterTheStartIsNotLost)
     EXPECT_TRUE(NoneLeft(0, "sleep 32.5"));
 }
 
+TEST_F(OutputBuilderTest, TheKitsMakeRewritesTwoFormsAndKeepsMakesStatus)
+{
+    WriteFile(m_dir.File("fails/makefile"),
+              "all:\n\t@echo \"a.c:3: note: declared here\"\n\t@echo \"a.c:4: warning: w\"\n"
+              "\t@false\n");
+    // In the user's language, make would end its lines otherwise ("Fehler 1").
+    const std::string command = "cd '" + m_dir.File("fails") +
+                                "' && LC_ALL=C.UTF-8 LANGUAGE=de '" +
+                                std::string(OSTRAKINE_SDK_DIR) +
+                                "/bin/coldfire/make.exe' -s 2>&1; echo \"status $?\"";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    ::pclose(pipe);
+    EXPECT_EQ(output, "a.c(3): note: declared here\n"
+                      "a.c:4: warning: w\n"
+                      "make: *** [all] Error 1\n"
+                      "status 2\n");
+}
+
 TEST_F(OutputBuilderTest, AFailedWaitEndsTheBuildAsAFailureWithItsSummary)
 {
     UseConfiguration("Ostrakine Debug", std::string(OSTRAKINE_SDK_DIR) + "/bin/coldfire/make.exe",
@@ -278,9 +304,8 @@ protected:
     void SetUp() override
     {
         OutputBuilderTest::SetUp();
-        std::string reason;
-        if (!LinkKit(reason))
-            GTEST_SKIP() << reason;
+        if (!s_linkProblem.empty())
+            GTEST_SKIP() << s_linkProblem;
         ::setenv("OSTRAKINE_OUTPUT", m_dir.File("output").c_str(), 1);
         // As start-up makes them: the make program's path through the mounts.
         const std::string make = TranslateCygwinPath("/Ostrakine.sdk/bin/coldfire/make.exe");
@@ -301,35 +326,84 @@ protected:
         OutputBuilderTest::TearDown();
     }
 
-    // "/Ostrakine.sdk" must lead to the stand-in kit; only root may make the link.
-    static bool LinkKit(std::string& reason)
-    {
-        const fs::path kit = fs::canonical(OSTRAKINE_SDK_DIR);
-        std::error_code error;
-        if (fs::equivalent("/Ostrakine.sdk", kit, error))
-            return true;
-        if (::geteuid() != 0) {
-            reason = "\"/Ostrakine.sdk\" does not lead to the stand-in kit, and only root may "
-                     "make the link";
-            return false;
+    // "/Ostrakine.sdk" leads to the stand-in kit while the suite runs, and is put back as it
+    // was found afterwards. Test programs of other build folders that need the link take
+    // turns: each holds a lock on the root folder while its link is in place.
+    static void SetUpTestSuite() { s_linkProblem = s_link.Make(); }
+    static void TearDownTestSuite() { s_link.Restore(); }
+
+    class CKitLink {
+    public:
+        // Empty when the link leads to the kit, else why it does not.
+        std::string Make()
+        {
+            m_lock = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            bool locked = false;
+            for (int i = 0; m_lock >= 0 && i < 3000 && !locked; ++i) {
+                locked = ::flock(m_lock, LOCK_EX | LOCK_NB) == 0;
+                if (!locked)
+                    ::usleep(100000);
+            }
+            if (!locked)
+                return "another test program keeps \"/Ostrakine.sdk\" busy";
+            const fs::path kit = fs::canonical(OSTRAKINE_SDK_DIR);
+            std::error_code error;
+            if (fs::equivalent(kPath, kit, error))
+                return {};
+            if (::geteuid() != 0)
+                return "\"/Ostrakine.sdk\" does not lead to the stand-in kit, and only root may "
+                       "make the link";
+            m_existed = fs::is_symlink(fs::symlink_status(kPath, error));
+            if (m_existed)
+                m_previous = fs::read_symlink(kPath, error);
+            else if (fs::exists(fs::symlink_status(kPath, error)))
+                return "\"/Ostrakine.sdk\" exists and is no link; it is left alone";
+            if (!Point(kit))
+                return "cannot make the link \"/Ostrakine.sdk\"";
+            m_changed = true;
+            return {};
         }
-        if (fs::exists("/Ostrakine.sdk", error) && !fs::is_symlink("/Ostrakine.sdk", error)) {
-            reason = "\"/Ostrakine.sdk\" exists and is no link; it is left alone";
-            return false;
+
+        void Restore()
+        {
+            if (m_changed) {
+                std::error_code error;
+                if (m_existed)
+                    Point(m_previous);
+                else
+                    fs::remove(kPath, error);
+                m_changed = false;
+            }
+            if (m_lock >= 0)
+                ::close(m_lock);
+            m_lock = -1;
         }
-        // Made beside and renamed over, so that a build running elsewhere never sees no link.
-        const std::string temporary = "/Ostrakine.sdk.link-" + std::to_string(::getpid());
-        fs::remove(temporary, error);
-        fs::create_directory_symlink(kit, temporary, error);
-        if (!error)
-            fs::rename(temporary, "/Ostrakine.sdk", error);
-        if (error) {
+
+    private:
+        // Made beside and renamed over, so that "/Ostrakine.sdk" is never missing meanwhile.
+        static bool Point(const fs::path& target)
+        {
+            const std::string temporary = std::string(kPath) + ".link-" +
+                                          std::to_string(::getpid());
+            std::error_code error;
             fs::remove(temporary, error);
-            reason = "cannot make the link \"/Ostrakine.sdk\"";
-            return false;
+            fs::create_symlink(target, temporary, error);
+            if (!error)
+                fs::rename(temporary, kPath, error);
+            if (error)
+                fs::remove(temporary, error);
+            return !error;
         }
-        return true;
-    }
+
+        static constexpr const char* kPath = "/Ostrakine.sdk";
+        int m_lock = -1;
+        bool m_changed = false;
+        bool m_existed = false;
+        fs::path m_previous;
+    };
+
+    static CKitLink s_link;
+    static std::string s_linkProblem;
 
     // The wizard's starter files with the title filled in, every line ended by CR LF.
     void WriteProject(const std::string& title)
@@ -382,6 +456,9 @@ protected:
 
     std::string m_project;
 };
+
+StandInBuildTest::CKitLink StandInBuildTest::s_link;
+std::string StandInBuildTest::s_linkProblem;
 
 TEST_F(StandInBuildTest, BuildRebuildAllAndClean)
 {
@@ -454,6 +531,23 @@ TEST_F(StandInBuildTest, CompilerErrorAndWarningPointAtTheirLines)
     EXPECT_EQ(m_view.Images()[errors[0].item], 1);
     EXPECT_EQ(m_view.Images()[warnings[0].item], 2);
     EXPECT_EQ(Last(m_view), "Results: 1 Error(s), 1 Warning(s)");
+}
+
+TEST_F(StandInBuildTest, AWarningWithACompilerNoteAloneSucceeds)
+{
+    // The compiler adds a note (the parameter's declaration in the kit's header) to the
+    // warning; the note is no error.
+    ReplaceLine("main.c", 42, "\tpanel_out_lcd_print(panel, 1, 0, 5);");
+    COutputBuilder builder;
+    EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, Prj(), m_view, m_receiver), 0);
+    EXPECT_TRUE(Records(1).empty());
+    std::vector<COutputInfo> warnings = Records(2);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].file, m_project + "/main.c");
+    EXPECT_EQ(warnings[0].line, 42);
+    EXPECT_TRUE(m_view.WaitForLine("ostrakine.h(", std::chrono::seconds(0)));
+    EXPECT_EQ(Last(m_view), "Results: 0 Error(s), 1 Warning(s)");
+    EXPECT_TRUE(fs::exists(Elf("debug")));
 }
 
 TEST_F(StandInBuildTest, AssemblerMessagesPointIntoTheDspFolder)

@@ -73,8 +73,9 @@ TEST_F(ProfileMapTest, TheStoredActiveNameComesBackOnlyWhenItNamesAConfiguration
         map.SetActiveProfile("Ostrakine Release");
         EXPECT_TRUE(map.SaveActiveProfile());
     }
-    EXPECT_EQ(registry::GetString(RegHive::CurrentUser, CProfileMap::GetRegistryKey(),
-                                  "ActiveProfile"),
+    const std::string key =
+        "Software\\Pellwick\\Ostrakine Development Environment\\Profiles";
+    EXPECT_EQ(registry::GetString(RegHive::CurrentUser, key, "ActiveProfile"),
               "Ostrakine Release");
 
     struct Case {

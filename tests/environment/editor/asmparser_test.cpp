@@ -33,6 +33,10 @@ TEST(AsmParser, ColoursOfSingleLines)
         {"case does not matter", "MOVE Move move", "KKKKoKKKKoKKKK"},
         {"memory-space prefix with an address", "p:$100", "ooNNNN"},
         {"label", "start: nop", ".....ooKKK"},
+        // Any word that starts with a memory-space letter and stands before a colon counts as a
+        // prefix, a label included; a mnemonic or directive is classified first.
+        {"label starting with a memory-space letter", "loop: nop", "ooooooKKK"},
+        {"mnemonic before a colon", "lua: nop", "KKKooKKK"},
         {"function-like word", "foo (x)", "FFFooUo"},
         {"registers", "a10 b10 sp ssh", "UUUoUUUoUUoUUU"},
         {"conditional mnemonics", "jcc bsle", "KKKoKKKK"},

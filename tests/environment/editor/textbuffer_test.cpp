@@ -188,14 +188,14 @@ TEST(TextBufferLoadSave, FailedSaveLeavesTargetAndState)
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_TRUE(buffer.IsModified());
 
-    // A cleared buffer does not empty the file.
+    // A write-protected file is not replaced, not even by root.
     WriteFile(dir.File("keep.txt"), "kept");
-    CTextBuffer cleared;
-    EXPECT_FALSE(cleared.Save(dir.File("keep.txt")));
-    Fill(cleared, {"x"});
-    cleared.Clear();
-    EXPECT_FALSE(cleared.Save(dir.File("keep.txt")));
+    ASSERT_EQ(::chmod(dir.File("keep.txt").c_str(), 0444), 0);
+    EXPECT_FALSE(buffer.Save(dir.File("keep.txt")));
+    EXPECT_TRUE(buffer.IsModified());
     EXPECT_EQ(ReadFile(dir.File("keep.txt")), "kept");
+    ASSERT_EQ(::lstat(dir.File("keep.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
     std::filesystem::remove(dir.File("keep.txt"));
 
     // Nothing is left behind under a temporary name.
@@ -234,6 +234,29 @@ TEST(TextBufferLoadSave, SaveReplacesTargetKeepingModeAndLinks)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"link.txt", "real.txt"}));
+}
+
+TEST(TextBufferLoadSave, EmptyDocumentSavesAnEmptyFile)
+{
+    TempDir dir;
+    // A new document (one empty line), a document whose text was all deleted, and a buffer
+    // without lines all write an empty file over the old contents.
+    CTextBuffer fresh;
+    ASSERT_TRUE(fresh.CreateEmpty(LineEndDos));
+    CTextBuffer emptied;
+    Fill(emptied, {"one", "two"});
+    ASSERT_TRUE(emptied.DeleteRange(nullptr, 0, 0, 1, 3));
+    CTextBuffer noLines;
+    Fill(noLines, {"x"});
+    noLines.Clear();
+    ASSERT_EQ(noLines.GetLineCount(), 0);
+    CTextBuffer* const buffers[] = {&fresh, &emptied, &noLines};
+    for (CTextBuffer* buffer : buffers) {
+        WriteFile(dir.File("e.txt"), "old contents\r\n");
+        EXPECT_TRUE(buffer->Save(dir.File("e.txt")));
+        EXPECT_EQ(ReadFile(dir.File("e.txt")), "");
+        EXPECT_FALSE(buffer->IsModified());
+    }
 }
 
 TEST(TextBufferLoadSave, CreateEmptyAndClear)

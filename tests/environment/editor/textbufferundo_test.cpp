@@ -349,6 +349,17 @@ TEST(Undo, GroupLargerThanTheLimitStopsAtItsOldestRecord)
     EXPECT_EQ(buffer.GetLine(1499), "x");
     ASSERT_TRUE(buffer.Redo(cursor));
     EXPECT_EQ(buffer.GetLine(1499), "\tx");
+
+    // The next step pushes the whole oversized group out, not only its oldest record: undo never
+    // stops halfway through an indent.
+    int endLine = 0;
+    int endColumn = 0;
+    ASSERT_TRUE(buffer.InsertString(nullptr, 0, 0, "z", endLine, endColumn, CTextBuffer::Paste));
+    EXPECT_EQ(buffer.GetUndoRecordCount(), 1);
+    ASSERT_TRUE(buffer.Undo(cursor));
+    EXPECT_FALSE(buffer.CanUndo());
+    EXPECT_EQ(buffer.GetLine(1499), "\tx");
+    EXPECT_EQ(buffer.GetLine(476), "\tx");
 }
 
 TEST(Undo, NothingMovesWhileReadOnly)
@@ -421,8 +432,18 @@ TEST(Undo, LoadAndCreateEmptyStartAFreshHistory)
     EXPECT_FALSE(buffer.CanUndo());
     EXPECT_FALSE(buffer.CanRedo());
     EXPECT_EQ(buffer.GetSavedPosition(), 0);
-    TypeText(buffer, caret = {1, 0}, "y");
+    TypeText(buffer, caret = {1, 0}, "y ");
+    TextPos cursor;
+    ASSERT_TRUE(buffer.Undo(cursor));
     buffer.Clear();
+    // A cleared buffer (a document between its contents and a reload) offers nothing to undo
+    // or redo, and asking for the texts reads no record that is gone.
+    EXPECT_FALSE(buffer.CanUndo());
+    EXPECT_FALSE(buffer.CanRedo());
+    EXPECT_FALSE(buffer.Undo(cursor));
+    EXPECT_FALSE(buffer.Redo(cursor));
+    EXPECT_EQ(UndoName(buffer), "");
+    EXPECT_EQ(RedoName(buffer), "");
     ASSERT_TRUE(buffer.CreateEmpty());
     EXPECT_FALSE(buffer.CanUndo());
     EXPECT_FALSE(buffer.IsModified());

@@ -2,6 +2,9 @@
 #include "editortest.h"
 #include "textsourcefile.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,37 +88,38 @@ TEST(TextSourceFile, ReadsAFileThatIsOpenForWriting)
 
 TEST(TextSourceFile, ReadErrorEndsTheLinesAndIsReported)
 {
-    // A directory opened by descriptor fails every read; the reader is given one by a path that
-    // resolves to it only after the check, so use /proc's view of an unreadable descriptor.
     TempDir dir;
-    WriteFile(dir.File("f.txt"), "line\n");
+    const std::string path = dir.File("f.txt");
+    WriteFile(path, "line\n");
+    struct stat file {};
+    ASSERT_EQ(::stat(path.c_str(), &file), 0);
     CTextSourceFile reader;
-    ASSERT_TRUE(reader.Open(dir.File("f.txt")));
+    ASSERT_TRUE(reader.Open(path));
     // Swap the reader's descriptor for one that cannot be read: a write-only descriptor of the
-    // same file, duplicated over it.
-    const int writeOnly = ::open(dir.File("f.txt").c_str(), O_WRONLY);
+    // same file, duplicated over it. The reader's descriptor is the one open for reading on this
+    // file; it is found by the file's identity, whatever its number and however the folder's
+    // path is spelled.
+    const int writeOnly = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(writeOnly, 0);
-    int readerFd = -1;
-    for (int fd = 3; fd < 1024; ++fd) {
-        if (fd == writeOnly)
+    std::vector<int> readers;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        struct stat st {};
+        if (fd == writeOnly || ::fstat(fd, &st) != 0)
             continue;
-        char link[64];
-        char target[4096];
-        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-        const ssize_t n = ::readlink(link, target, sizeof target - 1);
-        if (n > 0) {
-            target[n] = '\0';
-            if (dir.File("f.txt") == target)
-                readerFd = fd;
-        }
+        const int mode = ::fcntl(fd, F_GETFL);
+        if (st.st_dev == file.st_dev && st.st_ino == file.st_ino && mode >= 0 &&
+            (mode & O_ACCMODE) == O_RDONLY)
+            readers.push_back(fd);
     }
-    ASSERT_GE(readerFd, 0);
-    ASSERT_EQ(::dup2(writeOnly, readerFd), readerFd);
+    ASSERT_EQ(readers.size(), 1u);
+    ASSERT_EQ(::dup2(writeOnly, readers[0]), readers[0]);
     ::close(writeOnly);
     const char* text = nullptr;
     int length = 0;
     EXPECT_FALSE(reader.GetNextLine(text, length));
     EXPECT_TRUE(reader.ReadFailed());
+    EXPECT_FALSE(reader.GetNextLine(text, length)) << "the end stays the end";
 }
 
 } // namespace

@@ -1,0 +1,284 @@
+// Tests of the settings initializer against seeded hives: first run, unchanged rerun, a new
+// machine version, existing toolkit settings, and every exit code.
+#include "settingsinitializer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "registrystore.h"
+
+namespace
+{
+
+const char* MountKey = "Software\\Cygnus Solutions\\Cygwin\\mounts v2\\/Ostrakine.sdk";
+const char* UserMounts = "Software\\Cygnus Solutions\\Cygwin\\mounts v2";
+const char* Company = "Software\\Pellwick";
+const char* Keyboard =
+    "Software\\Pellwick\\Ostrakine Development Environment\\User Interface\\BCGKeyboard-0";
+const char* UserInterface = "Software\\Pellwick\\Ostrakine Development Environment\\User Interface";
+const char* Settings = "Software\\Pellwick\\Ostrakine Toolkit\\Settings";
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Both hives in a folder of the test's own, named through OSTRAKINE_HKCU and OSTRAKINE_HKLM.
+class SettingsInitializerTest : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        std::string pattern = std::filesystem::temp_directory_path() / "ostrakine-init-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        m_user = m_dir + "/user.reg";
+        m_machine = m_dir + "/machine.reg";
+        ::setenv("OSTRAKINE_HKCU", m_user.c_str(), 1);
+        ::setenv("OSTRAKINE_HKLM", m_machine.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ::unsetenv("OSTRAKINE_HKCU");
+        ::unsetenv("OSTRAKINE_HKLM");
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+
+    // An installed kit: the mount of its root and its version.
+    void SeedMachine(uint32_t version, const std::string& folder = "/opt/ostrakine")
+    {
+        ASSERT_TRUE(registry::SetString(RegHive::LocalMachine, MountKey, "native", folder));
+        ASSERT_TRUE(registry::SetString(RegHive::LocalMachine, MountKey, "flags", "10"));
+        ASSERT_TRUE(registry::SetDword(RegHive::LocalMachine, Company, "Version", version));
+    }
+    // A user of an older kit: own mounts, a keyboard map and other settings.
+    void SeedUser(std::optional<uint32_t> version)
+    {
+        if (version) {
+            ASSERT_TRUE(registry::SetDword(RegHive::CurrentUser, Company, "Version", *version));
+        }
+        for (const char* mount : {"/gcc-m68k", "/Ostrakine.sdk", "/home"}) {
+            ASSERT_TRUE(registry::SetString(
+                RegHive::CurrentUser, std::string(UserMounts) + "\\" + mount, "native", "/old"));
+        }
+        ASSERT_TRUE(registry::SetValue(RegHive::CurrentUser, Keyboard, "Accelerators",
+                                       RegValue::Binary("\x01\x02", 2)));
+        ASSERT_TRUE(registry::SetDword(RegHive::CurrentUser, UserInterface, "MDITabs", 1));
+    }
+    bool UserKey(const std::string& key) { return registry::KeyExists(RegHive::CurrentUser, key); }
+    std::optional<std::string> UserString(const char* key, const char* name)
+    {
+        return registry::GetString(RegHive::CurrentUser, key, name);
+    }
+    int Run()
+    {
+        CSettingsInitializer initializer;
+        return initializer.Run();
+    }
+
+    std::string m_dir, m_user, m_machine;
+};
+
+TEST_F(SettingsInitializerTest, FirstRunForANewUser)
+{
+    SeedMachine(0x0103);
+    SeedUser(std::nullopt);
+    EXPECT_EQ(Run(), InitOk);
+
+    EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, Company, "Version"), 0x0103u);
+    auto version = registry::GetValue(RegHive::CurrentUser, Company, "Version");
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->type, REG_DWORD);
+    EXPECT_FALSE(UserKey(std::string(UserMounts) + "\\/gcc-m68k"));
+    EXPECT_FALSE(UserKey(std::string(UserMounts) + "\\/Ostrakine.sdk"));
+    EXPECT_TRUE(UserKey(std::string(UserMounts) + "\\/home"));
+    EXPECT_FALSE(UserKey(Keyboard));
+    EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, UserInterface, "MDITabs"), 1u);
+    auto apppath = registry::GetValue(RegHive::CurrentUser, Settings, "apppath");
+    ASSERT_TRUE(apppath);
+    EXPECT_EQ(*apppath, RegValue::String("/opt/ostrakine")); // REG_SZ with its zero
+    EXPECT_EQ(UserString(Settings, "midipath"), "/opt/ostrakine");
+}
+
+TEST_F(SettingsInitializerTest, UnchangedRerunChangesNothing)
+{
+    SeedMachine(7);
+    EXPECT_EQ(Run(), InitOk);
+    // Mounts made after the first run stay, and the hive file is not even rewritten.
+    SeedUser(7);
+    ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, Settings, "apppath", "/mine"));
+    const std::string before = ReadAll(m_user);
+    struct stat st1 {
+    };
+    ASSERT_EQ(::stat(m_user.c_str(), &st1), 0);
+    EXPECT_EQ(Run(), InitOk);
+    struct stat st2 {
+    };
+    ASSERT_EQ(::stat(m_user.c_str(), &st2), 0);
+    EXPECT_EQ(ReadAll(m_user), before);
+    EXPECT_EQ(st1.st_ino, st2.st_ino);
+}
+
+TEST_F(SettingsInitializerTest, NewMachineVersionKeepsToolkitSettings)
+{
+    SeedMachine(1);
+    EXPECT_EQ(Run(), InitOk);
+    SeedUser(1);
+    ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, Settings, "apppath", "/my/apps"));
+    ASSERT_TRUE(registry::DeleteValue(RegHive::CurrentUser, Settings, "midipath"));
+
+    SeedMachine(2, "/opt/ostrakine-2");
+    EXPECT_EQ(Run(), InitOk);
+    EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, Company, "Version"), 2u);
+    EXPECT_FALSE(UserKey(std::string(UserMounts) + "\\/gcc-m68k"));
+    EXPECT_FALSE(UserKey(std::string(UserMounts) + "\\/Ostrakine.sdk"));
+    EXPECT_FALSE(UserKey(Keyboard));
+    // The toolkit's own settings are its own, even a missing value stays missing.
+    EXPECT_EQ(UserString(Settings, "apppath"), "/my/apps");
+    EXPECT_FALSE(UserString(Settings, "midipath"));
+}
+
+TEST_F(SettingsInitializerTest, ExistingEmptyToolkitSettingsStayEmpty)
+{
+    SeedMachine(3);
+    ASSERT_TRUE(registry::CreateKey(RegHive::CurrentUser, Settings));
+    EXPECT_EQ(Run(), InitOk);
+    EXPECT_TRUE(UserKey(Settings));
+    EXPECT_FALSE(UserString(Settings, "apppath"));
+    EXPECT_FALSE(UserString(Settings, "midipath"));
+}
+
+TEST_F(SettingsInitializerTest, VersionOfAnyTypeUpToFourBytes)
+{
+    // Two bytes of binary data read as the low bytes of the version.
+    ASSERT_TRUE(registry::SetString(RegHive::LocalMachine, MountKey, "native", "/kit"));
+    ASSERT_TRUE(registry::SetValue(RegHive::LocalMachine, Company, "Version",
+                                   RegValue::Binary("\x34\x12", 2)));
+    ASSERT_TRUE(registry::SetValue(RegHive::CurrentUser, Company, "Version",
+                                   RegValue::Binary("\x34\x12\x00\x00", 4)));
+    ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, std::string(UserMounts) + "\\/gcc-m68k",
+                                    "native", "/old"));
+    EXPECT_EQ(Run(), InitOk);
+    // Same version: the mount stays and the user's value keeps its type.
+    EXPECT_TRUE(UserKey(std::string(UserMounts) + "\\/gcc-m68k"));
+    EXPECT_EQ(registry::GetValue(RegHive::CurrentUser, Company, "Version")->type, REG_BINARY);
+}
+
+TEST_F(SettingsInitializerTest, NativeFolderThatCannotBeRead)
+{
+    // Longer than 260 bytes: the new settings key stays empty, and the run still succeeds.
+    SeedMachine(5, std::string(260, 'f'));
+    EXPECT_EQ(Run(), InitOk);
+    EXPECT_TRUE(UserKey(Settings));
+    EXPECT_FALSE(UserString(Settings, "apppath"));
+    EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, Company, "Version"), 5u);
+
+    // 259 characters and the zero fit exactly.
+    ASSERT_TRUE(registry::DeleteKey(RegHive::CurrentUser, Settings));
+    SeedMachine(5, std::string(259, 'f'));
+    EXPECT_EQ(Run(), InitOk);
+    EXPECT_EQ(UserString(Settings, "apppath"), std::string(259, 'f'));
+}
+
+TEST_F(SettingsInitializerTest, ExitCodes)
+{
+    struct Case {
+        const char* name;
+        void (*seed)();
+        int exitCode;
+        bool userKeyMade; // step 3 ran
+    };
+    const Case cases[] = {
+        {"no machine hive", [] {}, InitNoKitMount, false},
+        {"no kit mount",
+         [] {
+             registry::SetDword(RegHive::LocalMachine, Company, "Version", 1);
+             registry::SetString(RegHive::LocalMachine,
+                                 "Software\\Cygnus Solutions\\Cygwin\\mounts v2\\/usr", "native",
+                                 "/usr");
+         },
+         InitNoKitMount, false},
+        {"no company key",
+         [] { registry::SetString(RegHive::LocalMachine, MountKey, "native", "/kit"); },
+         InitNoMachineKey, false},
+        {"no machine version",
+         [] {
+             registry::SetString(RegHive::LocalMachine, MountKey, "native", "/kit");
+             registry::SetString(RegHive::LocalMachine, Company, "Other", "x");
+         },
+         InitNoMachineVersion, true},
+        {"machine version too long",
+         [] {
+             registry::SetString(RegHive::LocalMachine, MountKey, "native", "/kit");
+             registry::SetValue(RegHive::LocalMachine, Company, "Version",
+                                RegValue::Binary("\x01\x00\x00\x00\x00", 5));
+         },
+         InitNoMachineVersion, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(m_user.c_str());
+        ::unlink(m_machine.c_str());
+        c.seed();
+        // A user whose settings must survive any failed run.
+        ASSERT_TRUE(registry::SetString(RegHive::CurrentUser,
+                                        std::string(UserMounts) + "\\/gcc-m68k", "native", "/x"));
+        EXPECT_EQ(Run(), c.exitCode);
+        EXPECT_TRUE(UserKey(std::string(UserMounts) + "\\/gcc-m68k"));
+        EXPECT_FALSE(UserKey(Settings));
+        EXPECT_FALSE(registry::GetValue(RegHive::CurrentUser, Company, "Version"));
+        EXPECT_EQ(UserKey(Company), c.userKeyMade);
+    }
+}
+
+TEST_F(SettingsInitializerTest, UserHiveThatCannotBeWritten)
+{
+    SeedMachine(1);
+    // The user's hive lies below a plain file: no folder, no lock, no write.
+    ASSERT_TRUE(std::ofstream(m_dir + "/plain") << "x");
+    ::setenv("OSTRAKINE_HKCU", (m_dir + "/plain/user.reg").c_str(), 1);
+    EXPECT_EQ(Run(), InitNoUserKey);
+
+    // A hive with lines that cannot be read is not rewritten without them.
+    ::setenv("OSTRAKINE_HKCU", m_user.c_str(), 1);
+    ASSERT_TRUE(std::ofstream(m_user) << "Windows Registry Editor Version 5.00\n\n"
+                                         "[HKEY_CURRENT_USER\\Software\\Pellwick]\n"
+                                         "this is no value line\n");
+    const std::string before = ReadAll(m_user);
+    EXPECT_EQ(Run(), InitNoUserKey);
+    EXPECT_EQ(ReadAll(m_user), before);
+}
+
+TEST_F(SettingsInitializerTest, ProgramExitCode)
+{
+    // The program itself reads no command line and gives the exit code of the run.
+    const std::string program = std::string(OSTRAKINE_BIN_DIR) + "/ostrastart";
+    auto run = [&] {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl(program.c_str(), "ostrastart", "--ignored", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run(), InitNoKitMount);
+    SeedMachine(9);
+    EXPECT_EQ(run(), InitOk);
+    EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, Company, "Version"), 9u);
+    EXPECT_EQ(UserString(Settings, "apppath"), "/opt/ostrakine");
+}
+
+} // namespace
