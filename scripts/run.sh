@@ -5,6 +5,12 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 "$top/scripts/build.sh" "$top/build" -DOSTRAKINE_BUILD_TESTS=OFF -DOSTRAKINE_BUILD_BENCHMARKS=OFF
 bin="$top/build/bin"
+# "scripts/run.sh toolkit" (or any other program of the kit) starts that program.
+if [ $# -gt 0 ] && [ -x "$bin/$1" ] && [ "${1#*/}" = "$1" ]; then
+    program=$1
+    shift
+    exec "$bin/$program" "$@"
+fi
 if [ -x "$bin/osw" ]; then
     exec "$bin/osw" "$@"
 fi

@@ -8,6 +8,8 @@ packages=(
     cmake ninja-build g++ make pkg-config git
     # libraries
     qt6-base-dev libboost-regex-dev liblzo2-dev zlib1g-dev
+    # run time: the desktop opener of web and mail addresses
+    xdg-utils
     # tests: GoogleTest, the ColdFire cross tools that build test applications, an independent
     # MIDI parser, libFuzzer (clang), a display server for trying the windowed programs
     libgtest-dev libgmock-dev gcc-m68k-linux-gnu binutils-m68k-linux-gnu libc6-dev-m68k-cross midicsv

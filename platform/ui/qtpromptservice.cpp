@@ -1,0 +1,133 @@
+// Qt message boxes and file dialogs behind the prompt service.
+#include "qtpromptservice.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace
+{
+
+QString NameFilters(const std::vector<CFileFilter>& filters)
+{
+    QStringList list;
+    for (const CFileFilter& filter : filters) {
+        // "*.*" stands for every file, also those without a dot in their names.
+        QString pattern = QString::fromStdString(filter.pattern);
+        pattern.replace("*.*", "*");
+        pattern.replace(';', ' ');
+        QString label = QString::fromStdString(filter.label);
+        // Qt reads the patterns from the last parentheses of an entry; give it exactly ours.
+        list << QString("%1 (%2)").arg(label.section(" (", 0, 0), pattern);
+    }
+    return list.join(";;");
+}
+
+std::optional<std::string> RunFileDialog(QWidget* parent, const CFileDialogRequest& request,
+                                         QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(parent, QString::fromStdString(request.title),
+                       QString::fromStdString(request.initialFolder));
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    if (!request.filters.empty())
+        dialog.setNameFilter(NameFilters(request.filters));
+    if (!request.defaultExtension.empty()) {
+        std::string ext = request.defaultExtension;
+        if (ext.front() == '.')
+            ext.erase(0, 1);
+        dialog.setDefaultSuffix(QString::fromStdString(ext));
+    }
+    if (!request.initialName.empty())
+        dialog.selectFile(QString::fromStdString(request.initialName));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
+}
+
+} // namespace
+
+int CQtPromptService::MessageBox(QWidget* parent, const std::string& text,
+                                 const std::string& caption, unsigned style)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(QString::fromStdString(caption));
+    box.setText(QString::fromStdString(text));
+    switch (style & MB_ICONMASK) {
+    case MB_ICONERROR:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONWARNING:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MB_YESNOCANCEL:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    case MB_YESNO:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    default:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    case QMessageBox::Ok:
+        return IDOK;
+    default:
+        // Closing the box by its frame answers as Cancel would, or as No where there is none.
+        if ((style & MB_TYPEMASK) == MB_YESNO)
+            return IDNO;
+        return (style & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+    }
+}
+
+std::optional<std::string> CQtPromptService::GetOpenFileName(QWidget* parent,
+                                                             const CFileDialogRequest& request)
+{
+    return RunFileDialog(parent, request, QFileDialog::AcceptOpen);
+}
+
+std::optional<std::string> CQtPromptService::GetSaveFileName(QWidget* parent,
+                                                             const CFileDialogRequest& request)
+{
+    return RunFileDialog(parent, request, QFileDialog::AcceptSave);
+}
+
+std::optional<std::string> CQtPromptService::BrowseForFolder(QWidget* parent,
+                                                             const std::string& title,
+                                                             const std::string& initialFolder)
+{
+    const QString folder = QFileDialog::getExistingDirectory(parent, QString::fromStdString(title),
+                                                             QString::fromStdString(initialFolder));
+    if (folder.isEmpty())
+        return std::nullopt;
+    return folder.toStdString();
+}
+
+void CQtPromptService::MessageBeep(unsigned)
+{
+    QApplication::beep();
+}

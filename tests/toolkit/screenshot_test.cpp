@@ -1,0 +1,90 @@
+// Renders the main dialog, the debug set-up, the download dialog and the About box to PNG files in
+// the build folder, for people to look at. Nothing here compares pixels.
+#include "appaboutdlg.h"
+#include "appdlg.h"
+#include "appimage.h"
+#include "coldfireapp.h"
+#include "debugdownloaddlg.h"
+#include "debugsetupdlg.h"
+#include "registrysettings.h"
+#include "registrystore.h"
+#include "scriptedpromptservice.h"
+#include "uitestsupport.h"
+#include "windowmessage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const QString SHOT_DIR = OSTRAKINE_SCREENSHOT_DIR;
+
+bool Save(QWidget& widget, const char* name)
+{
+    widget.show();
+    QApplication::processEvents();
+    QDir().mkpath(SHOT_DIR);
+    const QString path = SHOT_DIR + "/" + name + ".png";
+    return widget.grab().save(path) && QFileInfo(path).size() > 0;
+}
+
+class ScreenshotTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        TheRegistrySettings().SetNames(nullptr, "Pellwick", "Ostrakine Toolkit");
+    }
+    AppInstance m_app;
+    TempRegistry m_registry;
+    CScriptedPromptService m_prompts;
+};
+
+} // namespace
+
+TEST_F(ScreenshotTest, MainDialogIdleAndConnected)
+{
+    CAppDlg dialog;
+    dialog.resize(760, 520);
+    EXPECT_TRUE(Save(dialog, "appdlg-idle"));
+    LinkIdentity identity;
+    identity.bytes = {0xA0, 0x01, 0x07, 'O', 'S', '2', '0', '2', '6', '1', '2', 'A', 'B'};
+    PostMessage(&dialog, RegisterWindowMessage(APPDLG_CONNECT_MSG),
+                reinterpret_cast<intptr_t>(STATUS_DOWNLOADING), 0, identity);
+    QApplication::processEvents();
+    EXPECT_TRUE(Save(dialog, "appdlg-connected"));
+}
+
+TEST_F(ScreenshotTest, DebugSetupWithAnApplication)
+{
+    if (HaveColdFireTools()) {
+        ColdFireApp app;
+        ColdFireAppOptions options;
+        options.osBuild = 0x0701;
+        options.padBytes = 20000;
+        std::string error;
+        ASSERT_TRUE(BuildColdFireApp(m_registry.Folder(), "application", options, app, error));
+        registry::SetString(RegHive::CurrentUser, "Software\\Pellwick\\Ostrakine Toolkit\\Settings",
+                            "app0", app.elfPath);
+    }
+    SaveLogPath("/home/developer/logs/console.log");
+    CAppImage image;
+    InitAppImage(image);
+    CDebugSetupDlg dialog(image);
+    dialog.show();
+    WaitFor([] { return false; }, 300); // the newest recent file loads after 100 ms
+    EXPECT_TRUE(Save(dialog, "debugsetup"));
+    FreeAppImage(image);
+}
+
+TEST_F(ScreenshotTest, DownloadAndAbout)
+{
+    CAppImage image;
+    InitAppImage(image);
+    CDebugDownloadDlg download("/home/developer/projects/demo/build/debug/demo.elf", "COM1", image);
+    EXPECT_TRUE(Save(download, "debugdownload"));
+    CAppAboutDlg about;
+    EXPECT_TRUE(Save(about, "about"));
+}

@@ -1,0 +1,97 @@
+// The download conversation with the unit.
+#include "downloadlink.h"
+
+#include "appimage.h"
+
+#include <cstring>
+
+CDownloadLink::CDownloadLink(uint8_t headerCommand, uint8_t blockCommand, uint8_t endCommand)
+    : m_headerCommand(headerCommand), m_blockCommand(blockCommand), m_endCommand(endCommand)
+{
+}
+
+CDownloadLink::~CDownloadLink()
+{
+    StopLink();
+}
+
+int CDownloadLink::StartDownload(const CAppImage& image)
+{
+    m_image = &image;
+    m_cancelPending = false;
+    m_blockCount =
+        int((uint64_t(image.m_imageSize) + DOWNLOAD_BLOCK_SIZE - 1) / DOWNLOAD_BLOCK_SIZE);
+    m_lastCommand = CMD_HELLO;
+    Send(&m_lastCommand, 1);
+    return m_blockCount;
+}
+
+void CDownloadLink::SendNextStep()
+{
+    const uint8_t answered = m_lastCommand;
+    if (m_cancelPending) {
+        m_lastCommand = CMD_ABORT;
+        Send(&m_lastCommand, 1);
+        m_cancelPending = false;
+    } else if (answered == CMD_HELLO) {
+        uint8_t header[HEADER_COMMAND_SIZE] = {m_headerCommand, 0, 0, 0};
+        std::memcpy(header + 4, m_image->m_header, IMAGE_HEADER_CHARS);
+        m_lastCommand = m_headerCommand;
+        Send(header, sizeof header);
+    } else if (answered == m_headerCommand || answered == m_blockCommand) {
+        if (answered == m_headerCommand)
+            m_blockIndex = -1;
+        ++m_blockIndex;
+        if (m_blockIndex < m_blockCount) {
+            const uint64_t offset = uint64_t(m_blockIndex) * DOWNLOAD_BLOCK_SIZE;
+            const size_t length =
+                size_t(std::min<uint64_t>(DOWNLOAD_BLOCK_SIZE, m_image->m_imageSize - offset));
+            m_block[0] = m_blockCommand;
+            std::memcpy(m_block.data() + 1, m_image->m_image.get() + offset, length);
+            m_lastCommand = m_blockCommand;
+            Send(m_block.data(), 1 + length);
+        } else {
+            m_lastCommand = m_endCommand;
+            Send(&m_lastCommand, 1);
+        }
+    }
+    // After the end command, and after anything else, nothing more goes out.
+    Notify(answered, 0);
+}
+
+void CDownloadLink::OnMessage(const uint8_t* message, size_t length)
+{
+    if (length == 0 || length < RequiredReplyLength(message[0])) {
+        // Too short for its code: only a sign of life, which gives the unit time again.
+        Notify(LINKMSG_ALIVE, 0);
+        return;
+    }
+    switch (message[0]) {
+    case RPL_RESULT:
+        if (message[1] == RESULT_OK)
+            SendNextStep();
+        else
+            Notify(LINKMSG_RESULT, message[1]);
+        break;
+    case RPL_IDENTITY: {
+        LinkNotification notification;
+        notification.code = LINKMSG_IDENTITY;
+        notification.hasIdentity =
+            LinkIdentity::FromMessage(message, length, &notification.identity);
+        const uint8_t model = notification.identity.Model();
+        if (model == 0 || model == (m_image->m_model & 0xFF)) {
+            Notify(notification);
+            SendNextStep();
+        } else {
+            // The host's own refusal: this unit cannot run the image.
+            Notify(LINKMSG_RESULT, RESULT_BAD_MODEL);
+        }
+        break;
+    }
+    case RPL_ABORT:
+        Notify(LINKMSG_ABORT, 0);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,41 @@
+// The link that downloads an application image to the unit: hello, identity check, header, blocks
+// of at most 1023 bytes and the end command, each sent once the unit has answered the one before.
+// The debug and flash downloads differ only in their three command codes.
+#pragma once
+
+#include "serialparser.h"
+
+#include <array>
+
+struct CAppImage;
+
+class CDownloadLink : public CSerialParser
+{
+  public:
+    CDownloadLink(uint8_t headerCommand, uint8_t blockCommand, uint8_t endCommand);
+    ~CDownloadLink() override;
+
+    // Remembers the image and sends the hello; gives the number of blocks.
+    int StartDownload(const CAppImage& image);
+    // The next step sends the abort instead.
+    void Cancel() { m_cancelPending = true; }
+    // The state machine: called when the unit has answered the last command with success.
+    void SendNextStep();
+
+    uint8_t LastCommand() const { return m_lastCommand; }
+    int BlockCount() const { return m_blockCount; }
+
+  protected:
+    void OnMessage(const uint8_t* message, size_t length) override;
+
+  private:
+    const uint8_t m_headerCommand;
+    const uint8_t m_blockCommand;
+    const uint8_t m_endCommand;
+    const CAppImage* m_image = nullptr;
+    bool m_cancelPending = false;
+    uint8_t m_lastCommand = 0;
+    int m_blockCount = 0;
+    int m_blockIndex = 0;
+    std::array<uint8_t, 1 + DOWNLOAD_BLOCK_SIZE> m_block{};
+};
