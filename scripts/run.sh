@@ -11,20 +11,8 @@ if [ $# -gt 0 ] && [ -x "$bin/$1" ] && [ "${1#*/}" = "$1" ]; then
     shift
     exec "$bin/$program" "$@"
 fi
+# The main program is the development environment; while it is not part of the build, the toolkit.
 if [ -x "$bin/osw" ]; then
     exec "$bin/osw" "$@"
 fi
-echo "Built programs in $bin:"
-for p in osw toolkit cld2hdr bin2hdr ostrastart; do
-    [ -x "$bin/$p" ] && echo "  $p"
-done
-if [ -x "$bin/toolkit" ]; then
-    exec "$bin/toolkit" "$@"
-fi
-for p in cld2hdr bin2hdr; do
-    if [ -x "$bin/$p" ]; then
-        echo
-        echo "\$ $p"
-        "$bin/$p" || true
-    fi
-done
+exec "$bin/toolkit" "$@"
