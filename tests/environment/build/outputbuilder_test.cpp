@@ -129,7 +129,7 @@ protected:
         return m_dir.File("sleep");
     }
 
-    CTempDir m_dir;
+    testsupport::TempFolder m_dir;
     CMemoryLineSink m_view;
     CRecordingReceiver m_receiver{&m_view};
 };

@@ -31,7 +31,7 @@ protected:
         map.AddProfile("Ostrakine Debug", MakeProfile("/sdk/make.exe", "-r -R -s debug"));
         map.AddProfile("Ostrakine Release", MakeProfile("/sdk/make.exe", "-r -R -s release"));
     }
-    CTempDir m_dir;
+    testsupport::TempFolder m_dir;
 };
 
 } // namespace
