@@ -140,6 +140,13 @@ inline char ColourLetter(int index)
     }
 }
 
+// One line of a colour table: what it shows, the line, and its colours one letter per byte.
+struct LineCase {
+    const char* name;
+    std::string line;
+    std::string colours;
+};
+
 // Colours lines with a parser the way the view draws them: each line from the cookie of the line
 // before, into a block array of three blocks per character that starts with normal text.
 class ParserHarness {
