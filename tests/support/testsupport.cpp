@@ -75,10 +75,21 @@ void ScopedEnv::Set(const std::optional<std::string>& value)
         ::unsetenv(m_name.c_str());
 }
 
+namespace {
+
+// Where a hive of the sandbox lies. Without a folder it lies below a file, where it can never be
+// made, so that a test never reaches the real hives.
+std::string HivePath(const TempFolder& folder, const std::string& name)
+{
+    return (folder.Path().empty() ? std::string("/dev/null") : folder.Path()) + "/" + name;
+}
+
+} // namespace
+
 RegistrySandbox::RegistrySandbox(const std::string& userHive, const std::string& machineHive)
     : m_folder("ostrakine-registry"),
-      m_user(m_folder.File(userHive)),
-      m_machine(m_folder.File(machineHive)),
+      m_user(HivePath(m_folder, userHive)),
+      m_machine(HivePath(m_folder, machineHive)),
       m_userVariable("OSTRAKINE_HKCU", m_user),
       m_machineVariable("OSTRAKINE_HKLM", m_machine)
 {

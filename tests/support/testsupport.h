@@ -44,7 +44,8 @@ private:
 };
 
 // Points both registry hives (OSTRAKINE_HKCU and OSTRAKINE_HKLM) at files in a temporary folder
-// of their own; the variables are put back and the folder removed at the end.
+// of their own; the variables are put back and the folder removed at the end. Path() is empty
+// when the folder could not be made; the hives then cannot be written at all.
 class RegistrySandbox {
 public:
     explicit RegistrySandbox(const std::string& userHive = "user.reg",
