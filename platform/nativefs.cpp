@@ -85,18 +85,8 @@ bool ReplaceFileContents(const std::string& givenPath, std::string_view data)
         if (fchmod(fd, mode & ~mask) != 0)
             return fail();
     }
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        const ssize_t n = write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail();
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    if (!WriteFull(fd, data.data(), data.size()))
+        return fail();
     if (fsync(fd) != 0)
         return fail();
     if (close(fd) != 0) {
@@ -110,6 +100,26 @@ bool ReplaceFileContents(const std::string& givenPath, std::string_view data)
         unlink(temp.c_str());
         errno = error;
         return false;
+    }
+    return true;
+}
+
+bool WriteFull(int fd, const void* data, std::size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
     }
     return true;
 }

@@ -1,7 +1,8 @@
-// File-system services in the native form: what a path names, the running program's path, and
-// replacing a file's contents so that a failed write leaves the old file.
+// File-system services in the native form: what a path names, the running program's path,
+// replacing a file's contents so that a failed write leaves the old file, and whole writes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,9 @@ std::string GetExecutablePath();
 // we may not write to is refused (EACCES) and stays. Through a symbolic link the file it points
 // to is replaced and the link stays.
 bool ReplaceFileContents(const std::string& path, std::string_view data);
+
+// Writes all size bytes to fd, going on after short and interrupted writes. False when a write
+// fails (errno kept) or writes nothing (errno EIO).
+bool WriteFull(int fd, const void* data, std::size_t size);
 
 } // namespace nativefs

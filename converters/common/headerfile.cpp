@@ -1,8 +1,9 @@
 // The header file that a converter writes: buffered output with CR LF line ends.
 #include "headerfile.h"
 
+#include "nativefs.h"
+
 #include <cassert>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -23,23 +24,6 @@ CHeaderFile::~CHeaderFile()
     StopWriter();
 }
 
-bool CHeaderFile::WriteAll(const char* data, size_t left)
-{
-    while (left > 0) {
-        ssize_t n = ::write(m_fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return false;
-        data += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 void CHeaderFile::WriterLoop()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -51,7 +35,7 @@ void CHeaderFile::WriterLoop()
         const bool skip = m_writeFailed;
         lock.unlock();
         // After a failed write the rest only goes nowhere: the file is removed anyway.
-        const bool ok = skip || WriteAll(m_spare.get(), size);
+        const bool ok = skip || nativefs::WriteFull(m_fd, m_spare.get(), size);
         lock.lock();
         if (!ok)
             m_writeFailed = true;
@@ -130,7 +114,7 @@ void CHeaderFile::Flush()
         m_synchronous = !m_writer.joinable();
     }
     if (m_synchronous) {
-        if (!WriteAll(m_buffer.get(), size))
+        if (!nativefs::WriteFull(m_fd, m_buffer.get(), size))
             m_failed = true;
         return;
     }

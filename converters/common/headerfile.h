@@ -48,7 +48,6 @@ class CHeaderFile
     void Discard();
     void RemoveFile();
     void WriterLoop();
-    bool WriteAll(const char* data, size_t size);
     void StopWriter();
 
     std::unique_ptr<char[]> m_buffer; // being filled

@@ -10,16 +10,6 @@
 
 namespace {
 
-bool IsDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool IsHexDigit(unsigned char c)
-{
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 std::vector<std::string> MnemonicWords()
 {
     static const char* const kConditions[] = {"cc", "hs", "cs", "lo", "ge", "lt", "ne", "eq", "pl",
@@ -158,45 +148,21 @@ uint32_t CAsmParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
                 sink->AddBlock(i, CI_STRING);
             } else if (state & COOKIE_DIRECTIVE) {
                 sink->AddBlock(i, CI_PREPROCESSOR);
-            } else if (IsWordChar(text, length, i)) {
-                sink->AddBlock(i, CI_NORMAL_TEXT);
             } else {
-                sink->AddBlock(i, CI_OPERATOR);
-                newBlock = true;
+                newBlock = OpenPlainRun(sink, text, length, i);
             }
         }
 
-        const unsigned char c = text[i];
-        if (state & COOKIE_STRING) {
-            if (c == '"' && ClosesLiteral(text, i)) {
-                state &= ~COOKIE_STRING;
-                newBlock = true;
-            }
+        if (ScanOpenLiteral(state, kLiterals, text, i, newBlock))
             continue;
-        }
-        if (state & COOKIE_CHAR) {
-            if (c == '\'' && ClosesLiteral(text, i)) {
-                state &= ~COOKIE_CHAR;
-                newBlock = true;
-            }
-            continue;
-        }
-        if (c == ';') {
+        if (text[i] == ';') {
             sink->AddBlock(i, CI_COMMENT);
             break;
         }
         if (state & COOKIE_DIRECTIVE)
             continue;
-        if (c == '"') {
-            sink->AddBlock(i, CI_STRING);
-            state |= COOKIE_STRING;
+        if (OpenLiteral(state, kLiterals, sink, text, length, i))
             continue;
-        }
-        if (c == '\'' && (i == 0 || !IsWordChar(text, length, i - 1))) {
-            sink->AddBlock(i, CI_STRING);
-            state |= COOKIE_CHAR;
-            continue;
-        }
         if (wordStart < 0 && IsWordChar(text, length, i))
             wordStart = i;
     }

@@ -18,4 +18,7 @@ public:
     static const CKeywordTable& Directives();
     static const CKeywordTable& Registers();
     static bool IsNumber(const unsigned char* text, int length);
+
+private:
+    static constexpr LiteralBits kLiterals = {COOKIE_STRING, COOKIE_CHAR};
 };

@@ -5,20 +5,6 @@
 #include "keywordtable.h"
 #include "textbuffer.h"
 
-namespace {
-
-bool IsDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool IsHexDigit(unsigned char c)
-{
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-} // namespace
-
 const CKeywordTable& CCppParser::Keywords()
 {
     static const CKeywordTable table(
@@ -119,12 +105,8 @@ uint32_t CCppParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
                 AddBlock(sink, i, CI_STRING);
             } else if (cookie & COOKIE_PREPROCESSOR) {
                 AddBlock(sink, i, CI_PREPROCESSOR);
-            } else if (IsWordChar(text, length, i)) {
-                AddBlock(sink, i, CI_NORMAL_TEXT);
             } else {
-                // An operator character is a run of its own.
-                AddBlock(sink, i, CI_OPERATOR);
-                newBlock = true;
+                newBlock = OpenPlainRun(sink, text, length, i);
             }
         }
 
@@ -132,20 +114,8 @@ uint32_t CCppParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
         if (cookie & COOKIE_LINE_COMMENT)
             break; // a comment continued from the line before covers the whole line
 
-        if (cookie & COOKIE_STRING) {
-            if (c == '"' && ClosesLiteral(text, i)) {
-                cookie &= ~COOKIE_STRING;
-                newBlock = true;
-            }
+        if (ScanOpenLiteral(cookie, kLiterals, text, i, newBlock))
             continue;
-        }
-        if (cookie & COOKIE_CHAR) {
-            if (c == '\'' && ClosesLiteral(text, i)) {
-                cookie &= ~COOKIE_CHAR;
-                newBlock = true;
-            }
-            continue;
-        }
         if (cookie & COOKIE_BLOCK_COMMENT) {
             if (c == '/' && i >= 1 && text[i - 1] == '*' && i - 1 != openingStar) {
                 cookie &= ~COOKIE_BLOCK_COMMENT;
@@ -169,16 +139,8 @@ uint32_t CCppParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
             continue;
         }
 
-        if (c == '"') {
-            AddBlock(sink, i, CI_STRING);
-            cookie |= COOKIE_STRING;
+        if (OpenLiteral(cookie, kLiterals, sink, text, length, i))
             continue;
-        }
-        if (c == '\'' && (i == 0 || !IsWordChar(text, length, i - 1))) {
-            AddBlock(sink, i, CI_STRING);
-            cookie |= COOKIE_CHAR;
-            continue;
-        }
         if (slashStar) {
             AddBlock(sink, i, CI_COMMENT);
             cookie |= COOKIE_BLOCK_COMMENT;

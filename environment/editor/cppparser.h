@@ -19,4 +19,7 @@ public:
     static const CKeywordTable& Keywords();
     static const CKeywordTable& SecondList();
     static bool IsNumber(const unsigned char* word, int length);
+
+private:
+    static constexpr LiteralBits kLiterals = {COOKIE_STRING, COOKIE_CHAR};
 };

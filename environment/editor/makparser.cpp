@@ -78,11 +78,8 @@ uint32_t CMakParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
             newBlock = false;
             if (state & COOKIE_CONDITIONAL) {
                 sink->AddBlock(i, CI_PREPROCESSOR);
-            } else if (IsWordChar(text, length, i)) {
-                sink->AddBlock(i, CI_NORMAL_TEXT);
             } else {
-                sink->AddBlock(i, CI_OPERATOR);
-                newBlock = true;
+                newBlock = OpenPlainRun(sink, text, length, i);
             }
         }
 

@@ -28,6 +28,44 @@ bool CSyntaxParser::IsFollowedByParen(const unsigned char* text, int length, int
     return index < length && text[index] == '(';
 }
 
+bool CSyntaxParser::ScanOpenLiteral(uint32_t& state, LiteralBits bits, const unsigned char* text,
+                                    int index, bool& closed)
+{
+    const unsigned char c = text[index];
+    if (state & bits.string) {
+        if (c == '"' && ClosesLiteral(text, index)) {
+            state &= ~bits.string;
+            closed = true;
+        }
+        return true;
+    }
+    if (state & bits.character) {
+        if (c == '\'' && ClosesLiteral(text, index)) {
+            state &= ~bits.character;
+            closed = true;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool CSyntaxParser::OpenLiteral(uint32_t& state, LiteralBits bits, TextBlockSink* sink,
+                                const unsigned char* text, int length, int index)
+{
+    const unsigned char c = text[index];
+    if (c == '"') {
+        AddBlock(sink, index, CI_STRING);
+        state |= bits.string;
+        return true;
+    }
+    if (c == '\'' && (index == 0 || !IsWordChar(text, length, index - 1))) {
+        AddBlock(sink, index, CI_STRING);
+        state |= bits.character;
+        return true;
+    }
+    return false;
+}
+
 bool CSyntaxParser::ClosesLiteral(const unsigned char* text, int index)
 {
     if (index == 0 || text[index - 1] != '\\')

@@ -58,6 +58,11 @@ protected:
         return index + 1 >= length || kCharKinds[text[index + 1]] != kLetter;
     }
     static bool IsSpace(unsigned char c);
+    static bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+    static bool IsHexDigit(unsigned char c)
+    {
+        return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    }
     // The first character that is not white space at or after index is an opening parenthesis.
     static bool IsFollowedByParen(const unsigned char* text, int length, int index);
     // A quote at index closes a literal unless a backslash escapes it; an escaped backslash
@@ -68,6 +73,34 @@ protected:
         if (sink != nullptr)
             sink->AddBlock(pos, colorIndex);
     }
+    // Opens the colour run of a character that is in no literal, comment or directive: a word
+    // character begins normal text, any other character is an operator run of its own. Returns
+    // whether the next character opens a run again.
+    static bool OpenPlainRun(TextBlockSink* sink, const unsigned char* text, int length, int index)
+    {
+        if (IsWordChar(text, length, index)) {
+            AddBlock(sink, index, CI_NORMAL_TEXT);
+            return false;
+        }
+        AddBlock(sink, index, CI_OPERATOR);
+        return true;
+    }
+
+    // The cookie bits by which a parser remembers an open string ('"') or character ('\'')
+    // literal.
+    struct LiteralBits {
+        uint32_t string;
+        uint32_t character;
+    };
+    // Inside an open literal: a closing quote at index (not escaped) clears the literal's bit and
+    // sets closed. True when a literal was open, so that the character belongs to it.
+    static bool ScanOpenLiteral(uint32_t& state, LiteralBits bits, const unsigned char* text,
+                                int index, bool& closed);
+    // Outside a literal: a double quote at index opens a string, a single quote that does not
+    // follow a word character opens a character literal; either gets the string colour and its
+    // bit in state. True when one was opened.
+    static bool OpenLiteral(uint32_t& state, LiteralBits bits, TextBlockSink* sink,
+                            const unsigned char* text, int length, int index);
 
 private:
     static constexpr unsigned char kLetter = 1;

@@ -4,6 +4,7 @@
 
 #include "deletecontext.h"
 #include "insertcontext.h"
+#include "nativefs.h"
 #include "resstrings.h"
 #include "textbufferlistener.h"
 
@@ -53,23 +54,6 @@ long long ReadFull(int fd, char* data, size_t size)
         done += static_cast<size_t>(n);
     }
     return static_cast<long long>(done);
-}
-
-bool WriteFull(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 std::string DirectoryOf(const std::string& path)
@@ -358,13 +342,13 @@ bool CTextBuffer::Save(const std::string& path, int style, bool clearModified)
     for (int i = 0; i < count && ok; ++i) {
         const LineInfo& line = m_lines[i];
         if (out.size() + static_cast<size_t>(line.length) + lineEndSize > (1u << 16)) {
-            ok = WriteFull(fd, out.data(), out.size());
+            ok = nativefs::WriteFull(fd, out.data(), out.size());
             out.clear();
             if (!ok)
                 break;
         }
         if (static_cast<size_t>(line.length) >= (1u << 16)) {
-            ok = WriteFull(fd, line.text, static_cast<size_t>(line.length));
+            ok = nativefs::WriteFull(fd, line.text, static_cast<size_t>(line.length));
         } else {
             out.append(line.text, static_cast<size_t>(line.length));
         }
@@ -372,7 +356,7 @@ bool CTextBuffer::Save(const std::string& path, int style, bool clearModified)
             out.append(lineEnd, lineEndSize);
     }
     if (ok && !out.empty())
-        ok = WriteFull(fd, out.data(), out.size());
+        ok = nativefs::WriteFull(fd, out.data(), out.size());
     if (ok)
         ok = ::fsync(fd) == 0;
     if (::close(fd) != 0)

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -15,6 +13,7 @@
 #include <unistd.h>
 
 #include "registrystore.h"
+#include "testsupport.h"
 
 namespace
 {
@@ -27,33 +26,11 @@ const char* Keyboard =
 const char* UserInterface = "Software\\Pellwick\\Ostrakine Development Environment\\User Interface";
 const char* Settings = "Software\\Pellwick\\Ostrakine Toolkit\\Settings";
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // Both hives in a folder of the test's own, named through OSTRAKINE_HKCU and OSTRAKINE_HKLM.
 class SettingsInitializerTest : public testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        std::string pattern = std::filesystem::temp_directory_path() / "ostrakine-init-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        m_user = m_dir + "/user.reg";
-        m_machine = m_dir + "/machine.reg";
-        ::setenv("OSTRAKINE_HKCU", m_user.c_str(), 1);
-        ::setenv("OSTRAKINE_HKLM", m_machine.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        ::unsetenv("OSTRAKINE_HKCU");
-        ::unsetenv("OSTRAKINE_HKLM");
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
+    void SetUp() override { ASSERT_FALSE(m_registry.Path().empty()); }
 
     // An installed kit: the mount of its root and its version.
     void SeedMachine(uint32_t version, const std::string& folder = "/opt/ostrakine")
@@ -87,7 +64,10 @@ class SettingsInitializerTest : public testing::Test
         return initializer.Run();
     }
 
-    std::string m_dir, m_user, m_machine;
+    testsupport::RegistrySandbox m_registry;
+    std::string m_dir = m_registry.Path();
+    std::string m_user = m_registry.UserHive();
+    std::string m_machine = m_registry.MachineHive();
 };
 
 TEST_F(SettingsInitializerTest, FirstRunForANewUser)
@@ -118,7 +98,7 @@ TEST_F(SettingsInitializerTest, UnchangedRerunChangesNothing)
     // Mounts made after the first run stay, and the hive file is not even rewritten.
     SeedUser(7);
     ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, Settings, "apppath", "/mine"));
-    const std::string before = ReadAll(m_user);
+    const std::string before = testsupport::ReadWholeFile(m_user).value_or("");
     struct stat st1 {
     };
     ASSERT_EQ(::stat(m_user.c_str(), &st1), 0);
@@ -126,7 +106,7 @@ TEST_F(SettingsInitializerTest, UnchangedRerunChangesNothing)
     struct stat st2 {
     };
     ASSERT_EQ(::stat(m_user.c_str(), &st2), 0);
-    EXPECT_EQ(ReadAll(m_user), before);
+    EXPECT_EQ(testsupport::ReadWholeFile(m_user), before);
     EXPECT_EQ(st1.st_ino, st2.st_ino);
 }
 
@@ -279,9 +259,9 @@ TEST_F(SettingsInitializerTest, UserHiveThatCannotBeWritten)
     ASSERT_TRUE(std::ofstream(m_user) << "Windows Registry Editor Version 5.00\n\n"
                                          "[HKEY_CURRENT_USER\\Software\\Pellwick]\n"
                                          "this is no value line\n");
-    const std::string before = ReadAll(m_user);
+    const std::string before = testsupport::ReadWholeFile(m_user).value_or("");
     EXPECT_EQ(Run(), InitNoUserKey);
-    EXPECT_EQ(ReadAll(m_user), before);
+    EXPECT_EQ(testsupport::ReadWholeFile(m_user), before);
 }
 
 TEST_F(SettingsInitializerTest, SaveThatFailsIsNoSuccess)
@@ -290,11 +270,11 @@ TEST_F(SettingsInitializerTest, SaveThatFailsIsNoSuccess)
     // disk, so the run must not end with 0, and the hive stays as it was.
     SeedMachine(2);
     SeedUser(1);
-    const std::string before = ReadAll(m_user);
+    const std::string before = testsupport::ReadWholeFile(m_user).value_or("");
     registry::SetWriteFaultForTesting(0);
     EXPECT_EQ(Run(), InitNoUserKey);
     registry::SetWriteFaultForTesting(-1);
-    EXPECT_EQ(ReadAll(m_user), before);
+    EXPECT_EQ(testsupport::ReadWholeFile(m_user), before);
     // The next run that can save does the whole update.
     EXPECT_EQ(Run(), InitOk);
     EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, Company, "Version"), 2u);

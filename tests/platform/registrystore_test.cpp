@@ -1,6 +1,8 @@
 // Tests of the file-backed registry store: the text form, typed values, keys, locking and crashes.
 #include "registrystore.h"
 
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -16,41 +18,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testsupport::ReadWholeFile;
+using testsupport::WriteWholeFile;
 
 class RegistryStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string tmpl = (fs::temp_directory_path() / "regstore-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        m_dir = tmpl;
-        m_user = m_dir / "sub" / "user.reg";
-        m_machine = m_dir / "machine.reg";
-        setenv("OSTRAKINE_HKCU", m_user.c_str(), 1);
-        setenv("OSTRAKINE_HKLM", m_machine.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        unsetenv("OSTRAKINE_HKCU");
-        unsetenv("OSTRAKINE_HKLM");
-        fs::remove_all(m_dir);
-    }
+    void SetUp() override { ASSERT_FALSE(m_registry.Path().empty()); }
 
-    fs::path m_dir;
-    fs::path m_user;
-    fs::path m_machine;
+    // The user's hive sits in a folder that does not exist yet.
+    testsupport::RegistrySandbox m_registry{"sub/user.reg"};
+    fs::path m_user = m_registry.UserHive();
+    fs::path m_machine = m_registry.MachineHive();
 };
 
 TEST_F(RegistryStoreTest, EveryValueTypeSurvivesTheFile)
@@ -107,7 +85,7 @@ TEST_F(RegistryStoreTest, EveryValueTypeSurvivesTheFile)
         EXPECT_EQ(got->data, c.value.data) << c.name;
     }
     // The text form is written again unchanged after a parse.
-    std::string text = ReadText(m_user);
+    std::string text = ReadWholeFile(m_user).value_or("");
     RegHiveTree tree;
     ASSERT_TRUE(tree.Parse(text, "HKEY_CURRENT_USER"));
     EXPECT_EQ(tree.Format("HKEY_CURRENT_USER"), text);
@@ -121,7 +99,7 @@ TEST_F(RegistryStoreTest, WritesTheRegistryExportFormat)
     const uint8_t b[] = {1, 0xab};
     ASSERT_TRUE(registry::SetValue(RegHive::CurrentUser, "Software\\Cygnus Solutions\\Cygwin\\mounts v2\\/Ostrakine.sdk",
                                    "bin", RegValue::Binary(b, 2)));
-    EXPECT_EQ(ReadText(m_user),
+    EXPECT_EQ(ReadWholeFile(m_user),
               "Windows Registry Editor Version 5.00\n"
               "\n"
               "[HKEY_CURRENT_USER\\Software]\n"
@@ -150,15 +128,15 @@ TEST_F(RegistryStoreTest, WritesTheRegistryExportFormat)
 
 TEST_F(RegistryStoreTest, ReadsHandWrittenFiles)
 {
-    WriteText(m_machine,
-              "Windows Registry Editor Version 5.00\r\n"
-              "\r\n"
-              "; a comment\r\n"
-              "[HKEY_LOCAL_MACHINE\\Software\\Pellwick]\r\n"
-              "\"Version\"=\"2.1\"\r\n"
-              "\"Blob\"=hex:00,01,02,\\\r\n"
-              "  03,04\r\n"
-              "@=dword:1F\r\n");
+    ASSERT_TRUE(WriteWholeFile(m_machine,
+                               "Windows Registry Editor Version 5.00\r\n"
+                               "\r\n"
+                               "; a comment\r\n"
+                               "[HKEY_LOCAL_MACHINE\\Software\\Pellwick]\r\n"
+                               "\"Version\"=\"2.1\"\r\n"
+                               "\"Blob\"=hex:00,01,02,\\\r\n"
+                               "  03,04\r\n"
+                               "@=dword:1F\r\n"));
     EXPECT_EQ(registry::GetString(RegHive::LocalMachine, "Software\\Pellwick", "version"), "2.1");
     auto blob = registry::GetValue(RegHive::LocalMachine, "Software\\Pellwick", "Blob");
     ASSERT_TRUE(blob);
@@ -239,12 +217,12 @@ TEST_F(RegistryStoreTest, ConcurrentWritersLoseNothing)
 TEST_F(RegistryStoreTest, ACrashDuringAWriteLeavesTheOldFile)
 {
     ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, "Software\\Pellwick", "Version", "old"));
-    const std::string before = ReadText(m_user);
+    const std::string before = ReadWholeFile(m_user).value_or("");
 
     // A write that stops half way, as a crash would.
     registry::SetWriteFaultForTesting(20);
     EXPECT_FALSE(registry::SetString(RegHive::CurrentUser, "Software\\Pellwick", "Version", "new"));
-    EXPECT_EQ(ReadText(m_user), before);
+    EXPECT_EQ(ReadWholeFile(m_user), before);
     EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "Version"), "old");
 
     // A writer killed at arbitrary moments never leaves a torn hive behind.
@@ -260,7 +238,7 @@ TEST_F(RegistryStoreTest, ACrashDuringAWriteLeavesTheOldFile)
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         RegHiveTree tree;
-        EXPECT_TRUE(tree.Parse(ReadText(m_user), "HKEY_CURRENT_USER")) << "round " << round;
+        EXPECT_TRUE(tree.Parse(ReadWholeFile(m_user).value_or(""), "HKEY_CURRENT_USER")) << "round " << round;
         EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "Version"), "old");
     }
 }
@@ -272,10 +250,10 @@ TEST_F(RegistryStoreTest, AHiveWithUnreadableLinesIsNotRewritten)
                              "\"Good\"=\"yes\"\n"
                              "this line is not registry text\n";
     fs::create_directories(m_user.parent_path());
-    WriteText(m_user, text);
+    ASSERT_TRUE(WriteWholeFile(m_user, text));
     EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software", "Good"), "yes");
     EXPECT_FALSE(registry::SetString(RegHive::CurrentUser, "Software", "Other", "1"));
-    EXPECT_EQ(ReadText(m_user), text);
+    EXPECT_EQ(ReadWholeFile(m_user), text);
 }
 
 TEST_F(RegistryStoreTest, AnEditThatDeclinesWritesNothing)
@@ -286,20 +264,16 @@ TEST_F(RegistryStoreTest, AnEditThatDeclinesWritesNothing)
 
 TEST(RegistryHivePath, FollowsTheEnvironment)
 {
-    const char* oldHome = std::getenv("HOME");
-    const std::string home = oldHome ? oldHome : "";
-    unsetenv("OSTRAKINE_HKCU");
-    unsetenv("OSTRAKINE_HKLM");
-    setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    testsupport::ScopedEnv user("OSTRAKINE_HKCU", std::nullopt);
+    testsupport::ScopedEnv machine("OSTRAKINE_HKLM", std::nullopt);
+    testsupport::ScopedEnv config("XDG_CONFIG_HOME", "/cfg");
+    testsupport::ScopedEnv home("HOME", "/home/someone");
     EXPECT_EQ(registry::HivePath(RegHive::CurrentUser), "/cfg/pellwick/user.reg");
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("HOME", "/home/someone", 1);
+    config.Set(std::nullopt);
     EXPECT_EQ(registry::HivePath(RegHive::CurrentUser), "/home/someone/.config/pellwick/user.reg");
     EXPECT_EQ(registry::HivePath(RegHive::LocalMachine), "/etc/pellwick/machine.reg");
-    setenv("OSTRAKINE_HKLM", "/x/m.reg", 1);
+    machine.Set("/x/m.reg");
     EXPECT_EQ(registry::HivePath(RegHive::LocalMachine), "/x/m.reg");
-    unsetenv("OSTRAKINE_HKLM");
-    setenv("HOME", home.c_str(), 1);
 }
 
 } // namespace

@@ -10,15 +10,15 @@
 namespace
 {
 
-using testsupport::ReadFile;
+using testsupport::ReadWholeFile;
 using testsupport::RunProgram;
-using testsupport::TempDir;
+using testsupport::TempFolder;
 
 const std::string Program = std::string(OSTRAKINE_BIN_DIR) + "/bin2hdr";
 
 TEST(Bin2hdrProgram, UsageOnTheErrorStream)
 {
-    TempDir dir;
+    TempFolder dir;
     auto r = RunProgram(Program, {"bin2hdr"}, dir.Path());
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "");
@@ -34,9 +34,9 @@ TEST(Bin2hdrProgram, UsageOnTheErrorStream)
 
 TEST(Bin2hdrProgram, ExitCodes)
 {
-    TempDir dir;
-    ASSERT_TRUE(testsupport::WriteFile(dir.File("data.bin"), "AB\n"));
-    ASSERT_TRUE(testsupport::WriteFile(dir.File("empty.bin"), ""));
+    TempFolder dir;
+    ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("data.bin"), "AB\n"));
+    ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("empty.bin"), ""));
     ASSERT_EQ(::mkdir(dir.File("folder").c_str(), 0700), 0);
     const struct {
         std::vector<std::string> args;
@@ -74,15 +74,15 @@ TEST(Bin2hdrProgram, ExitCodes)
 
 TEST(Bin2hdrProgram, WritesTheHeader)
 {
-    TempDir dir;
-    ASSERT_TRUE(testsupport::WriteFile(dir.File("data.bin"), "AB\n"));
+    TempFolder dir;
+    ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("data.bin"), "AB\n"));
     // "-boot" is no option of bin2hdr and is ignored.
     auto r = RunProgram(Program, {"bin2hdr", "-boot", "-quiet", "data.bin", "sub.h", "dspData"},
                         dir.Path());
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(
-        ReadFile(dir.File("sub.h")).value_or(""),
+        ReadWholeFile(dir.File("sub.h")).value_or(""),
         testsupport::Crlf(
             "/*******************************************************************************\n"
             " * O S T R A K I N E   header                                                  *\n"
@@ -117,7 +117,7 @@ TEST(Bin2hdrProgram, WritesTheHeader)
 
     // A disk that fills up: exit 7 and no partial header.
     std::string big(100000, 'x');
-    ASSERT_TRUE(testsupport::WriteFile(dir.File("big.bin"), big));
+    ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("big.bin"), big));
     r = RunProgram(Program, {"bin2hdr", "-quiet", "big.bin", "sub.h", "v"}, dir.Path(), 200000);
     EXPECT_EQ(r.exitCode, 7);
     EXPECT_EQ(r.err, "ERROR: Can't create the file \"sub.h\".\n");
@@ -129,14 +129,14 @@ TEST(Bin2hdrProgram, HeaderCompilesToTheSameBytes)
     // The header, compiled into a program that writes the array back out, gives the input.
     if (std::system("c++ --version > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "no C++ compiler";
-    TempDir dir;
+    TempFolder dir;
     std::string bytes;
     for (int i = 0; i < 5000; ++i)
         bytes += static_cast<char>((i * 131) ^ (i >> 3));
-    ASSERT_TRUE(testsupport::WriteFile(dir.File("data.bin"), bytes));
+    ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("data.bin"), bytes));
     auto r = RunProgram(Program, {"bin2hdr", "-quiet", "data.bin", "data.h", "blob"}, dir.Path());
     ASSERT_EQ(r.exitCode, 0);
-    ASSERT_TRUE(testsupport::WriteFile(
+    ASSERT_TRUE(testsupport::WriteWholeFile(
         dir.File("dump.cpp"), "#include <cstdio>\n#include \"data.h\"\n#include \"data.h\"\n"
                               "int main() { if (sizeof blob != blobSize) return 1;\n"
                               "std::fwrite(blob, 1, blobSize, stdout); }\n"));

@@ -14,8 +14,8 @@
 namespace
 {
 
-using testsupport::ReadFile;
-using testsupport::TempDir;
+using testsupport::ReadWholeFile;
+using testsupport::TempFolder;
 
 std::string Convert(const std::string& bytes, const std::string& headerPath,
                     const std::string& variable)
@@ -34,7 +34,7 @@ TEST(BinaryHeader, EveryByteValue)
     std::string bytes;
     for (int b = 0; b < 256; ++b)
         bytes += static_cast<char>(b);
-    const auto expected = ReadFile(std::string(OSTRAKINE_TEST_DATA) + "/expected/all_bytes.h");
+    const auto expected = ReadWholeFile(std::string(OSTRAKINE_TEST_DATA) + "/expected/all_bytes.h");
     ASSERT_TRUE(expected.has_value());
     EXPECT_TRUE(Convert(bytes, "inc/all-bytes.h", "dspData") == *expected);
 }
@@ -61,11 +61,11 @@ TEST(BinaryHeader, LargeInputMatchesPrintf)
     std::string bytes(300000, '\0');
     for (char& c : bytes)
         c = static_cast<char>(random());
-    TempDir dir;
+    TempFolder dir;
     const std::string header = dir.File("big.h");
     ASSERT_TRUE(WriteBinaryHeader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
                                   header, "big"));
-    const auto text = ReadFile(header);
+    const auto text = ReadWholeFile(header);
     ASSERT_TRUE(text.has_value());
 
     std::string body = "const unsigned long bigSize = 0x000493E0;\r\n\r\n"

@@ -12,9 +12,9 @@
 namespace
 {
 
-using testsupport::ReadFile;
+using testsupport::ReadWholeFile;
 using testsupport::RunProgram;
-using testsupport::TempDir;
+using testsupport::TempFolder;
 
 const std::string Program = std::string(OSTRAKINE_BIN_DIR) + "/cld2hdr";
 
@@ -24,7 +24,7 @@ const std::string Banner = "CLD2HDR v1.3 - Motorola DSP object file to C/C++ hea
 
 TEST(Cld2hdrProgram, UsageOnTheErrorStream)
 {
-    TempDir dir;
+    TempFolder dir;
     auto r = RunProgram(Program, {"cld2hdr"}, dir.Path());
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "");
@@ -46,19 +46,19 @@ TEST(Cld2hdrProgram, UsageOnTheErrorStream)
 
 TEST(Cld2hdrProgram, ExitCodes)
 {
-    TempDir dir;
-    ASSERT_TRUE(testsupport::WriteFile(dir.File("main.cld"), testsupport::MixedProgram().Build()));
-    ASSERT_TRUE(testsupport::WriteFile(dir.File("empty.cld"), ""));
+    TempFolder dir;
+    ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("main.cld"), testsupport::MixedProgram().Build()));
+    ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("empty.cld"), ""));
     ASSERT_EQ(::mkdir(dir.File("folder.cld").c_str(), 0700), 0);
     testsupport::CldBuilder invalid = testsupport::MixedProgram();
     invalid.optionalSize = 0;
-    ASSERT_TRUE(testsupport::WriteFile(dir.File("invalid.cld"), invalid.Build()));
+    ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("invalid.cld"), invalid.Build()));
     std::string truncated = testsupport::MixedProgram().Build();
     truncated.resize(truncated.size() - 1);
-    ASSERT_TRUE(testsupport::WriteFile(dir.File("truncated.cld"), truncated));
+    ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("truncated.cld"), truncated));
     testsupport::CldBuilder xdata;
     xdata.Section({.address = 0, .memoryCode = 1, .words = {1}});
-    ASSERT_TRUE(testsupport::WriteFile(dir.File("x.cld"), xdata.Build()));
+    ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("x.cld"), xdata.Build()));
 
     const struct {
         std::vector<std::string> args;
@@ -125,9 +125,9 @@ TEST(Cld2hdrProgram, ExitCodes)
 
 TEST(Cld2hdrProgram, WritesTheHeaderWithCrLf)
 {
-    TempDir dir;
-    ASSERT_TRUE(testsupport::WriteFile(dir.File("main.cld"), testsupport::MixedProgram().Build()));
-    const auto expected = ReadFile(std::string(OSTRAKINE_TEST_DATA) + "/expected/mixed_long.h");
+    TempFolder dir;
+    ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("main.cld"), testsupport::MixedProgram().Build()));
+    const auto expected = ReadWholeFile(std::string(OSTRAKINE_TEST_DATA) + "/expected/mixed_long.h");
     ASSERT_TRUE(expected.has_value());
     // Options anywhere, a fourth positional argument ignored: the same header every time.
     const std::vector<std::vector<std::string>> lines = {
@@ -136,25 +136,25 @@ TEST(Cld2hdrProgram, WritesTheHeaderWithCrLf)
         {"cld2hdr", "main.cld", "-Long", "dsp_code.h", "-", "-fast", "dspCode"},
     };
     for (const auto& argv : lines) {
-        ASSERT_TRUE(testsupport::WriteFile(dir.File("dsp_code.h"), "an older and longer header"));
+        ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("dsp_code.h"), "an older and longer header"));
         auto r = RunProgram(Program, argv, dir.Path());
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.err, argv[2] == "-quiet" ? "" : Banner);
-        EXPECT_TRUE(ReadFile(dir.File("dsp_code.h")) == *expected);
+        EXPECT_TRUE(ReadWholeFile(dir.File("dsp_code.h")) == *expected);
     }
 }
 
 TEST(Cld2hdrProgram, FailedWritesLeaveNoHeader)
 {
-    TempDir dir;
-    ASSERT_TRUE(testsupport::WriteFile(dir.File("main.cld"), testsupport::MixedProgram().Build()));
-    ASSERT_TRUE(testsupport::WriteFile(dir.File("boot.cld"), testsupport::BootProgram().Build()));
+    TempFolder dir;
+    ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("main.cld"), testsupport::MixedProgram().Build()));
+    ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("boot.cld"), testsupport::BootProgram().Build()));
 
     // A disk that fills up after 600 bytes: the partial header must not stay for make to see.
     for (const char* form : {"-long", "-boot"}) {
         SCOPED_TRACE(form);
         const std::string input = std::string(form) == "-boot" ? "boot.cld" : "main.cld";
-        ASSERT_TRUE(testsupport::WriteFile(dir.File("dsp_code.h"), "old"));
+        ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("dsp_code.h"), "old"));
         auto r = RunProgram(Program, {"cld2hdr", "-quiet", form, input, "dsp_code.h", "v"},
                             dir.Path(), 600);
         EXPECT_EQ(r.exitCode, std::string(form) == "-boot" ? 7 : 8);
@@ -163,7 +163,7 @@ TEST(Cld2hdrProgram, FailedWritesLeaveNoHeader)
     }
 
     // A header reached through a symbolic link: the file it names is removed, the link stays.
-    ASSERT_TRUE(testsupport::WriteFile(dir.File("real.h"), "old"));
+    ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("real.h"), "old"));
     ASSERT_EQ(::symlink("real.h", dir.File("dsp_code.h").c_str()), 0);
     auto linked =
         RunProgram(Program, {"cld2hdr", "-quiet", "main.cld", "dsp_code.h", "v"}, dir.Path(), 600);
@@ -194,19 +194,19 @@ TEST(Cld2hdrProgram, HeadersCompileAsCAndCpp)
     // symbol constants usable as numbers.
     if (std::system("cc --version > /dev/null 2>&1 && c++ --version > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "no C and C++ compilers";
-    TempDir dir;
+    TempFolder dir;
     for (const char* name : {"mixed.h", "mixed_long.h", "boot.h", "boot_long.h", "empty.h"}) {
         SCOPED_TRACE(name);
-        const auto header = ReadFile(std::string(OSTRAKINE_TEST_DATA) + "/expected/" + name);
+        const auto header = ReadWholeFile(std::string(OSTRAKINE_TEST_DATA) + "/expected/" + name);
         ASSERT_TRUE(header.has_value());
-        ASSERT_TRUE(testsupport::WriteFile(dir.File("dsp.h"), *header));
+        ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("dsp.h"), *header));
         std::string use = "#include \"dsp.h\"\n#include \"dsp.h\"\n"
                           "int main(void) { return (int)sizeof dspCode == 0";
         if (std::string(name) == "mixed.h")
             use += " || DSPP_main != 0x40 || DSPK_PI != 3 || DSPY_ != 0xFFFFFF";
         use += "; }\n";
-        ASSERT_TRUE(testsupport::WriteFile(dir.File("use.c"), use));
-        ASSERT_TRUE(testsupport::WriteFile(dir.File("use.cpp"), use));
+        ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("use.c"), use));
+        ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("use.cpp"), use));
         auto r = RunProgram("/bin/sh",
                             {"sh", "-c",
                              "cc -std=c99 -Wall -Werror -o c use.c && ./c && "

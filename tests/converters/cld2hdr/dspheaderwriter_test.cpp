@@ -14,8 +14,8 @@ namespace
 {
 
 using testsupport::CldBuilder;
-using testsupport::ReadFile;
-using testsupport::TempDir;
+using testsupport::ReadWholeFile;
+using testsupport::TempFolder;
 
 TEST(DspHeaderWriter, SwapWord)
 {
@@ -77,7 +77,7 @@ std::string Convert(const std::string& bytes, DspWordMode mode, CldForm form,
 void ExpectSameAsFile(const std::string& got, const std::string& expectedName)
 {
     const std::string path = std::string(OSTRAKINE_TEST_DATA) + "/expected/" + expectedName;
-    auto expected = ReadFile(path);
+    auto expected = ReadWholeFile(path);
     ASSERT_TRUE(expected.has_value()) << path;
     if (got != *expected) {
         // Show the first line that differs.
@@ -181,12 +181,12 @@ TEST(DspHeaderWriter, LargeSectionsMatchPrintf)
     }
     for (bool longMode : {false, true}) {
         SCOPED_TRACE(longMode ? "long" : "chars");
-        TempDir dir;
+        TempFolder dir;
         const std::string header = dir.File("big.h");
         CDspHeaderWriter writer(longMode ? DspWordMode::Longs : DspWordMode::Chars);
         ASSERT_TRUE(writer.WriteDspHeader(reinterpret_cast<const uint8_t*>(bytes.data()),
                                           bytes.size(), header, "big"));
-        const auto text = ReadFile(header);
+        const auto text = ReadWholeFile(header);
         ASSERT_TRUE(text.has_value());
         const std::string expected =
             "{\r\n" + ReferenceBlock(longMode, 'P', 0, 0xFFF000, p) +
@@ -278,9 +278,9 @@ TEST(DspHeaderWriter, BootFormRules)
         const std::string bytes = b.Build();
 
         // Through the writer that creates the file: a refusal leaves the old header alone.
-        TempDir dir;
+        TempFolder dir;
         const std::string header = dir.File("boot.h");
-        ASSERT_TRUE(testsupport::WriteFile(header, "old header"));
+        ASSERT_TRUE(testsupport::WriteWholeFile(header, "old header"));
         std::FILE* err = std::tmpfile();
         CDspHeaderWriter writer(DspWordMode::Chars, err);
         const bool written = writer.WriteBootHeader(reinterpret_cast<const uint8_t*>(bytes.data()),
@@ -292,11 +292,11 @@ TEST(DspHeaderWriter, BootFormRules)
         if (c.message) {
             EXPECT_FALSE(written);
             EXPECT_EQ(messages, c.message);
-            EXPECT_EQ(ReadFile(header).value_or(""), "old header");
+            EXPECT_EQ(ReadWholeFile(header).value_or(""), "old header");
         } else {
             EXPECT_TRUE(written);
             EXPECT_EQ(messages, "");
-            EXPECT_NE(ReadFile(header).value_or("old header"), "old header");
+            EXPECT_NE(ReadWholeFile(header).value_or("old header"), "old header");
         }
     }
 }
@@ -308,14 +308,14 @@ TEST(DspHeaderWriter, InvalidFileLeavesHeaderAlone)
         CldBuilder b = testsupport::MixedProgram();
         b.fileFlags = 0;
         const std::string bytes = b.Build();
-        TempDir dir;
+        TempFolder dir;
         const std::string header = dir.File("h.h");
-        ASSERT_TRUE(testsupport::WriteFile(header, "old header"));
+        ASSERT_TRUE(testsupport::WriteWholeFile(header, "old header"));
         CDspHeaderWriter writer(DspWordMode::Chars);
         const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
         EXPECT_FALSE(boot ? writer.WriteBootHeader(data, bytes.size(), header, "v")
                           : writer.WriteDspHeader(data, bytes.size(), header, "v"));
-        EXPECT_EQ(ReadFile(header).value_or(""), "old header");
+        EXPECT_EQ(ReadWholeFile(header).value_or(""), "old header");
         EXPECT_FALSE(writer.WriteDspHeader(data, bytes.size(), dir.File("new.h"), "v"));
         EXPECT_FALSE(testsupport::Exists(dir.File("new.h")));
     }

@@ -1,5 +1,5 @@
-// Test support for the converters: temporary folders, whole files, and running a built program
-// with its error stream captured.
+// Test support for the converters: running a built program with its error stream captured, on top
+// of the shared temporary folders and whole-file helpers.
 #pragma once
 
 #include <cerrno>
@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -18,57 +16,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "testsupport.h"
+
 namespace testsupport
 {
-
-// A folder of its own for one test, removed with everything in it.
-class TempDir
-{
-  public:
-    TempDir()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ostrakine-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~TempDir()
-    {
-        if (m_path.empty())
-            return;
-        // Folders that a test made read-only must be writable again to be emptied.
-        std::error_code ec;
-        for (auto it = std::filesystem::recursive_directory_iterator(m_path, ec);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            if (it->is_directory(ec))
-                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                             std::filesystem::perm_options::add, ec);
-        }
-        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-  private:
-    std::string m_path;
-};
-
-inline std::optional<std::string> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline bool WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
 
 inline bool Exists(const std::string& path)
 {
@@ -89,7 +40,7 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
                                 const std::string& dir, long long fileSizeLimit = -1)
 {
     ProgramResult result;
-    TempDir capture;
+    TempFolder capture;
     const std::string outPath = capture.File("out"), errPath = capture.File("err");
     // Everything the child needs is made before the fork: it only calls the system after it.
     std::vector<char*> argv;
@@ -117,8 +68,8 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadFile(outPath).value_or("");
-    result.err = ReadFile(errPath).value_or("");
+    result.out = ReadWholeFile(outPath).value_or("");
+    result.err = ReadWholeFile(errPath).value_or("");
     return result;
 }
 

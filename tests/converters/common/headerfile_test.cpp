@@ -11,19 +11,19 @@
 namespace
 {
 
-using testsupport::ReadFile;
-using testsupport::TempDir;
+using testsupport::ReadWholeFile;
+using testsupport::TempFolder;
 
 // The text through Text() in pieces of the given size, read back from the file.
 std::string RoundTrip(const std::string& text, size_t piece)
 {
-    TempDir dir;
+    TempFolder dir;
     CHeaderFile file;
     EXPECT_TRUE(file.Create(dir.File("h.h")));
     for (size_t at = 0; at < text.size(); at += piece)
         file.Text(std::string_view(text).substr(at, piece));
     EXPECT_TRUE(file.Close());
-    return ReadFile(dir.File("h.h")).value_or("<missing>");
+    return ReadWholeFile(dir.File("h.h")).value_or("<missing>");
 }
 
 TEST(HeaderFile, LineEndsBecomeCrLf)
@@ -74,7 +74,7 @@ TEST(HeaderFile, FullDeviceFailsAndStays)
 
 TEST(HeaderFile, UnclosedFileIsRemoved)
 {
-    TempDir dir;
+    TempFolder dir;
     {
         CHeaderFile file;
         ASSERT_TRUE(file.Create(dir.File("h.h")));
@@ -85,7 +85,7 @@ TEST(HeaderFile, UnclosedFileIsRemoved)
 
 TEST(HeaderFile, CreateFailsInMissingFolder)
 {
-    TempDir dir;
+    TempFolder dir;
     CHeaderFile file;
     EXPECT_FALSE(file.Create(dir.File("no/such/h.h")));
     EXPECT_FALSE(file.Close());

@@ -13,15 +13,15 @@
 namespace
 {
 
-using testsupport::TempDir;
+using testsupport::TempFolder;
 
 TEST(InputFile, ReadsTheWholeFile)
 {
-    TempDir dir;
+    TempFolder dir;
     std::string bytes;
     for (int i = 0; i < 300000; ++i)
         bytes += static_cast<char>(i * 7);
-    ASSERT_TRUE(testsupport::WriteFile(dir.File("in"), bytes));
+    ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("in"), bytes));
     CInputFile in;
     ASSERT_EQ(in.Read(dir.File("in")), InputResult::Ok);
     ASSERT_EQ(in.Size(), bytes.size());
@@ -30,8 +30,8 @@ TEST(InputFile, ReadsTheWholeFile)
 
 TEST(InputFile, Refusals)
 {
-    TempDir dir;
-    ASSERT_TRUE(testsupport::WriteFile(dir.File("empty"), ""));
+    TempFolder dir;
+    ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("empty"), ""));
     ASSERT_EQ(::mkdir(dir.File("folder").c_str(), 0700), 0);
     ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
     const struct {
@@ -54,7 +54,7 @@ TEST(InputFile, SizeBeyondTheHeadersCounts)
 {
     // The headers count in 32 bits: a (sparse) file of 4 GiB cannot be described and is refused
     // before anything is allocated or read.
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("huge");
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(fd, 0);

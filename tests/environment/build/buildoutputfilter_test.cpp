@@ -199,7 +199,7 @@ TEST_F(BuildOutputFilterTest, FormFeedAndNulBytesMatchAsTheExpressionsSay)
 
 TEST_F(BuildOutputFilterTest, FileNamesGoThroughTheMounts)
 {
-    CTempDir dir;
+    testsupport::TempFolder dir;
     const std::string source = dir.File("main.c");
     WriteFile(source, "int x;\n");
     struct Case {
@@ -226,7 +226,7 @@ TEST_F(BuildOutputFilterTest, FileNamesGoThroughTheMounts)
 
 TEST_F(BuildOutputFilterTest, WholeRun)
 {
-    CTempDir dir;
+    testsupport::TempFolder dir;
     const std::string source = dir.File("main.c");
     const std::string dspSource = dir.File("dsp/main.asm");
     WriteFile(source, "int x;\n");

@@ -1,15 +1,12 @@
 // Shared pieces of the build tests: an output view and an output document that keep what they
-// are given, temporary folders, and a registry seeded with the kit's mounts.
+// are given, whole files, and a registry seeded with the kit's mounts.
 #include "buildtestsupport.h"
 
 #include "cygwinmounts.h"
 #include "registrystore.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace buildtest {
@@ -91,50 +88,25 @@ int CRecordingReceiver::ClearCount() const
     return m_clears;
 }
 
-CTempDir::CTempDir()
-{
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ostrakine-build-XXXXXX").string();
-    char* made = ::mkdtemp(pattern.data());
-    if (made)
-        m_path = std::filesystem::canonical(made).string();
-}
-
-CTempDir::~CTempDir()
-{
-    if (!m_path.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-}
-
 void WriteFile(const std::string& path, const std::string& text, bool executable)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << text;
-    }
+    testsupport::WriteWholeFile(path, text);
     if (executable)
         ::chmod(path.c_str(), 0755);
 }
 
 std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return testsupport::ReadWholeFile(path).value_or("");
 }
 
 void SeedMounts(const std::string& sdkDir)
 {
     static std::once_flag once;
     std::call_once(once, [&] {
-        // The hives live as long as the test program; the folder goes with the machine's /tmp.
-        static CTempDir hives;
-        ::setenv("OSTRAKINE_HKCU", hives.File("user.reg").c_str(), 1);
-        ::setenv("OSTRAKINE_HKLM", hives.File("machine.reg").c_str(), 1);
+        // The hives live as long as the test program and are removed at its end.
+        static testsupport::RegistrySandbox hives;
         const std::string mounts = CYGWIN_MOUNTS_KEY;
         registry::SetString(RegHive::CurrentUser, mounts, "cygdrive prefix", "/cygdrive");
         registry::SetString(RegHive::CurrentUser, mounts + "\\/", "native", "/");

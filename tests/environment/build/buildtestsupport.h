@@ -1,9 +1,10 @@
 // Shared pieces of the build tests: an output view and an output document that keep what they
-// are given, temporary folders, and a registry seeded with the kit's mounts.
+// are given, whole files, and a registry seeded with the kit's mounts.
 #pragma once
 
 #include "outputinforeceiver.h"
 #include "outputlinesink.h"
+#include "testsupport.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -51,19 +52,9 @@ private:
     int m_clears = 0;
 };
 
-// A temporary folder, removed with everything in it at the end of the test.
-class CTempDir {
-public:
-    CTempDir();
-    ~CTempDir();
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
+// Writes the file, making the folders above it, and marks it executable when asked to.
 void WriteFile(const std::string& path, const std::string& text, bool executable = false);
+// The file's bytes; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 
 // Points the registry at temporary hives that hold the cygdrive prefix "/cygdrive", the root

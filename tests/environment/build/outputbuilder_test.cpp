@@ -19,6 +19,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -129,7 +130,7 @@ protected:
         return m_dir.File("sleep");
     }
 
-    CTempDir m_dir;
+    testsupport::TempFolder m_dir;
     CMemoryLineSink m_view;
     CRecordingReceiver m_receiver{&m_view};
 };
@@ -306,7 +307,7 @@ protected:
         OutputBuilderTest::SetUp();
         if (!s_linkProblem.empty())
             GTEST_SKIP() << s_linkProblem;
-        ::setenv("OSTRAKINE_OUTPUT", m_dir.File("output").c_str(), 1);
+        m_output.emplace("OSTRAKINE_OUTPUT", m_dir.File("output"));
         // As start-up makes them: the make program's path through the mounts.
         const std::string make = TranslateCygwinPath("/Ostrakine.sdk/bin/coldfire/make.exe");
         ASSERT_FALSE(make.empty());
@@ -319,11 +320,6 @@ protected:
         g_profiles.AddProfile("Ostrakine Release", release);
         m_project = m_dir.File("abc");
         WriteProject("abc");
-    }
-    void TearDown() override
-    {
-        ::unsetenv("OSTRAKINE_OUTPUT");
-        OutputBuilderTest::TearDown();
     }
 
     // "/Ostrakine.sdk" leads to the stand-in kit while the suite runs, and is put back as it
@@ -454,6 +450,8 @@ protected:
         return found;
     }
 
+    // Where the kit's makefiles put what they build, set for the test and put back after it.
+    std::optional<testsupport::ScopedEnv> m_output;
     std::string m_project;
 };
 

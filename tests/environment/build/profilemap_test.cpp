@@ -21,17 +21,13 @@ CProfile MakeProfile(const std::string& path, const std::string& args)
 // Each test gets hives of its own.
 class ProfileMapTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ::setenv("OSTRAKINE_HKCU", m_dir.File("user.reg").c_str(), 1);
-        ::setenv("OSTRAKINE_HKLM", m_dir.File("machine.reg").c_str(), 1);
-    }
+    void SetUp() override { ASSERT_FALSE(m_registry.Path().empty()); }
     void AddDefaults(CProfileMap& map)
     {
         map.AddProfile("Ostrakine Debug", MakeProfile("/sdk/make.exe", "-r -R -s debug"));
         map.AddProfile("Ostrakine Release", MakeProfile("/sdk/make.exe", "-r -R -s release"));
     }
-    CTempDir m_dir;
+    testsupport::RegistrySandbox m_registry;
 };
 
 } // namespace

@@ -10,12 +10,6 @@ using namespace editortest;
 
 namespace {
 
-struct LineCase {
-    const char* name;
-    std::string line;
-    std::string colours;
-};
-
 TEST(AsmParser, ColoursOfSingleLines)
 {
     const LineCase cases[] = {

@@ -9,14 +9,13 @@
 #include "textbuffer.h"
 #include "textbufferlistener.h"
 #include "textsourcefile.h"
+#include "testsupport.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -35,24 +34,13 @@ void Check(bool condition, const char* what)
     }
 }
 
-std::string g_folder;
-
-void RemoveTempFolder()
-{
-    ::unlink((g_folder + "/input").c_str());
-    ::rmdir(g_folder.c_str());
-}
-
 const std::string& TempFile()
 {
+    // The folder lives as long as the fuzzer and is removed at its end.
+    static const testsupport::TempFolder folder("editor-fuzz");
     static const std::string path = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && *base ? base : "/tmp") + "/editor-fuzz-XXXXXX";
-        Check(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-        g_folder = pattern;
-        std::atexit(RemoveTempFolder);
-        return g_folder + "/input";
+        Check(!folder.Path().empty(), "mkdtemp");
+        return folder.File("input");
     }();
     return path;
 }

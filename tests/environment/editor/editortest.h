@@ -7,6 +7,7 @@
 #include "syntaxparser.h"
 #include "textbuffer.h"
 #include "textbufferlistener.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,40 +20,20 @@
 
 namespace editortest {
 
-class TempDir {
+// A temporary folder that the test counts on having.
+class TempDir : public testsupport::TempFolder {
 public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "editor-XXXXXX").string();
-        char* made = ::mkdtemp(pattern.data());
-        EXPECT_NE(made, nullptr);
-        m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
+    TempDir() : TempFolder("editor") { EXPECT_FALSE(Path().empty()); }
 };
 
 inline void WriteFile(const std::string& path, const std::string& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
+    ASSERT_TRUE(testsupport::WriteWholeFile(path, bytes)) << path;
 }
 
 inline std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadWholeFile(path).value_or("");
 }
 
 // Compares byte strings, showing at most the neighbourhood of the first difference.
@@ -158,6 +139,13 @@ inline char ColourLetter(int index)
         return '?';
     }
 }
+
+// One line of a colour table: what it shows, the line, and its colours one letter per byte.
+struct LineCase {
+    const char* name;
+    std::string line;
+    std::string colours;
+};
 
 // Colours lines with a parser the way the view draws them: each line from the cookie of the line
 // before, into a block array of three blocks per character that starts with normal text.

@@ -8,12 +8,6 @@ using namespace editortest;
 
 namespace {
 
-struct LineCase {
-    const char* name;
-    std::string line;
-    std::string colours;
-};
-
 TEST(MakParser, ColoursOfSingleLines)
 {
     const LineCase cases[] = {

@@ -3,6 +3,7 @@
 #include "cygwinmounts.h"
 
 #include "registrystore.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,8 @@ class CygwinMounts : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char dir[] = "/tmp/mountsXXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = dir;
-        setenv("OSTRAKINE_HKCU", (m_dir + "/user.reg").c_str(), 1);
-        setenv("OSTRAKINE_HKLM", (m_dir + "/machine.reg").c_str(), 1);
+        ASSERT_FALSE(m_registry.Path().empty());
+        m_dir = m_registry.Path();
         // A fake SDK folder with the make program.
         m_sdk = m_dir + "/sdk";
         mkdir(m_sdk.c_str(), 0755);
@@ -37,10 +35,6 @@ protected:
     void TearDown() override
     {
         FreeCygwinMounts();
-        std::string command = "rm -rf '" + m_dir + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        unsetenv("OSTRAKINE_HKCU");
-        unsetenv("OSTRAKINE_HKLM");
     }
     void Mount(RegHive hive, const std::string& posix, const std::string& native)
     {
@@ -51,6 +45,7 @@ protected:
         ASSERT_TRUE(registry::SetString(hive, kMounts, "cygdrive prefix", prefix));
     }
 
+    testsupport::RegistrySandbox m_registry;
     std::string m_dir;
     std::string m_sdk;
 };

@@ -1,6 +1,7 @@
 // Tests of the command placeholders and the placeholder menus.
 #include "expandcommandmacros.h"
 #include "placeholdermenus.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +17,13 @@ class ExpandCommandMacrosTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char dir[] = "/tmp/macrosXXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = dir;
+        ASSERT_FALSE(m_folder.Path().empty());
+        m_dir = m_folder.Path();
         mkdir((m_dir + "/src").c_str(), 0755);
         std::ofstream(m_dir + "/src/main.c") << "int main;\n";
         std::ofstream(m_dir + "/src/Makefile") << "all:\n";
     }
-    void TearDown() override
-    {
-        unlink((m_dir + "/src/main.c").c_str());
-        unlink((m_dir + "/src/Makefile").c_str());
-        rmdir((m_dir + "/src").c_str());
-        rmdir(m_dir.c_str());
-    }
+    testsupport::TempFolder m_folder{"macros"};
     std::string m_dir;
 };
 

@@ -2,6 +2,8 @@
 // numbers, refused values and failed saves.
 #include "inifile.h"
 
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,8 +12,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -20,28 +20,13 @@ class IniFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char dir[] = "/tmp/iniXXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = dir;
-        m_path = m_dir + "/test.oss";
+        ASSERT_FALSE(m_folder.Path().empty());
+        m_dir = m_folder.Path();
+        m_path = m_folder.File("test.oss");
     }
-    void TearDown() override
-    {
-        chmod(m_dir.c_str(), 0755);
-        const std::string command = "rm -rf '" + m_dir + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
-    void Write(const std::string& bytes)
-    {
-        std::ofstream(m_path, std::ios::binary) << bytes;
-    }
-    std::string Read()
-    {
-        std::ifstream file(m_path, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    void Write(const std::string& bytes) { ASSERT_TRUE(testsupport::WriteWholeFile(m_path, bytes)); }
+    std::string Read() { return testsupport::ReadWholeFile(m_path).value_or(""); }
+    testsupport::TempFolder m_folder{"ini"};
     std::string m_dir;
     std::string m_path;
 };
@@ -202,9 +187,7 @@ TEST_F(IniFileTest, SaveThroughASymbolicLinkChangesTheFileItPointsTo)
     // A project file kept elsewhere and reached by a link: saving changes that file, and the
     // link stays a link.
     const std::string target = m_dir + "/real.osp";
-    {
-        std::ofstream(target, std::ios::binary) << "[Old]\r\nk=v\r\n\r\n";
-    }
+    ASSERT_TRUE(testsupport::WriteWholeFile(target, "[Old]\r\nk=v\r\n\r\n"));
     chmod(target.c_str(), 0640);
     ASSERT_EQ(symlink(target.c_str(), m_path.c_str()), 0);
     CIniFile ini(m_path);
@@ -214,10 +197,7 @@ TEST_F(IniFileTest, SaveThroughASymbolicLinkChangesTheFileItPointsTo)
     struct stat st {};
     ASSERT_EQ(lstat(m_path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    std::ifstream file(target, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    EXPECT_EQ(text.str(), "[Old]\r\nk=w\r\n\r\n");
+    EXPECT_EQ(testsupport::ReadWholeFile(target), "[Old]\r\nk=w\r\n\r\n");
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }

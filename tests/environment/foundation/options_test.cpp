@@ -5,12 +5,10 @@
 #include "nativefs.h"
 #include "pathhelpers.h"
 #include "registrystore.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -20,22 +18,8 @@ const std::string kApp = OSW_APPLICATION_KEY;
 
 class OptionsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/optionsXXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = dir;
-        setenv("OSTRAKINE_HKCU", (m_dir + "/user.reg").c_str(), 1);
-        setenv("OSTRAKINE_HKLM", (m_dir + "/machine.reg").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        const std::string command = "rm -rf '" + m_dir + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        unsetenv("OSTRAKINE_HKCU");
-        unsetenv("OSTRAKINE_HKLM");
-    }
-    std::string m_dir;
+    void SetUp() override { ASSERT_FALSE(m_registry.Path().empty()); }
+    testsupport::RegistrySandbox m_registry;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // Tests of the path helpers, relative paths, existence tests and resource strings.
 #include "loadresstring.h"
 #include "pathhelpers.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +60,8 @@ class PathsOnDisk : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char dir[] = "/tmp/pathsXXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = dir;
+        ASSERT_FALSE(m_folder.Path().empty());
+        m_dir = m_folder.Path();
         mkdir((m_dir + "/proj").c_str(), 0755);
         mkdir((m_dir + "/proj/src").c_str(), 0755);
         mkdir((m_dir + "/other").c_str(), 0755);
@@ -70,11 +70,7 @@ protected:
         std::ofstream(m_dir + "/other/x.h") << "";
         std::ofstream(m_dir + "/proj/Main.c") << "";
     }
-    void TearDown() override
-    {
-        const std::string command = "rm -rf '" + m_dir + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
+    testsupport::TempFolder m_folder{"paths"};
     std::string m_dir;
 };
 

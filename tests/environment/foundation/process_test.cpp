@@ -5,6 +5,7 @@
 #include "process.h"
 #include "processcommand.h"
 #include "processexception.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -112,15 +112,13 @@ TEST(Process, MissingProgramIsNotStartedAndKeepsTheError)
 
 TEST(Process, ProgramPathWithBlanksIsNeverSplit)
 {
-    char dir[] = "/tmp/procXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string link = std::string(dir) + "/my probe";
+    const testsupport::TempFolder dir("proc");
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string link = dir.File("my probe");
     ASSERT_EQ(symlink(CHILDPROBE, link.c_str()), 0);
     const RunResult run = RunCommand(link, "args one \"two three\"");
     EXPECT_TRUE(run.started);
     EXPECT_EQ(run.output, "[one][two three]\n");
-    unlink(link.c_str());
-    rmdir(dir);
 }
 
 TEST(Process, ArgumentsExpandPlaceholdersBeforeTheStart)
@@ -222,18 +220,16 @@ TEST(Process, ExitCodeOfAFinishedChild)
 TEST(Process, RelativeProgramPathCountsFromOurFolderNotTheChilds)
 {
     // "./probe" names the probe beside us; the child's own folder ("/") must not change that.
-    std::string dir = std::filesystem::temp_directory_path() / "procXXXXXX";
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    const std::string link = dir + "/probe";
+    const testsupport::TempFolder dir("proc");
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string link = dir.File("probe");
     ASSERT_EQ(symlink(CHILDPROBE, link.c_str()), 0);
     char* previous = getcwd(nullptr, 0);
     ASSERT_NE(previous, nullptr);
-    ASSERT_EQ(chdir(dir.c_str()), 0);
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
     const RunResult run = RunCommand("./probe", "report", "/");
     EXPECT_EQ(chdir(previous), 0);
     free(previous);
     EXPECT_TRUE(run.started) << run.lastError;
     EXPECT_NE(run.output.find("cwd=/\n"), std::string::npos) << run.output;
-    unlink(link.c_str());
-    rmdir(dir.c_str());
 }

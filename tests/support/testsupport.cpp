@@ -1,0 +1,98 @@
+// Helpers that the tests share: temporary folders, whole files, environment variables and a
+// registry sandbox.
+#include "testsupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace testsupport {
+
+TempFolder::TempFolder(const std::string& prefix)
+{
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / (prefix + "-XXXXXX")).string();
+    if (ec || ::mkdtemp(pattern.data()) == nullptr)
+        return;
+    // The real path, so that it compares equal with what the programs under test resolve.
+    const std::filesystem::path real = std::filesystem::canonical(pattern, ec);
+    m_path = ec ? pattern : real.string();
+}
+
+TempFolder::~TempFolder()
+{
+    if (m_path.empty())
+        return;
+    // Folders that a test made read-only must be writable again to be emptied.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (auto it = fs::recursive_directory_iterator(m_path, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code ignored;
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    fs::remove_all(m_path, ec);
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+ScopedEnv::ScopedEnv(const std::string& name, const std::optional<std::string>& value)
+    : m_name(name)
+{
+    if (const char* previous = std::getenv(name.c_str()))
+        m_previous = previous;
+    Set(value);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    Set(m_previous);
+}
+
+void ScopedEnv::Set(const std::optional<std::string>& value)
+{
+    if (value)
+        ::setenv(m_name.c_str(), value->c_str(), 1);
+    else
+        ::unsetenv(m_name.c_str());
+}
+
+namespace {
+
+// Where a hive of the sandbox lies. Without a folder it lies below a file, where it can never be
+// made, so that a test never reaches the real hives.
+std::string HivePath(const TempFolder& folder, const std::string& name)
+{
+    return (folder.Path().empty() ? std::string("/dev/null") : folder.Path()) + "/" + name;
+}
+
+} // namespace
+
+RegistrySandbox::RegistrySandbox(const std::string& userHive, const std::string& machineHive)
+    : m_folder("ostrakine-registry"),
+      m_user(HivePath(m_folder, userHive)),
+      m_machine(HivePath(m_folder, machineHive)),
+      m_userVariable("OSTRAKINE_HKCU", m_user),
+      m_machineVariable("OSTRAKINE_HKLM", m_machine)
+{
+}
+
+} // namespace testsupport

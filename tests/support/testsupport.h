@@ -1,0 +1,67 @@
+// Helpers that the tests share: temporary folders, whole files, environment variables and a
+// registry sandbox.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace testsupport {
+
+// A folder of its own under the system's temporary directory, removed with everything in it
+// when the object goes. Path() is empty when the folder could not be made.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& prefix = "ostrakine-test");
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// The whole file as bytes; nothing when it cannot be opened.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+// Replaces the file with the bytes; false when it could not be written completely.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// Sets (or, without a value, removes) an environment variable and puts back what it was.
+class ScopedEnv {
+public:
+    ScopedEnv(const std::string& name, const std::optional<std::string>& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+    void Set(const std::optional<std::string>& value);
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_previous;
+};
+
+// Points both registry hives (OSTRAKINE_HKCU and OSTRAKINE_HKLM) at files in a temporary folder
+// of their own; the variables are put back and the folder removed at the end. Path() is empty
+// when the folder could not be made; the hives then cannot be written at all.
+class RegistrySandbox {
+public:
+    explicit RegistrySandbox(const std::string& userHive = "user.reg",
+                             const std::string& machineHive = "machine.reg");
+
+    const TempFolder& Folder() const { return m_folder; }
+    const std::string& Path() const { return m_folder.Path(); }
+    const std::string& UserHive() const { return m_user; }
+    const std::string& MachineHive() const { return m_machine; }
+
+private:
+    TempFolder m_folder;
+    std::string m_user;
+    std::string m_machine;
+    ScopedEnv m_userVariable;
+    ScopedEnv m_machineVariable;
+};
+
+} // namespace testsupport
