@@ -10,7 +10,9 @@
 #include "scriptedpromptservice.h"
 #include "uitestsupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <fstream>
@@ -273,7 +275,11 @@ TEST_F(DebugSetupTest, RemoveAllEmptiesTheListAndTurnsOkOff)
     std::string item;
     Run(dialog, [&](CDebugSetupDlg& d) {
         ChooseFromNextMenu(&item);
-        d.ShowAppListMenu(d.mapToGlobal(QPoint(5, 5)));
+        // A right click on the list: the list passes it to the dialog, which offers the menu.
+        auto* list = FindControl<QWidget>(&d, CDebugSetupDlg::IDC_APPLICATION);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                list->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(list, &click);
         count = FindControl<CFlatComboBoxFiles>(&d, CDebugSetupDlg::IDC_APPLICATION)->count();
         listEnabled = FindControl<QWidget>(&d, CDebugSetupDlg::IDC_APPLICATION)->isEnabled();
         okEnabled = FindControl<QPushButton>(&d, IDOK)->isEnabled();
