@@ -82,10 +82,14 @@ void CRegistrySettings::GetString(const char* section, const char* value, const 
     const auto key = OpenSectionKey(section);
     if (key && value) {
         const auto stored = registry::GetValue(RegHive::CurrentUser, *key, value);
-        if (stored && !stored->data.empty() && stored->data.size() <= bufferSize) {
+        // A text stored without its terminator needs room for one as well: cut short, a path
+        // would name another file.
+        const size_t needed = stored && !stored->data.empty()
+                                  ? stored->data.size() + (stored->data.back() != 0 ? 1 : 0)
+                                  : 0;
+        if (needed && needed <= bufferSize) {
             const size_t size = stored->data.size();
             std::memcpy(buffer, stored->data.data(), size);
-            // A value stored without its terminator still ends inside the buffer.
             buffer[size < bufferSize ? size : bufferSize - 1] = '\0';
             return;
         }

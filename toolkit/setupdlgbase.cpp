@@ -159,7 +159,13 @@ void CSetupDlgBase::OnAppFileChanged()
         MessageBeep(MB_ICONERROR);
         AfxMessageBox(this, "Cannot open application file.", "ERROR", MB_ICONERROR | MB_OK);
         RemoveMruItem(*m_apps, m_appPath);
-        m_apps->setCurrentIndex(m_apps->count() ? 0 : -1);
+        // The recent-file list's first entry is the newest one left (rank 0 after the removal),
+        // not the first in the sorted display, which may be any older file.
+        int newest = -1;
+        for (int i = 0; i < m_apps->count(); ++i)
+            if (newest < 0 || m_apps->GetItemData(i) < m_apps->GetItemData(newest))
+                newest = i;
+        m_apps->setCurrentIndex(newest);
         // Each unusable entry in turn is reported and dropped, until one loads or none is left.
         OnAppSelected();
         return;

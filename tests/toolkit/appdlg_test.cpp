@@ -146,6 +146,18 @@ TEST_F(AppDlgTest, EscapeEnterAndTheFlowsToComeLeaveTheDialogAsItWas)
     EXPECT_NE(boxes[1].text.find("MIDI"), std::string::npos);
     EXPECT_EQ(ButtonStates(), std::vector<bool>(5, true));
     EXPECT_FALSE(Enabled(CAppDlg::IDC_CONSOLE));
+
+    // Ctrl+D opens the debug set-up; cancelling it leaves the dialog idle.
+    bool setupShown = false;
+    WhenModal(CDebugSetupDlg::IDD, [&setupShown](QDialog* setup) {
+        setupShown = true;
+        setup->reject();
+        return true;
+    });
+    QTest::keyClick(&m_dlg, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(setupShown);
+    EXPECT_FALSE(m_dlg.IsSessionRunning());
+    EXPECT_EQ(ButtonStates(), std::vector<bool>(5, true));
 }
 
 TEST_F(AppDlgTest, AboutShowsTheVersionAndComesBackWithTheButtonsEnabled)
@@ -217,7 +229,10 @@ TEST_F(AppDlgTest, DebugFlowRunsTheApplicationInTheConsoleUntilTheUnitRestarts)
     const size_t before = m_prompts.Prompts().size();
     m_dlg.OnFlash();
     m_dlg.OnMidi();
+    QTest::keyClick(m_dlg.Console(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(m_dlg.Console(), Qt::Key_M, Qt::ControlModifier);
     EXPECT_EQ(m_prompts.Prompts().size(), before);
+    EXPECT_TRUE(m_dlg.IsSessionRunning());
     m_prompts.AnswerMessageBox(IDNO);
     m_dlg.OnExit();
     ASSERT_TRUE(m_dlg.IsSessionRunning());

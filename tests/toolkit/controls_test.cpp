@@ -12,6 +12,7 @@
 #include "uitestsupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
@@ -322,10 +323,12 @@ TEST_F(ControlsTest, TheSplashGoesAtTheFirstKeyWhichNobodyElseSees)
 
 TEST_F(ControlsTest, TheSplashGoesByItselfAfterThreeSeconds)
 {
+    // Measured rather than slept: a loaded machine may wake the test late, never the timer early.
+    QElapsedTimer clock;
+    clock.start();
     CSplashScreen::EnableSplashScreen(true);
     CSplashScreen::ShowSplashScreen(nullptr);
     ASSERT_NE(CSplashScreen::Instance(), nullptr);
-    QTest::qWait(2500);
-    EXPECT_NE(CSplashScreen::Instance(), nullptr);
-    EXPECT_TRUE(WaitFor([] { return CSplashScreen::Instance() == nullptr; }, 1500));
+    EXPECT_TRUE(WaitFor([] { return CSplashScreen::Instance() == nullptr; }, 10000));
+    EXPECT_GE(clock.elapsed(), 2990);
 }

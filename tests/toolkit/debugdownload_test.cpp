@@ -229,11 +229,12 @@ TEST_F(DebugDownloadTest, EachFailureEndsInItsMessage)
         const auto boxes = m_prompts.MessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, c.caption);
-        // The watchdog: 3000 ms after the unit's last message, not earlier.
-        if (std::string(c.caption) == "ERROR: timeout")
-            EXPECT_GE(elapsed, 2950);
-        else
-            EXPECT_LT(elapsed, 2500);
+        // The watchdog: 3000 ms after the unit's last message, not earlier. The other failures
+        // end at the unit's answer (their captions show it was not the watchdog), however slowly
+        // a loaded machine runs them.
+        if (std::string(c.caption) == "ERROR: timeout") {
+            EXPECT_GE(elapsed, 2990);
+        }
         EXPECT_EQ(boxes[0].text, c.text);
         EXPECT_EQ(boxes[0].style & MB_ICONMASK, c.icon);
         EXPECT_EQ(m_prompts.BeepCount(), 1);

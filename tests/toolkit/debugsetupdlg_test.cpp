@@ -10,7 +10,9 @@
 #include "scriptedpromptservice.h"
 #include "uitestsupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <fstream>
@@ -142,7 +144,7 @@ TEST_F(DebugSetupTest, UnusableFilesAreReportedAndDroppedUntilOneLoads)
 {
     if (!HaveColdFireTools())
         GTEST_SKIP() << "the m68k cross tools are not installed";
-    // After a failure the list's first entry (in sorted order) is tried next.
+    // After a failure the newest entry left is tried next.
     const std::string garbage = m_registry.Folder() + "/aaa-garbage.elf";
     std::ofstream(garbage) << "not an executable";
     // The boot image is the newest, the garbage next, the usable application the oldest.
@@ -168,6 +170,31 @@ TEST_F(DebugSetupTest, UnusableFilesAreReportedAndDroppedUntilOneLoads)
     EXPECT_EQ(left, std::vector<std::string>{m_debugApp.elfPath});
     EXPECT_TRUE(okEnabled);
     EXPECT_EQ(dialog.AppPath(), m_debugApp.elfPath);
+    FreeAppImage(image);
+}
+
+TEST_F(DebugSetupTest, AfterAnUnusableFileTheNextNewestLoadsNotTheFirstInSortedOrder)
+{
+    if (!HaveColdFireTools())
+        GTEST_SKIP() << "the m68k cross tools are not installed";
+    // The oldest entry sorts first in the list; it must stay untried.
+    const std::string garbage = m_registry.Folder() + "/aaa-garbage.elf";
+    std::ofstream(garbage) << "not an executable";
+    StoreRecent({m_bootApp.elfPath, m_debugApp.elfPath, garbage});
+    CAppImage image;
+    InitAppImage(image);
+    CDebugSetupDlg dialog(image);
+    std::vector<std::pair<std::string, int>> left;
+    Run(dialog, [&](CDebugSetupDlg& d) {
+        auto* apps = FindControl<CFlatComboBoxFiles>(&d, CDebugSetupDlg::IDC_APPLICATION);
+        for (int i = 0; i < apps->count(); ++i)
+            left.emplace_back(apps->GetItemText(i), apps->GetItemData(i));
+    });
+    EXPECT_EQ(m_prompts.MessageBoxes().size(), 1u);
+    EXPECT_EQ(dialog.AppPath(), m_debugApp.elfPath);
+    const std::vector<std::pair<std::string, int>> expected = {{garbage, 1},
+                                                               {m_debugApp.elfPath, 0}};
+    EXPECT_EQ(left, expected);
     FreeAppImage(image);
 }
 
@@ -248,7 +275,11 @@ TEST_F(DebugSetupTest, RemoveAllEmptiesTheListAndTurnsOkOff)
     std::string item;
     Run(dialog, [&](CDebugSetupDlg& d) {
         ChooseFromNextMenu(&item);
-        d.ShowAppListMenu(d.mapToGlobal(QPoint(5, 5)));
+        // A right click on the list: the list passes it to the dialog, which offers the menu.
+        auto* list = FindControl<QWidget>(&d, CDebugSetupDlg::IDC_APPLICATION);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                list->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(list, &click);
         count = FindControl<CFlatComboBoxFiles>(&d, CDebugSetupDlg::IDC_APPLICATION)->count();
         listEnabled = FindControl<QWidget>(&d, CDebugSetupDlg::IDC_APPLICATION)->isEnabled();
         okEnabled = FindControl<QPushButton>(&d, IDOK)->isEnabled();

@@ -75,6 +75,16 @@ TEST_F(RegistrySettingsTest, TextsThatDoNotFitTheBufferReadAsTheDefault)
     SaveLogPath(tooLong);
     LoadLogPath(text);
     EXPECT_EQ(text, "");
+    // Stored without a terminator (a hive edited by hand): 255 characters fit, 256 do not.
+    const std::string notTerminated(256, 'c');
+    registry::SetValue(RegHive::CurrentUser, SETTINGS_KEY, "log",
+                       RegValue::Binary(notTerminated.data(), 255));
+    LoadLogPath(text);
+    EXPECT_EQ(text, std::string(255, 'c'));
+    registry::SetValue(RegHive::CurrentUser, SETTINGS_KEY, "log",
+                       RegValue::Binary(notTerminated.data(), 256));
+    LoadLogPath(text);
+    EXPECT_EQ(text, "");
 }
 
 TEST_F(RegistrySettingsTest, IntegersAreReadFromAtMostFourBytesWhateverTheirType)

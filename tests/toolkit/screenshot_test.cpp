@@ -4,6 +4,7 @@
 #include "appdlg.h"
 #include "appimage.h"
 #include "coldfireapp.h"
+#include "controlid.h"
 #include "debugdownloaddlg.h"
 #include "debugsetupdlg.h"
 #include "registrysettings.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace
@@ -74,7 +76,11 @@ TEST_F(ScreenshotTest, DebugSetupWithAnApplication)
     InitAppImage(image);
     CDebugSetupDlg dialog(image);
     dialog.show();
-    WaitFor([] { return false; }, 300); // the newest recent file loads after 100 ms
+    // The newest recent file loads 100 ms after the dialog shows.
+    if (HaveColdFireTools())
+        WaitFor([&dialog] {
+            return !FindControl<QLabel>(&dialog, CDebugSetupDlg::IDC_VERSION)->text().isEmpty();
+        });
     EXPECT_TRUE(Save(dialog, "debugsetup"));
     FreeAppImage(image);
 }

@@ -104,7 +104,8 @@ TEST(SpawnDetached, StartsTheProgramByItsPathWithEachArgumentWhole)
                                             "read line; echo \"stdin:$line\" >> \"$0.out\"");
     EXPECT_GT(SpawnDetached({program, "one two", "\"three\"", "$HOME"}), 0);
     const std::string out = program + ".out";
-    for (int i = 0; i < 200 && ReadFile(out).find("stdin:") == std::string::npos; ++i)
+    // Up to ten seconds: a loaded machine may start the script late.
+    for (int i = 0; i < 1000 && ReadFile(out).find("stdin:") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     // Standard input is /dev/null: the read ends at once with nothing.
     EXPECT_EQ(ReadFile(out), "one two|\"three\"|$HOME|stdin:\n");
