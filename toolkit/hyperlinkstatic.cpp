@@ -1,6 +1,7 @@
 // The hyperlink static of the About box.
 #include "hyperlinkstatic.h"
 
+#include "childprocess.h"
 #include "promptservice.h"
 #include "registrystore.h"
 #include "shellopen.h"
@@ -215,7 +216,7 @@ int CHyperLinkStatic::GotoURL(const std::string& url, int)
         command.erase(cut);
     // The program and its own arguments come from the command; the address is always one
     // argument of its own, whatever characters it holds.
-    std::vector<std::string> argv = SplitCommandLine(command);
+    std::vector<std::string> argv = childprocess::SplitArguments(command);
     argv.push_back(url);
     return SpawnDetached(argv) > 0 ? 33 : 0;
 }

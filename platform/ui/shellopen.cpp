@@ -90,56 +90,6 @@ CShellResult ShellOpen(const std::string& target, int waitMs)
     }
 }
 
-std::vector<std::string> SplitCommandLine(const std::string& commandLine)
-{
-    std::vector<std::string> args;
-    size_t i = 0;
-    const size_t n = commandLine.size();
-    for (;;) {
-        while (i < n && (commandLine[i] == ' ' || commandLine[i] == '\t'))
-            ++i;
-        if (i >= n)
-            break;
-        std::string arg;
-        bool quoted = false;
-        while (i < n && (quoted || (commandLine[i] != ' ' && commandLine[i] != '\t'))) {
-            if (commandLine[i] == '\\') {
-                size_t slashes = 0;
-                while (i < n && commandLine[i] == '\\') {
-                    ++slashes;
-                    ++i;
-                }
-                if (i < n && commandLine[i] == '"') {
-                    // 2n backslashes and a quote: n backslashes, the quote groups;
-                    // 2n + 1: n backslashes and a literal quote.
-                    arg.append(slashes / 2, '\\');
-                    if (slashes % 2) {
-                        arg += '"';
-                        ++i;
-                    }
-                } else {
-                    arg.append(slashes, '\\');
-                }
-                continue;
-            }
-            if (commandLine[i] == '"') {
-                // Inside quotes, a doubled quote is a literal one.
-                if (quoted && i + 1 < n && commandLine[i + 1] == '"') {
-                    arg += '"';
-                    i += 2;
-                    continue;
-                }
-                quoted = !quoted;
-                ++i;
-                continue;
-            }
-            arg += commandLine[i++];
-        }
-        args.push_back(std::move(arg));
-    }
-    return args;
-}
-
 pid_t SpawnDetached(const std::vector<std::string>& argv, int* errorNumber)
 {
     const pid_t pid = Spawn(argv, false, errorNumber);

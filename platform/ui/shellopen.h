@@ -17,10 +17,6 @@ struct CShellResult {
 // opened the target; it is reaped in the background.
 CShellResult ShellOpen(const std::string& target, int waitMs = 5000);
 
-// Splits a command line into arguments by the Microsoft C run-time rules: blanks separate,
-// double quotes group, backslashes escape a double quote.
-std::vector<std::string> SplitCommandLine(const std::string& commandLine);
-
 // Starts argv[0] (the path exactly as given) with the arguments, standard input from /dev/null, in
 // a new session, inheriting no descriptor but the standard ones. Gives the process id, or -1 with
 // errorNumber set. The process is reaped in the background; nobody waits for it.

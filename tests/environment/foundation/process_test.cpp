@@ -148,6 +148,8 @@ TEST(Process, SplitArgumentsFollowsTheCRunTimeRules)
         {"\"a\"\"b\" c", {"a\"b", "c"}},  // a doubled quote inside quotes is one quote
         {"\"unterminated arg", {"unterminated arg"}},
         {"C:\\dir\\ file", {"C:\\dir\\", "file"}},
+        {"\"C:\\Program Files\\x.exe\" -new", {"C:\\Program Files\\x.exe", "-new"}},
+        {"  trailing  ", {"trailing"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(childprocess::SplitArguments(c.input), c.expected) << c.input;

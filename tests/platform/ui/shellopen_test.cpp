@@ -42,28 +42,6 @@ std::string ReadFile(const std::string& path)
 
 } // namespace
 
-TEST(SplitCommandLine, FollowsTheRunTimeLibraryRules)
-{
-    const struct {
-        const char* line;
-        std::vector<std::string> args;
-    } cases[] = {
-        {"", {}},
-        {"   ", {}},
-        {"a b\tc", {"a", "b", "c"}},
-        {"\"C:\\Program Files\\x.exe\" -new", {"C:\\Program Files\\x.exe", "-new"}},
-        {"a\"b c\"d e", {"ab cd", "e"}},
-        {"\"\"", {""}},
-        {"a\\\\\"b c\"", {"a\\b c"}},
-        {"a\\\"b", {"a\"b"}},
-        {"a\\\\b", {"a\\\\b"}},
-        {"\"a\"\"b\"", {"a\"b"}},
-        {"  trailing  ", {"trailing"}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(SplitCommandLine(c.line), c.args) << c.line;
-}
-
 TEST(ShellOpen, GivesTheOpenersExitStatusAndNeverUsesAShell)
 {
     TempFolder folder;
