@@ -247,18 +247,25 @@ uint32_t CSerialPort::SetupReadTimeouts(int mode)
     return 0;
 }
 
-int CSerialPort::GetBaudRate()
+bool CSerialPort::ReadSettings(termios& tio)
 {
     m_lastError = 0;
-    termios tio {};
     if (!IsOpen()) {
         Fail(ERROR_INVALID_HANDLE);
-        return -1;
+        return false;
     }
     if (tcgetattr(m_fd, &tio) != 0) {
         Fail(static_cast<uint32_t>(errno));
-        return -1;
+        return false;
     }
+    return true;
+}
+
+int CSerialPort::GetBaudRate()
+{
+    termios tio {};
+    if (!ReadSettings(tio))
+        return -1;
     speed_t speed = cfgetospeed(&tio);
     for (const BaudEntry& e : kBaudRates) {
         if (e.code == speed)
@@ -269,16 +276,9 @@ int CSerialPort::GetBaudRate()
 
 int CSerialPort::GetDataBits()
 {
-    m_lastError = 0;
     termios tio {};
-    if (!IsOpen()) {
-        Fail(ERROR_INVALID_HANDLE);
+    if (!ReadSettings(tio))
         return -1;
-    }
-    if (tcgetattr(m_fd, &tio) != 0) {
-        Fail(static_cast<uint32_t>(errno));
-        return -1;
-    }
     switch (tio.c_cflag & CSIZE) {
     case CS5:
         return 5;
@@ -293,16 +293,9 @@ int CSerialPort::GetDataBits()
 
 int CSerialPort::GetParity()
 {
-    m_lastError = 0;
     termios tio {};
-    if (!IsOpen()) {
-        Fail(ERROR_INVALID_HANDLE);
+    if (!ReadSettings(tio))
         return -1;
-    }
-    if (tcgetattr(m_fd, &tio) != 0) {
-        Fail(static_cast<uint32_t>(errno));
-        return -1;
-    }
     if (!(tio.c_iflag & INPCK) || !(tio.c_cflag & PARENB))
         return NOPARITY;
     bool odd = tio.c_cflag & PARODD;
@@ -313,16 +306,9 @@ int CSerialPort::GetParity()
 
 int CSerialPort::GetStopBits()
 {
-    m_lastError = 0;
     termios tio {};
-    if (!IsOpen()) {
-        Fail(ERROR_INVALID_HANDLE);
+    if (!ReadSettings(tio))
         return -1;
-    }
-    if (tcgetattr(m_fd, &tio) != 0) {
-        Fail(static_cast<uint32_t>(errno));
-        return -1;
-    }
     if (!(tio.c_cflag & CSTOPB))
         return ONESTOPBIT;
     return (tio.c_cflag & CSIZE) == CS5 ? ONE5STOPBITS : TWOSTOPBITS;
@@ -330,16 +316,9 @@ int CSerialPort::GetStopBits()
 
 int CSerialPort::GetHandshaking()
 {
-    m_lastError = 0;
     termios tio {};
-    if (!IsOpen()) {
-        Fail(ERROR_INVALID_HANDLE);
+    if (!ReadSettings(tio))
         return -1;
-    }
-    if (tcgetattr(m_fd, &tio) != 0) {
-        Fail(static_cast<uint32_t>(errno));
-        return -1;
-    }
     if (tio.c_cflag & CRTSCTS)
         return HANDSHAKE_HARDWARE;
     if ((tio.c_iflag & IXON) && (tio.c_iflag & IXOFF))

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <termios.h>
 
 #include "serialdevice.h"
 
@@ -104,6 +105,8 @@ protected:
     // Line errors are counted by the driver and not reported on this platform; nothing to clear.
     uint32_t ClearCommError();
     uint32_t Fail(uint32_t error) { return m_lastError = error; }
+    // The getters' common start: clears the last error and reads the port's settings.
+    bool ReadSettings(termios& tio);
 
 private:
     std::atomic<uint32_t> m_lastError{0};
