@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 CHeaderFile::CHeaderFile() : m_buffer(new (std::nothrow) char[BufferSize]) {}
@@ -21,42 +20,6 @@ CHeaderFile::~CHeaderFile()
     // A file that was never closed properly is incomplete.
     if (m_fd >= 0)
         Discard();
-    StopWriter();
-}
-
-void CHeaderFile::WriterLoop()
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-        m_changed.wait(lock, [this] { return m_pending != 0 || m_stop; });
-        if (m_pending == 0)
-            return;
-        const size_t size = m_pending;
-        const bool skip = m_writeFailed;
-        lock.unlock();
-        // After a failed write the rest only goes nowhere: the file is removed anyway.
-        const bool ok = skip || nativefs::WriteFull(m_fd, m_spare.get(), size);
-        lock.lock();
-        if (!ok)
-            m_writeFailed = true;
-        m_pending = 0;
-        m_changed.notify_all();
-    }
-}
-
-void CHeaderFile::StopWriter()
-{
-    if (!m_writer.joinable())
-        return;
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_pending == 0; });
-        m_stop = true;
-        m_changed.notify_all();
-    }
-    m_writer.join();
-    if (m_writeFailed)
-        m_failed = true;
 }
 
 bool CHeaderFile::Create(const std::string& path)
@@ -101,33 +64,9 @@ void CHeaderFile::Flush()
         m_memory->append(m_buffer.get(), size);
         return;
     }
-    if (m_failed)
-        return;
-    if (!m_writer.joinable() && !m_synchronous) {
-        m_spare.reset(new (std::nothrow) char[BufferSize]);
-        try {
-            if (m_spare)
-                m_writer = std::thread(&CHeaderFile::WriterLoop, this);
-        } catch (const std::system_error&) {
-        }
-        // Without a second buffer or thread the writes simply happen here.
-        m_synchronous = !m_writer.joinable();
-    }
-    if (m_synchronous) {
-        if (!nativefs::WriteFull(m_fd, m_buffer.get(), size))
-            m_failed = true;
-        return;
-    }
-    // Wait for the writer to give the spare buffer back, then hand it the full one.
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_pending == 0; });
-    if (m_writeFailed) {
+    // After a failed write the rest goes nowhere: the file is removed anyway.
+    if (!m_failed && !nativefs::WriteFull(m_fd, m_buffer.get(), size))
         m_failed = true;
-        return;
-    }
-    std::swap(m_buffer, m_spare);
-    m_pending = size;
-    m_changed.notify_all();
 }
 
 char* CHeaderFile::Reserve(size_t n)
@@ -197,7 +136,6 @@ bool CHeaderFile::Close()
     if (m_fd < 0)
         return false;
     Flush();
-    StopWriter();
     if (m_failed) {
         Discard();
         return false;
@@ -215,7 +153,6 @@ bool CHeaderFile::Close()
 
 void CHeaderFile::Discard()
 {
-    StopWriter();
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
