@@ -102,13 +102,12 @@ uint64_t FileSize(const std::string& path)
     return ec ? 0 : size;
 }
 
-// dd writing the given number of bytes from /dev/zero in 1 MiB blocks (whole blocks and a rest
-// would take two runs: the count is rounded up).
+// dd writing exactly the given number of bytes from /dev/zero in 1 MiB blocks, the last one
+// shorter: the converters write 1 MiB at a time as well.
 Job WriteFloor(const std::string& path, uint64_t bytes)
 {
-    const uint64_t mib = 1 << 20;
-    return Job{{"dd", "if=/dev/zero", "of=" + path, "bs=1M",
-                "count=" + std::to_string((bytes + mib - 1) / mib)},
+    return Job{{"dd", "if=/dev/zero", "of=" + path, "bs=1M", "count=" + std::to_string(bytes),
+                "iflag=count_bytes"},
                path};
 }
 
