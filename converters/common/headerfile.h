@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -44,7 +43,7 @@ class CHeaderFile
     void Discard();
     void RemoveFile();
 
-    std::unique_ptr<char[]> m_buffer;
+    char* m_buffer = nullptr; // BufferSize bytes of a mapping
     size_t m_used = 0;
     int m_fd = -1;
     bool m_failed = false;
