@@ -14,6 +14,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define OSTRAKINE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OSTRAKINE_ASAN 1
+#endif
+#endif
+#ifdef OSTRAKINE_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace
 {
 
@@ -29,7 +40,20 @@ char* MapBuffer()
     if (p == MAP_FAILED)
         return nullptr;
     ::madvise(p, MappedSize, MADV_HUGEPAGE);
+#ifdef OSTRAKINE_ASAN
+    // Stores beyond the buffer stay as visible to the address checker as with a heap block.
+    ASAN_POISON_MEMORY_REGION(static_cast<char*>(p) + CHeaderFile::BufferSize,
+                              MappedSize - CHeaderFile::BufferSize);
+#endif
     return static_cast<char*>(p);
+}
+
+void UnmapBuffer(char* buffer)
+{
+#ifdef OSTRAKINE_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(buffer, MappedSize);
+#endif
+    ::munmap(buffer, MappedSize);
 }
 
 } // namespace
@@ -42,7 +66,7 @@ CHeaderFile::~CHeaderFile()
     if (m_fd >= 0)
         Discard();
     if (m_buffer)
-        ::munmap(m_buffer, MappedSize);
+        UnmapBuffer(m_buffer);
 }
 
 bool CHeaderFile::Create(const std::string& path)
