@@ -1,6 +1,7 @@
 // The header file that a converter writes: buffered output with CR LF line ends.
 #include "headerfile.h"
 
+#include "inputfile.h"
 #include "nativefs.h"
 
 #include <cassert>
@@ -185,6 +186,9 @@ bool CHeaderFile::Close()
     if (m_fd < 0)
         return false;
     Flush();
+    // A header made from an input that lost pages on the way is wrong, however well written.
+    if (CInputFile::Lost())
+        m_failed = true;
     if (m_failed) {
         Discard();
         return false;
