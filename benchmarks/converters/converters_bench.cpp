@@ -102,13 +102,12 @@ uint64_t FileSize(const std::string& path)
     return ec ? 0 : size;
 }
 
-// dd writing the given number of bytes from /dev/zero in 1 MiB blocks (whole blocks and a rest
-// would take two runs: the count is rounded up).
+// dd writing exactly the given number of bytes from /dev/zero in 1 MiB blocks, the last one
+// shorter: the converters write 1 MiB at a time as well.
 Job WriteFloor(const std::string& path, uint64_t bytes)
 {
-    const uint64_t mib = 1 << 20;
-    return Job{{"dd", "if=/dev/zero", "of=" + path, "bs=1M",
-                "count=" + std::to_string((bytes + mib - 1) / mib)},
+    return Job{{"dd", "if=/dev/zero", "of=" + path, "bs=1M", "count=" + std::to_string(bytes),
+                "iflag=count_bytes"},
                path};
 }
 
@@ -196,7 +195,7 @@ int main(int argc, char** argv)
     std::filesystem::path binDir = self.parent_path().parent_path();
     const std::string bin2hdr = argc > 1 ? argv[1] : (binDir / "bin2hdr").string();
     const std::string cld2hdr = argc > 2 ? argv[2] : (binDir / "cld2hdr").string();
-    const int runs = std::getenv("BENCH_RUNS") ? std::atoi(std::getenv("BENCH_RUNS")) : 3;
+    const int runs = std::getenv("BENCH_RUNS") ? std::atoi(std::getenv("BENCH_RUNS")) : 5;
 
     std::string tmp = std::filesystem::temp_directory_path() / "converters-bench-XXXXXX";
     if (!::mkdtemp(tmp.data())) {
@@ -218,8 +217,12 @@ int main(int argc, char** argv)
     }
     const uint64_t cldSize = FileSize(cldIn);
 
+    // Other work on the machine disturbs the figures: say how much there was.
+    double load[3] = {0, 0, 0};
+    ::getloadavg(load, 3);
     std::printf("Converters benchmark: best of %d interleaved runs, files in %s\n", runs,
                 tmp.c_str());
+    std::printf("  load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     std::printf("  bin2hdr input %.1f MiB, cld2hdr input %u words (%.1f MiB)\n\n",
                 binSize / 1048576.0, cldWords, cldSize / 1048576.0);
 

@@ -85,6 +85,41 @@ inline char* PutLongWord(char* p, uint32_t word, uint32_t address)
     return p;
 }
 
+// The lines of addressed words in long mode, "\t0x123456, \t/* 0x000100 */" and CR LF, for
+// addresses running up from first. Within 256 addresses only the last two digits of the address
+// change: the text between them and the word is kept in part and copied whole. Words and
+// addresses of more than six digits, and the address that means none, take the general path.
+inline char* PutAddressedLongLines(char* p, const uint8_t* data, size_t stride, uint32_t n,
+                                   uint32_t first)
+{
+    char part[16] = ", \t/* 0x"; // and four digits of the address
+    uint32_t partHigh = ~0u;
+    for (uint32_t k = 0; k < n; ++k) {
+        const uint32_t word = BigEndian(data + stride * k);
+        const uint32_t address = first + k;
+        if ((word >> 24) != 0 || address >= CDspHeaderWriter::NoAddress) {
+            *p++ = '\t';
+            p = PutLongWord(p, word, address);
+            p = PutText(p, "\r\n");
+            continue;
+        }
+        if ((address >> 8) != partHigh) {
+            partHigh = address >> 8;
+            std::memcpy(part + 8, g_hex.digits[partHigh >> 8], 2);
+            std::memcpy(part + 10, g_hex.digits[partHigh & 0xFF], 2);
+        }
+        std::memcpy(p, "\t0x", 3);
+        std::memcpy(p + 3, g_hex.digits[word >> 16], 2);
+        std::memcpy(p + 5, g_hex.digits[(word >> 8) & 0xFF], 2);
+        std::memcpy(p + 7, g_hex.digits[word & 0xFF], 2);
+        std::memcpy(p + 9, part, 16);
+        std::memcpy(p + 21, g_hex.digits[address & 0xFF], 2);
+        std::memcpy(p + 23, " */\r\n   ", 8);
+        p += 28;
+    }
+    return p;
+}
+
 // One "\t%s\n" line a word, for the word text that put writes.
 template <typename Put>
 inline char* PutWordLines(char* p, const uint8_t* data, size_t stride, uint32_t n, Put put)
@@ -137,9 +172,7 @@ void CDspHeaderWriter::WriteWordLines(CHeaderFile& file, const uint8_t* data, ui
                 return PutCharsWord(q, word);
             });
         } else if (addressed) {
-            p = PutWordLines(start, words, stride, n, [first](char* q, uint32_t word, uint32_t k) {
-                return PutLongWord(q, word, first + k);
-            });
+            p = PutAddressedLongLines(start, words, stride, n, first);
         } else {
             p = PutWordLines(start, words, stride, n, [](char* q, uint32_t word, uint32_t) {
                 return PutLongWord(q, word, NoAddress);

@@ -55,6 +55,10 @@ int RunConverter(int argc, const char* const* argv, const ConverterDescription& 
     }
 
     if (!writer(args, file.Data(), file.Size())) {
+        if (CInputFile::Lost()) {
+            std::fprintf(err, "ERROR: Can't read the file \"%s\".\n", input.c_str());
+            return ExitCannotRead;
+        }
         std::fprintf(err, "ERROR: Can't create the file \"%s\".\n", args.HeaderPath()->c_str());
         return failureCode(args);
     }

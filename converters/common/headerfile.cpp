@@ -1,6 +1,7 @@
 // The header file that a converter writes: buffered output with CR LF line ends.
 #include "headerfile.h"
 
+#include "inputfile.h"
 #include "nativefs.h"
 
 #include <cassert>
@@ -10,53 +11,63 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
-CHeaderFile::CHeaderFile() : m_buffer(new (std::nothrow) char[BufferSize]) {}
+#if defined(__SANITIZE_ADDRESS__)
+#define OSTRAKINE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OSTRAKINE_ASAN 1
+#endif
+#endif
+#ifdef OSTRAKINE_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace
+{
+
+// The buffer comes straight from the system, in one huge page where it may: faulting in a
+// megabyte of small pages one at a time cost a quarter of cld2hdr's run time here.
+constexpr size_t MappedSize = size_t{2} << 20;
+static_assert(CHeaderFile::BufferSize <= MappedSize);
+
+char* MapBuffer()
+{
+    void* p = ::mmap(nullptr, MappedSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                     -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    ::madvise(p, MappedSize, MADV_HUGEPAGE);
+#ifdef OSTRAKINE_ASAN
+    // Stores beyond the buffer stay as visible to the address checker as with a heap block.
+    ASAN_POISON_MEMORY_REGION(static_cast<char*>(p) + CHeaderFile::BufferSize,
+                              MappedSize - CHeaderFile::BufferSize);
+#endif
+    return static_cast<char*>(p);
+}
+
+void UnmapBuffer(char* buffer)
+{
+#ifdef OSTRAKINE_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(buffer, MappedSize);
+#endif
+    ::munmap(buffer, MappedSize);
+}
+
+} // namespace
+
+CHeaderFile::CHeaderFile() : m_buffer(MapBuffer()) {}
 
 CHeaderFile::~CHeaderFile()
 {
     // A file that was never closed properly is incomplete.
     if (m_fd >= 0)
         Discard();
-    StopWriter();
-}
-
-void CHeaderFile::WriterLoop()
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-        m_changed.wait(lock, [this] { return m_pending != 0 || m_stop; });
-        if (m_pending == 0)
-            return;
-        const size_t size = m_pending;
-        const bool skip = m_writeFailed;
-        lock.unlock();
-        // After a failed write the rest only goes nowhere: the file is removed anyway.
-        const bool ok = skip || nativefs::WriteFull(m_fd, m_spare.get(), size);
-        lock.lock();
-        if (!ok)
-            m_writeFailed = true;
-        m_pending = 0;
-        m_changed.notify_all();
-    }
-}
-
-void CHeaderFile::StopWriter()
-{
-    if (!m_writer.joinable())
-        return;
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_pending == 0; });
-        m_stop = true;
-        m_changed.notify_all();
-    }
-    m_writer.join();
-    if (m_writeFailed)
-        m_failed = true;
+    if (m_buffer)
+        UnmapBuffer(m_buffer);
 }
 
 bool CHeaderFile::Create(const std::string& path)
@@ -85,7 +96,9 @@ void CHeaderFile::CaptureTo(std::string* memory)
 {
     assert(m_fd < 0 && "CHeaderFile::CaptureTo on an open file");
     if (!m_buffer)
-        m_buffer.reset(new char[BufferSize]);
+        m_buffer = MapBuffer();
+    if (!m_buffer)
+        throw std::bad_alloc();
     m_memory = memory;
     m_used = 0;
     m_failed = false;
@@ -98,36 +111,12 @@ void CHeaderFile::Flush()
     if (size == 0)
         return;
     if (m_memory) {
-        m_memory->append(m_buffer.get(), size);
+        m_memory->append(m_buffer, size);
         return;
     }
-    if (m_failed)
-        return;
-    if (!m_writer.joinable() && !m_synchronous) {
-        m_spare.reset(new (std::nothrow) char[BufferSize]);
-        try {
-            if (m_spare)
-                m_writer = std::thread(&CHeaderFile::WriterLoop, this);
-        } catch (const std::system_error&) {
-        }
-        // Without a second buffer or thread the writes simply happen here.
-        m_synchronous = !m_writer.joinable();
-    }
-    if (m_synchronous) {
-        if (!nativefs::WriteFull(m_fd, m_buffer.get(), size))
-            m_failed = true;
-        return;
-    }
-    // Wait for the writer to give the spare buffer back, then hand it the full one.
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_pending == 0; });
-    if (m_writeFailed) {
+    // After a failed write the rest goes nowhere: the file is removed anyway.
+    if (!m_failed && !nativefs::WriteFull(m_fd, m_buffer, size))
         m_failed = true;
-        return;
-    }
-    std::swap(m_buffer, m_spare);
-    m_pending = size;
-    m_changed.notify_all();
 }
 
 char* CHeaderFile::Reserve(size_t n)
@@ -135,7 +124,7 @@ char* CHeaderFile::Reserve(size_t n)
     assert(n <= MaxReserve && "CHeaderFile::Reserve asks for too much");
     if (m_used + n > BufferSize)
         Flush();
-    return m_buffer.get() + m_used;
+    return m_buffer + m_used;
 }
 
 void CHeaderFile::Text(std::string_view text)
@@ -150,7 +139,7 @@ void CHeaderFile::Text(std::string_view text)
         size_t end = text.find('\n');
         size_t plain = end == std::string_view::npos ? text.size() : end;
         size_t take = plain < room ? plain : room;
-        std::memcpy(m_buffer.get() + m_used, text.data(), take);
+        std::memcpy(m_buffer + m_used, text.data(), take);
         m_used += take;
         text.remove_prefix(take);
         if (take == plain && end != std::string_view::npos) {
@@ -197,7 +186,9 @@ bool CHeaderFile::Close()
     if (m_fd < 0)
         return false;
     Flush();
-    StopWriter();
+    // A header made from an input that lost pages on the way is wrong, however well written.
+    if (CInputFile::Lost())
+        m_failed = true;
     if (m_failed) {
         Discard();
         return false;
@@ -215,7 +206,6 @@ bool CHeaderFile::Close()
 
 void CHeaderFile::Discard()
 {
-    StopWriter();
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;

@@ -1,16 +1,11 @@
 // The header file that a converter writes: buffered output with CR LF line ends, and a file
-// that never stays behind half written. A full buffer goes to a writer thread, so that the next
-// one is filled while the system copies the last one out.
+// that never stays behind half written.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
-#include <thread>
 
 class CHeaderFile
 {
@@ -47,23 +42,11 @@ class CHeaderFile
     void Flush();
     void Discard();
     void RemoveFile();
-    void WriterLoop();
-    void StopWriter();
 
-    std::unique_ptr<char[]> m_buffer; // being filled
-    std::unique_ptr<char[]> m_spare;  // being written, or free
+    char* m_buffer = nullptr; // BufferSize bytes of a mapping
     size_t m_used = 0;
     int m_fd = -1;
     bool m_failed = false;
-
-    // The writer thread, started with the first full buffer.
-    std::thread m_writer;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    size_t m_pending = 0; // bytes of m_spare still to be written
-    bool m_stop = false;
-    bool m_synchronous = false; // no writer thread could be had
-    bool m_writeFailed = false;
 
     bool m_regular = false; // only a regular file that we created or truncated is ever removed
     dev_t m_device = 0;

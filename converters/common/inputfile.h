@@ -1,4 +1,4 @@
-// The converter's input: the whole file read into memory.
+// The converter's input: the whole file, mapped or read into memory.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +27,13 @@ class CInputFile
     const uint8_t* Data() const { return m_data; }
     size_t Size() const { return m_size; }
 
+    // True when the mapped file lost pages while it was converted (someone truncated it): the
+    // missing bytes read as zeros, and the output made from them must not stay. Forgotten when
+    // the input is released.
+    static bool Lost();
+
   private:
+    bool Map(int fd, size_t size);
     bool Allocate(size_t size);
     void Release();
 
@@ -35,4 +41,5 @@ class CInputFile
     uint8_t* m_data = nullptr;
     size_t m_mapped = 0; // the size of the mapping that holds the data
     size_t m_size = 0;
+    bool m_fileMapped = false;
 };

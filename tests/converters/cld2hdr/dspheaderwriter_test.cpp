@@ -151,8 +151,11 @@ std::string ReferenceBlock(bool longMode, char letter, uint32_t type, uint32_t a
     std::snprintf(line, sizeof line, "\t%s\t/* SIZE = 0x%06X */\r\n",
                   wordText(size, false, 0).c_str(), size);
     out += line;
-    for (uint32_t i = 0; i < size; ++i)
-        out += "\t" + wordText(words[i], true, address + i) + "\r\n";
+    for (uint32_t i = 0; i < size; ++i) {
+        out += '\t';
+        out += wordText(words[i], true, address + i);
+        out += "\r\n";
+    }
     return out;
 }
 

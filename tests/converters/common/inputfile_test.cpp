@@ -1,5 +1,6 @@
 // Tests of reading the converter's input: regular files only, the whole file, and its refusals.
 #include "inputfile.h"
+#include "headerfile.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,35 @@ TEST(InputFile, ReadsTheWholeFile)
     ASSERT_EQ(in.Read(dir.File("in")), InputResult::Ok);
     ASSERT_EQ(in.Size(), bytes.size());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(in.Data()), in.Size()), bytes);
+}
+
+TEST(InputFile, TruncatedWhileConvertedFailsTheHeader)
+{
+    // The input is the file's own pages: when someone cuts the file short meanwhile, the rest
+    // reads as zeros, and the header made from it is not kept.
+    TempFolder dir;
+    const std::string bytes(3 * 4096 + 100, 'x');
+    ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("in"), bytes));
+    {
+        CInputFile in;
+        ASSERT_EQ(in.Read(dir.File("in")), InputResult::Ok);
+        EXPECT_EQ(in.Data()[bytes.size() - 1], 'x');
+        EXPECT_FALSE(CInputFile::Lost());
+        ASSERT_EQ(::truncate(dir.File("in").c_str(), 0), 0);
+        const volatile uint8_t* data = in.Data();
+        EXPECT_EQ(data[bytes.size() - 1], 0);
+        EXPECT_EQ(data[0], 0);
+        EXPECT_TRUE(CInputFile::Lost());
+
+        CHeaderFile header;
+        ASSERT_TRUE(header.Create(dir.File("h.h")));
+        header.Text("const unsigned char data[] = { 0x00 };\n");
+        EXPECT_FALSE(header.Close());
+        struct stat st {
+        };
+        EXPECT_NE(::stat(dir.File("h.h").c_str(), &st), 0);
+    }
+    EXPECT_FALSE(CInputFile::Lost());
 }
 
 TEST(InputFile, Refusals)
