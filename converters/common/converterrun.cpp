@@ -40,7 +40,7 @@ int RunConverter(int argc, const char* const* argv, const ConverterDescription& 
 
     const std::string& input = *args.InputPath();
     CInputFile file;
-    switch (file.Read(input)) {
+    switch (file.Read(input, *args.HeaderPath())) {
     case InputResult::Ok:
         break;
     case InputResult::CannotOpen:

@@ -107,7 +107,7 @@ void CInputFile::Release()
     m_mapped = 0;
 }
 
-InputResult CInputFile::Read(const std::string& path)
+InputResult CInputFile::Read(const std::string& path, const std::string& writtenPath)
 {
     // Non-blocking only for the open itself, so that a FIFO cannot hang the program.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -128,7 +128,11 @@ InputResult CInputFile::Read(const std::string& path)
     if (st.st_size <= 0 || static_cast<uint64_t>(st.st_size) > MaxSize)
         return InputResult::CannotGetSize;
     const size_t size = static_cast<size_t>(st.st_size);
-    if (Map(fd, size)) {
+    struct stat written {
+    };
+    const bool overwritten = !writtenPath.empty() && ::stat(writtenPath.c_str(), &written) == 0 &&
+                             written.st_dev == st.st_dev && written.st_ino == st.st_ino;
+    if (!overwritten && Map(fd, size)) {
         m_size = size;
         return InputResult::Ok;
     }

@@ -23,7 +23,9 @@ class CInputFile
     CInputFile(const CInputFile&) = delete;
     CInputFile& operator=(const CInputFile&) = delete;
 
-    InputResult Read(const std::string& path);
+    // Reads the input. writtenPath names the file the output will go to: when that is the input
+    // itself, the bytes are copied into memory, since a mapping would lose them to the output.
+    InputResult Read(const std::string& path, const std::string& writtenPath = {});
     const uint8_t* Data() const { return m_data; }
     size_t Size() const { return m_size; }
 

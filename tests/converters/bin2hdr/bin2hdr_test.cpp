@@ -147,3 +147,16 @@ TEST(Bin2hdrProgram, HeaderCompilesToTheSameBytes)
 }
 
 } // namespace
+
+TEST(Bin2hdrProgram, AHeaderWrittenOverItsOwnInputHoldsTheInputsBytes)
+{
+    TempFolder dir;
+    const std::string bytes(300000, 'q');
+    ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("self.h"), bytes));
+    auto r = RunProgram(Program, {"bin2hdr", "-quiet", "self.h", "self.h", "v"}, dir.Path());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    const std::string header = ReadWholeFile(dir.File("self.h")).value_or("");
+    EXPECT_NE(header.find("const unsigned long vSize = 0x000493E0;"), std::string::npos);
+    EXPECT_NE(header.find("\t0x71,\t/* 113 'q' */\r\n};"), std::string::npos);
+}
