@@ -1,6 +1,7 @@
 // Tests of the application image: real ColdFire executables, ELF faults, header text, flash map.
 #include "appimage.h"
 
+#include "appimagecompare.h"
 #include "coldfireapp.h"
 #include "elffixture.h"
 
@@ -388,21 +389,7 @@ TEST(AppImageTest, HeaderTextCarriesEveryField)
 
     CAppImage back;
     ParseImageHeader(back, image.m_header);
-    EXPECT_EQ(back.m_kind, image.m_kind);
-    EXPECT_EQ(back.m_formatVersion, image.m_formatVersion);
-    EXPECT_EQ(back.m_model, image.m_model);
-    EXPECT_EQ(std::memcmp(back.m_ident, image.m_ident, IMAGE_IDENT_SIZE), 0);
-    EXPECT_EQ(back.m_osBuild, image.m_osBuild);
-    EXPECT_EQ(back.m_imageSize, image.m_imageSize);
-    EXPECT_EQ(back.m_lowAddress, image.m_lowAddress);
-    EXPECT_EQ(back.m_highAddress, image.m_highAddress);
-    EXPECT_EQ(back.m_entry, image.m_entry);
-    EXPECT_EQ(back.m_textSize, image.m_textSize);
-    EXPECT_EQ(back.m_dataSize, image.m_dataSize);
-    EXPECT_EQ(back.m_bssSize, image.m_bssSize);
-    EXPECT_EQ(back.m_textAddress, image.m_textAddress);
-    EXPECT_EQ(back.m_bssEnd, image.m_bssEnd);
-    EXPECT_EQ(back.m_checksum, image.m_checksum);
+    ExpectSameHeaderFields(back, image);
 
     // Lower-case digits are no digits of the header: they read as 0.
     std::string lower = text;
