@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+class EditContext;
+
 class CLineCookieCache {
 public:
     static constexpr uint32_t kUnknown = 0xFFFFFFFFu;
@@ -26,8 +28,12 @@ public:
     void Store(int line, uint32_t cookie);
 
     // Follows a change of the buffer (its hint and first changed line): the cookies from that
-    // line on are dropped, and the cache takes the new line count.
-    void OnBufferUpdate(unsigned hint, int line, int lineCount);
+    // line on are dropped, and the cache takes the new line count. With the change's context the
+    // cookies below the changed lines are kept, moved with their lines, and trusted again as soon
+    // as a recomputed cookie meets the one kept for the same line: typing at the top of a long
+    // file then parses only the lines whose state really changed.
+    void OnBufferUpdate(unsigned hint, int line, int lineCount,
+                        const EditContext* context = nullptr);
     // Forgets everything; the next request creates the cache anew.
     void Reset();
 
@@ -38,6 +44,9 @@ public:
 
 private:
     bool Resize(int lineCount);
+    // Records the cookie computed for line (the line before it is known) and, when it meets the
+    // kept cookie of an unchanged line, trusts the kept ones again.
+    void Advance(int line, uint32_t cookie);
 
     // The known cookies always form the run from line 0 up to m_known - 1: every computation
     // starts after the last known line, and every change forgets all lines from the changed one
@@ -47,4 +56,8 @@ private:
     int m_size = 0;
     int m_capacity = 0;
     int m_known = 0;
+    // Cookies kept from before the last changes: lines m_dirtyEnd .. m_keptEnd - 1 hold the
+    // cookie their line had then; they count again once the state before them is the same.
+    int m_dirtyEnd = 0;
+    int m_keptEnd = 0;
 };

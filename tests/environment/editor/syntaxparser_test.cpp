@@ -7,6 +7,10 @@
 #include "makparser.h"
 #include "txtparser.h"
 
+#include <algorithm>
+#include <functional>
+#include <random>
+
 using namespace editortest;
 
 namespace {
@@ -147,6 +151,125 @@ TEST(LineCookieCache, DrivesTheCppParser)
     ASSERT_TRUE(buffer.RawInsert(nullptr, 0, 14, " */", endLine, endColumn));
     cache.OnBufferUpdate(UPD_LINE_TEXT | UPD_ONE_LINE, 0, buffer.GetLineCount());
     EXPECT_EQ(cache.LineCookie(1, buffer.GetLineCount(), parse), 0u);
+}
+
+// A view that keeps a cookie cache up to date with every change, handing it the change's
+// context, and counts the lines its parser reads.
+class CachingView : public CTextBufferListener {
+public:
+    explicit CachingView(CTextBuffer& buffer) : m_buffer(buffer)
+    {
+        m_parser.SetView(this);
+        buffer.AttachView(this);
+    }
+    ~CachingView() override { m_buffer.DetachView(this); }
+
+    void OnBufferUpdate(CTextBufferListener*, const EditContext* context, unsigned hint,
+                        int line) override
+    {
+        cache.OnBufferUpdate(hint, line, m_buffer.GetLineCount(), context);
+    }
+    CTextBuffer* FindBuffer() override { return &m_buffer; }
+
+    uint32_t Cookie(int line)
+    {
+        return cache.LineCookie(line, m_buffer.GetLineCount(), [this](uint32_t cookie, int l) {
+            ++parsed;
+            return m_parser.ParseLine(cookie, l, nullptr);
+        });
+    }
+    // The cookies as a fresh parse from line 0 gives them.
+    std::vector<uint32_t> Fresh()
+    {
+        std::vector<uint32_t> cookies;
+        uint32_t cookie = 0;
+        for (int line = 0; line < m_buffer.GetLineCount(); ++line)
+            cookies.push_back(cookie = m_parser.ParseLine(cookie, line, nullptr));
+        return cookies;
+    }
+
+    CLineCookieCache cache;
+    long parsed = 0;
+
+private:
+    CTextBuffer& m_buffer;
+    CCppParser m_parser;
+};
+
+TEST(LineCookieCache, AfterAnEditOnlyTheLinesWhoseStateChangedAreParsedAgain)
+{
+    CTextBuffer buffer;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 5000; ++i)
+        lines.push_back(i % 7 == 3 ? "char* s = \"text\"; // note" : "int value = f(2);");
+    Fill(buffer, lines);
+    CachingView view(buffer);
+    view.Cookie(4999);
+    int endLine = 0;
+    int endColumn = 0;
+
+    struct Step {
+        const char* name;
+        std::function<void()> edit;
+        long mostParsed; // lines parsed to answer for the last line again
+        uint32_t lastCookie;
+    };
+    const std::vector<Step> steps = {
+        {"typing at the top", [&] { buffer.InsertString(nullptr, 0, 3, "x", endLine, endColumn); },
+         2, 0},
+        {"Enter at the top", [&] { buffer.InsertString(nullptr, 1, 2, "\r\n", endLine, endColumn); },
+         3, 0},
+        {"joining two lines", [&] { buffer.DeleteRange(nullptr, 1, 2, 2, 0); }, 3, 0},
+        {"opening a comment changes every line below",
+         [&] { buffer.InsertString(nullptr, 0, 0, "/*", endLine, endColumn); }, 5001,
+         CCppParser::COOKIE_BLOCK_COMMENT},
+        {"closing it again", [&] { buffer.DeleteRange(nullptr, 0, 0, 0, 2); }, 5001, 0},
+        {"pasting lines in the middle",
+         [&] { buffer.InsertString(nullptr, 2500, 0, "a\r\nb\r\nc\r\n", endLine, endColumn); },
+         6, 0},
+    };
+    for (const Step& step : steps) {
+        step.edit();
+        view.parsed = 0;
+        EXPECT_EQ(view.Cookie(buffer.GetLineCount() - 1), step.lastCookie) << step.name;
+        EXPECT_LE(view.parsed, step.mostParsed) << step.name;
+    }
+}
+
+TEST(LineCookieCache, KeptCookiesAgreeWithAFreshParseAfterRandomEdits)
+{
+    const std::vector<std::string> pieces = {"/*", "*/", "x", "\"", "\r\n", "//", "\\", "'",
+                                             "#define A \\", "\r\n\r\n", " "};
+    CTextBuffer buffer;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300; ++i)
+        lines.push_back(i % 5 == 0 ? "/* c */ int a = \"s\";" : "x = y; // note");
+    Fill(buffer, lines);
+    CachingView view(buffer);
+    std::mt19937 random(7);
+    int endLine = 0;
+    int endColumn = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int line = static_cast<int>(random() % buffer.GetLineCount());
+        const int column = static_cast<int>(random() % (buffer.GetLineLength(line) + 1));
+        if (random() % 3 == 0 && line + 2 < buffer.GetLineCount()) {
+            const int last = line + static_cast<int>(random() % 3);
+            buffer.DeleteRange(nullptr, line, std::min(column, buffer.GetLineLength(line)), last,
+                               std::min(column, buffer.GetLineLength(last)));
+        } else {
+            buffer.InsertString(nullptr, line, column, pieces[random() % pieces.size()], endLine,
+                                endColumn);
+        }
+        // Ask for a few lines only now and then, so that several edits pile up unanswered.
+        if (random() % 3 == 0)
+            view.Cookie(static_cast<int>(random() % buffer.GetLineCount()));
+        if (round % 10 == 9) {
+            const std::vector<uint32_t> fresh = view.Fresh();
+            for (int i = 0; i < buffer.GetLineCount(); ++i)
+                ASSERT_EQ(view.Cookie(i), fresh[static_cast<size_t>(i)])
+                    << "round " << round << ", line " << i;
+        }
+    }
 }
 
 } // namespace
