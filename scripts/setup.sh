@@ -16,6 +16,8 @@ packages=(
     clang libclang-rt-14-dev xvfb xauth fontconfig fonts-dejavu-core
     # benchmarks
     xxd time
+    # editor tests: printed pages read back from PDF
+    poppler-utils
 )
 
 missing=()

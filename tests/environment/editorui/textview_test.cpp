@@ -1,0 +1,383 @@
+// The text view driven offscreen: movement by character, word, line, page and document,
+// selections by keyboard and mouse, find, incremental search, bookmarks, the status texts, the
+// line-width cache and scrolling.
+#include "editorcommands.h"
+#include "editoruitest.h"
+
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <functional>
+
+using namespace editoruitest;
+
+namespace
+{
+
+using TextView = EditViewTest;
+
+struct MoveCase {
+    const char* name;
+    std::vector<std::string> lines;
+    TextPos start;
+    std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
+    TextPos cursor;
+    std::string selected;
+};
+
+TEST_F(TextView, Movement)
+{
+    const auto none = Qt::NoModifier;
+    const auto shift = Qt::ShiftModifier;
+    const auto ctrl = Qt::ControlModifier;
+    const std::vector<MoveCase> cases = {
+        {"Left at the start does nothing", {"ab"}, {0, 0}, {{Qt::Key_Left, none}}, {0, 0}, ""},
+        {"Right at the end does nothing", {"ab"}, {2, 0}, {{Qt::Key_Right, none}}, {2, 0}, ""},
+        {"Left wraps to the line above", {"ab", "c"}, {0, 1}, {{Qt::Key_Left, none}}, {2, 0}, ""},
+        {"Shift+Right three times", {"abcdef"}, {1, 0},
+         {{Qt::Key_Right, shift}, {Qt::Key_Right, shift}, {Qt::Key_Right, shift}}, {4, 0}, "bcd"},
+        {"Left collapses to the selection start", {"abcdef"}, {1, 0},
+         {{Qt::Key_Right, shift}, {Qt::Key_Right, shift}, {Qt::Key_Left, none}}, {1, 0}, ""},
+        {"Ctrl+Left over blanks to a word", {"foo  bar"}, {8, 0}, {{Qt::Key_Left, ctrl}}, {5, 0},
+         ""},
+        {"Ctrl+Left over punctuation", {"a+="}, {3, 0}, {{Qt::Key_Left, ctrl}}, {1, 0}, ""},
+        {"Ctrl+Right over a word and its blanks", {"foo  bar"}, {0, 0}, {{Qt::Key_Right, ctrl}},
+         {5, 0}, ""},
+        {"Ctrl+Shift+Right selects", {"foo bar"}, {0, 0}, {{Qt::Key_Right, ctrl | shift}},
+         {4, 0}, "foo "},
+        {"Up and down keep the column over a short line", {"0123456789ab", "abc", "0123456789ab"},
+         {10, 0}, {{Qt::Key_Down, none}, {Qt::Key_Down, none}}, {10, 2}, ""},
+        {"Home toggles", {"    x"}, {5, 0}, {{Qt::Key_Home, none}}, {4, 0}, ""},
+        {"Home twice", {"    x"}, {5, 0}, {{Qt::Key_Home, none}, {Qt::Key_Home, none}}, {0, 0},
+         ""},
+        {"End", {"abc", "de"}, {0, 0}, {{Qt::Key_End, none}}, {3, 0}, ""},
+        {"Ctrl+End", {"abc", "de"}, {0, 0}, {{Qt::Key_End, ctrl}}, {2, 1}, ""},
+        {"Ctrl+Shift+Home", {"abc", "de"}, {1, 1}, {{Qt::Key_Home, ctrl | shift}}, {0, 0},
+         "abc\r\nd"},
+        {"Select all", {"abc", "de"}, {1, 1}, {{Qt::Key_A, ctrl}}, {2, 1}, "abc\r\nde"},
+    };
+    for (const MoveCase& c : cases) {
+        Load(c.lines);
+        Caret(c.start);
+        for (const auto& [key, modifiers] : c.keys)
+            Key(key, modifiers);
+        EXPECT_EQ(Pos(Cursor()), Pos(c.cursor)) << c.name;
+        EXPECT_EQ(Selected(), c.selected) << c.name;
+    }
+}
+
+TEST_F(TextView, PagesAndScrolling)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300; ++i)
+        lines.push_back("line " + std::to_string(i));
+    Load(lines);
+    const int visible = view.VisibleLines();
+    ASSERT_GT(visible, 3);
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(view.GetTopLine(), visible - 1);
+    EXPECT_EQ(Cursor().y, visible - 1);
+    Key(Qt::Key_PageUp);
+    EXPECT_EQ(view.GetTopLine(), 0);
+    EXPECT_EQ(Cursor().y, 0);
+    Key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(Cursor().y, 299);
+    EXPECT_EQ(view.GetTopLine(), 299 - visible + 1);
+    // The scroll bar's bottom leaves one empty row below the last line.
+    view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(view.GetTopLine(), 300 - visible + 1);
+    // Ctrl+Down scrolls without moving the caret.
+    Key(Qt::Key_Home, Qt::ControlModifier);
+    Key(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(view.GetTopLine(), 1);
+    EXPECT_EQ(Pos(Cursor()), Pos({0, 0}));
+
+    // When everything fits again the view goes back to the top.
+    Key(Qt::Key_End, Qt::ControlModifier);
+    view.SetSelection({0, 5}, {0, 299});
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(buffer.GetLineCount(), 6);
+    EXPECT_EQ(view.GetTopLine(), 0);
+
+    // A pane too small for one line still moves by a line.
+    Load(lines);
+    view.resize(200, 10);
+    QApplication::processEvents();
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(Cursor().y, 1);
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(Cursor().y, 2);
+}
+
+TEST_F(TextView, TabSizeIsClampedAndWidthsFollowEdits)
+{
+    Load({"\tx", "abcdefgh", "\t\t"});
+    view.SetTabSize(0);
+    EXPECT_EQ(view.GetTabSize(), 1);
+    EXPECT_FALSE(view.grab().isNull()); // drawing with the clamped size divides by nothing
+    view.SetTabSize(1000);
+    EXPECT_EQ(view.GetTabSize(), 64);
+    view.SetTabSize(4);
+    EXPECT_EQ(view.GetExpandedLength(0), 5);
+    EXPECT_EQ(view.LongestLineWidth(), 8);
+    EXPECT_EQ(view.ExpandedColumn(0, 1), 4);
+
+    // Every edit keeps the longest width equal to a fresh count.
+    const auto fresh = [this] {
+        int longest = 0;
+        for (int line = 0; line < buffer.GetLineCount(); ++line) {
+            int column = 0;
+            for (const char c : buffer.GetLine(line))
+                column += c == '\t' ? 4 - column % 4 : 1;
+            longest = std::max(longest, column);
+        }
+        return longest;
+    };
+    int endLine = 0;
+    int endColumn = 0;
+    const std::vector<std::function<void()>> edits = {
+        [&] { buffer.InsertString(nullptr, 1, 8, "0123456789", endLine, endColumn); },
+        [&] { buffer.InsertString(nullptr, 1, 4, "\r\n\r\n", endLine, endColumn); },
+        [&] { buffer.DeleteRange(nullptr, 0, 0, 3, 2); },
+        [&] { buffer.InsertString(nullptr, 0, 0, "\t\t\t\t\t", endLine, endColumn); },
+        [&] { buffer.DeleteRange(nullptr, 0, 0, 0, 5); },
+        [&] { buffer.InsertString(nullptr, 0, 0, "a\r\nbb\r\nccc", endLine, endColumn); },
+    };
+    for (size_t i = 0; i < edits.size(); ++i) {
+        edits[i]();
+        EXPECT_EQ(view.LongestLineWidth(), fresh()) << "edit " << i;
+    }
+}
+
+// Mouse helpers: a press and release at a text position (or a margin row).
+class MouseTest : public EditViewTest
+{
+  protected:
+    QPoint At(TextPos pos) { return view.PositionToPoint(pos) + QPoint(1, 3); }
+    void Click(QPoint point, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, point);
+    }
+};
+
+TEST_F(MouseTest, SelectingWithTheMouse)
+{
+    Load({"int foo_bar = 1;", "second", "last line"});
+    Click(At({4, 0}));
+    EXPECT_EQ(Pos(Cursor()), Pos({4, 0}));
+    Click(At({8, 0}), Qt::ShiftModifier);
+    EXPECT_EQ(Selected(), "foo_");
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, At({6, 0}));
+    EXPECT_EQ(Selected(), "foo_bar");
+    // A drag from one character to another selects between them.
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, At({0, 1}));
+    QMouseEvent move(QEvent::MouseMove, At({3, 1}), view.viewport()->mapToGlobal(At({3, 1})),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, At({3, 1}));
+    EXPECT_EQ(Selected(), "sec");
+    // A click in the margin of the last line selects that whole line.
+    Click(QPoint(5, view.PositionToPoint({0, 2}).y() + 3));
+    EXPECT_EQ(Selected(), "last line");
+    Click(QPoint(5, view.PositionToPoint({0, 1}).y() + 3));
+    EXPECT_EQ(Selected(), "second\r\n");
+}
+
+TEST_F(TextView, FindForwardBackwardCaseAndWholeWord)
+{
+    Load({"Alpha beta", "xab ab", "abc", "ending word", "alpha"});
+    struct Case {
+        const char* name;
+        std::string text;
+        TextPos start;
+        unsigned flags;
+        bool wrap;
+        bool found;
+        TextPos at;
+    };
+    const std::vector<Case> cases = {
+        {"ignoring case", "ALPHA", {0, 0}, 0, false, true, {0, 0}},
+        {"matching case", "alpha", {0, 0}, SEARCH_MATCH_CASE, false, true, {0, 4}},
+        {"whole word at its true column", "ab", {0, 1}, SEARCH_WHOLE_WORD, false, true, {4, 1}},
+        {"word boundaries on the whole line", "bc", {1, 2}, SEARCH_WHOLE_WORD, false, false, {}},
+        {"backward finds a word ending a line", "word", {0, 4}, SEARCH_BACKWARD, false, true,
+         {7, 3}},
+        {"backward wraps to the last line", "alpha", {0, 0}, SEARCH_BACKWARD | SEARCH_MATCH_CASE,
+         true, true, {0, 4}},
+        {"no wrap, not found", "Alpha", {1, 0}, SEARCH_MATCH_CASE, false, false, {}},
+        {"wrap forward", "Alpha", {1, 0}, SEARCH_MATCH_CASE, true, true, {0, 0}},
+        {"missing", "zzz", {0, 0}, 0, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        TextPos found{-1, -1};
+        EXPECT_EQ(view.LocateText(c.text, c.start, c.flags, c.wrap, found), c.found) << c.name;
+        if (c.found) {
+            EXPECT_EQ(Pos(found), Pos(c.at)) << c.name;
+        }
+    }
+    // In a range: a hit at or after the range's end column does not count.
+    TextPos found;
+    EXPECT_FALSE(view.LocateTextInRange("ab", {0, 1}, {0, 1}, {1, 1}, 0, false, found));
+    EXPECT_TRUE(view.LocateTextInRange("ab", {0, 1}, {0, 1}, {2, 1}, 0, false, found));
+}
+
+TEST_F(TextView, FindNextAndFindPrevious)
+{
+    Load({"one two", "two one two"});
+    EXPECT_FALSE(Enabled(ID_EDIT_REPEAT));
+    view.SetLastSearch("two", 0);
+    Caret({0, 0});
+    Key(Qt::Key_F3);
+    EXPECT_EQ(Pos(Cursor()), Pos({7, 0}));
+    Key(Qt::Key_F3); // from inside the hit it goes on after it
+    EXPECT_EQ(Pos(Cursor()), Pos({3, 1}));
+    Key(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(Pos(Cursor()), Pos({7, 0}));
+    EXPECT_EQ(view.GetLastSearchFlags() & SEARCH_BACKWARD, 0u);
+    view.SetLastSearch("three", 0);
+    Key(Qt::Key_F3);
+    ASSERT_EQ(prompts.MessageBoxes().size(), 1u);
+    EXPECT_EQ(prompts.MessageBoxes()[0].text, "Cannot find string\"three\"");
+}
+
+// A view that keeps the status texts it is asked to show.
+class StatusView : public CEditView
+{
+  public:
+    void ShowStatusText(const std::string& text) override { shown.push_back(text); }
+    std::vector<std::string> shown;
+};
+
+TEST_F(TextView, IncrementalSearchKeys)
+{
+    Load({"alpha", "beta gamma", "alphabet"});
+    StatusView status;
+    status.resize(400, 300);
+    status.show();
+    status.BindBuffer(&buffer);
+    status.setFocus();
+    const auto key = [&](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(&status, static_cast<Qt::Key>(k), m);
+    };
+    const auto type = [&](const char* text) {
+        for (const char* p = text; *p; ++p) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(*p)));
+            QApplication::sendEvent(&status, &press);
+        }
+    };
+    const auto selected = [&] {
+        TextPos s;
+        TextPos e;
+        status.GetSelection(s, e);
+        std::string text;
+        status.GetRangeText(s, e, text);
+        return text;
+    };
+    const auto statusText = [&] {
+        CCmdUI ui(ID_EDIT_INDICATOR_POSITION);
+        UpdateCommandState(status, ui);
+        return status.shown.empty() ? std::string() : status.shown.back();
+    };
+    status.SetCursorPos({1, 0});
+    key(Qt::Key_I, Qt::ControlModifier);
+    type("be");
+    EXPECT_EQ(selected(), "be");
+    EXPECT_EQ(Pos(status.GetCursorPos()), Pos({2, 1}));
+    EXPECT_EQ(statusText(), "Incremental search: be");
+    type("t");
+    EXPECT_EQ(Pos(status.GetCursorPos()), Pos({3, 1}));
+    key(Qt::Key_I, Qt::ControlModifier); // next occurrence
+    EXPECT_EQ(Pos(status.GetCursorPos()), Pos({8, 2}));
+    type("x");
+    EXPECT_EQ(statusText(), "Incremental search failed: betx");
+    const int beeps = prompts.BeepCount();
+    type("y"); // after a failure typing only beeps
+    EXPECT_EQ(prompts.BeepCount(), beeps + 1);
+    EXPECT_EQ(status.GetIncrementalSearchText(), "betx");
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(status.GetIncrementalSearchText(), "bet");
+    EXPECT_EQ(selected(), "bet");
+    // Escape returns to where the search started; the text was not changed.
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(status.IsIncrementalSearchActive());
+    EXPECT_EQ(Pos(status.GetCursorPos()), Pos({1, 0}));
+    EXPECT_EQ(Lines(buffer), (std::vector<std::string>{"alpha", "beta gamma", "alphabet"}));
+    EXPECT_EQ(statusText(), "");
+
+    // Backward, ended by a movement key that keeps the selection's place.
+    status.SetCursorPos({0, 2});
+    key(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    type("gam");
+    EXPECT_EQ(statusText(), "Incremental search backward: gam");
+    key(Qt::Key_Right);
+    EXPECT_FALSE(status.IsIncrementalSearchActive());
+    EXPECT_EQ(Pos(status.GetCursorPos()), Pos({8, 1}));
+}
+
+TEST_F(TextView, Bookmarks)
+{
+    Load({"a", "b", "c", "d", "e", "f"});
+    EXPECT_FALSE(Enabled(ID_EDIT_GOTO_NEXT_BOOKMARK));
+    Caret({0, 2});
+    Key(Qt::Key_3, Qt::ControlModifier);
+    Caret({0, 4});
+    Key(Qt::Key_3, Qt::ControlModifier); // numbered bookmarks are unique: it moves
+    EXPECT_EQ(buffer.FindLineWithFlag(LF_BOOKMARK_N(3)), 4);
+    Caret({0, 0});
+    Key(Qt::Key_3, Qt::AltModifier);
+    EXPECT_EQ(Pos(Cursor()), Pos({0, 4}));
+    Key(Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(buffer.FindLineWithFlag(LF_BOOKMARK_N(3)), -1);
+
+    // Plain bookmarks: with one, Next stays on it.
+    Caret({0, 1});
+    Key(Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_TRUE(Enabled(ID_EDIT_GOTO_NEXT_BOOKMARK));
+    Key(Qt::Key_F2);
+    EXPECT_EQ(Cursor().y, 1);
+    Caret({0, 5});
+    Key(Qt::Key_F2, Qt::ControlModifier);
+    Caret({0, 3});
+    Key(Qt::Key_F2);
+    EXPECT_EQ(Cursor().y, 5);
+    Key(Qt::Key_F2);
+    EXPECT_EQ(Cursor().y, 1);
+    Key(Qt::Key_F2, Qt::ShiftModifier);
+    EXPECT_EQ(Cursor().y, 5);
+    Key(Qt::Key_F2, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(buffer.FindLineWithFlag(LF_BOOKMARK), -1);
+    EXPECT_FALSE(Enabled(ID_EDIT_GOTO_NEXT_BOOKMARK));
+}
+
+TEST_F(TextView, StatusIndicators)
+{
+    Load({"abc", "defgh"});
+    Caret({4, 1});
+    CCmdUI position(ID_EDIT_INDICATOR_POSITION);
+    UpdateCommandState(view, position);
+    EXPECT_EQ(position.m_text.value_or(""), "Ln 2, Col 5");
+    CCmdUI style(ID_EDIT_INDICATOR_CRLF);
+    UpdateCommandState(view, style);
+    EXPECT_EQ(style.m_text.value_or(""), "DOS");
+    EXPECT_TRUE(style.m_bEnabled);
+    view.UnbindBuffer();
+    CCmdUI none(ID_EDIT_INDICATOR_CRLF);
+    UpdateCommandState(view, none);
+    EXPECT_FALSE(none.m_bEnabled);
+}
+
+TEST_F(TextView, GetWordOrSelection)
+{
+    Load({"call foo_bar2(x);"});
+    std::string word;
+    Caret({6, 0});
+    view.GetWordOrSelection(word);
+    EXPECT_EQ(word, "foo"); // the underscore ends the run here
+    Caret({4, 0});
+    view.GetWordOrSelection(word);
+    EXPECT_EQ(word, "");
+    view.SetSelection({0, 0}, {4, 0});
+    view.GetWordOrSelection(word);
+    EXPECT_EQ(word, "call");
+}
+
+} // namespace
