@@ -1,6 +1,10 @@
 // The application object: Qt set-up and the profile functions.
 #include "winapp.h"
 
+#include "doctemplate.h"
+#include "document.h"
+#include "fileidentity.h"
+#include "recentfilelist.h"
 #include "registrystore.h"
 
 #include <QApplication>
@@ -33,6 +37,9 @@ CWinApp::CWinApp(std::string appName) : m_appName(std::move(appName))
 
 CWinApp::~CWinApp()
 {
+    for (auto it = m_templates.rbegin(); it != m_templates.rend(); ++it)
+        delete *it;
+    m_templates.clear();
     if (g_app == this)
         g_app = nullptr;
 }
@@ -131,4 +138,80 @@ bool CWinApp::WriteProfileBinary(const std::string& section, const std::string& 
 {
     return registry::SetValue(RegHive::CurrentUser, AppKey() + "\\" + section, entry,
                               RegValue::Binary(bytes, size));
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* docTemplate)
+{
+    if (docTemplate != nullptr)
+        m_templates.push_back(docTemplate);
+}
+
+CDocument* CWinApp::OpenDocumentFile(const std::string& path)
+{
+    CDocTemplate* best = nullptr;
+    CDocTemplate::Confidence bestMatch = CDocTemplate::noAttempt;
+    for (CDocTemplate* docTemplate : m_templates) {
+        CDocument* open = nullptr;
+        const CDocTemplate::Confidence match = docTemplate->MatchDocType(path, open);
+        if (match > bestMatch) {
+            bestMatch = match;
+            best = docTemplate;
+        }
+        if (match == CDocTemplate::yesAlreadyOpen)
+            break;
+    }
+    if (best == nullptr)
+        return nullptr;
+    return best->OpenDocumentFile(path, true, DocReuse::ActivateOpen);
+}
+
+bool CWinApp::SaveAllModified()
+{
+    for (CDocTemplate* docTemplate : m_templates)
+        if (!docTemplate->SaveAllModified())
+            return false;
+    return true;
+}
+
+void CWinApp::CloseAllDocuments(bool endSession)
+{
+    for (CDocTemplate* docTemplate : m_templates)
+        docTemplate->CloseAllDocuments(endSession);
+}
+
+void CWinApp::LoadStdProfileSettings(int count, UINT firstId)
+{
+    if (count <= 0) {
+        m_pRecentFileList.reset();
+        return;
+    }
+    m_pRecentFileList =
+        std::make_unique<CRecentFileList>(firstId, "Recent File List", "File%d", count);
+    m_pRecentFileList->ReadList(*this);
+}
+
+void CWinApp::SaveStdProfileSettings()
+{
+    if (m_pRecentFileList)
+        m_pRecentFileList->WriteList(*this);
+}
+
+void CWinApp::AddToRecentFileList(const std::string& path)
+{
+    if (m_pRecentFileList)
+        m_pRecentFileList->Add(path);
+}
+
+bool CWinApp::OnCmdMsg(UINT id, int code, CCmdUI* ui)
+{
+    static const CCmdMap<CWinApp> map = {
+        CCmdEntry<CWinApp>::Command(ID_APP_EXIT, &CWinApp::OnAppExit),
+    };
+    return DispatchCmdMsg(this, map, id, code, ui);
+}
+
+void CWinApp::OnAppExit()
+{
+    if (m_pMainWnd != nullptr)
+        m_pMainWnd->close();
 }

@@ -1,16 +1,31 @@
 // The application object of a windowed program: Qt set-up, the main window and the profile
 // functions over the registry store under "Software\<company>\<application>".
+//
+// Documents: the application keeps the document templates (AddDocTemplate, owned) and the
+// recent-file list of documents (LoadStdProfileSettings). OpenDocumentFile opens a file through
+// the template that fits it best and activates a document of the same file that is open
+// already; SaveAllModified asks about every changed document (false when the user cancelled);
+// CloseAllDocuments closes them all. As a command target the application answers Exit (57665,
+// closes the main window); programs add their own commands by overriding OnCmdMsg.
 #pragma once
+
+#include "cmdtarget.h"
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QApplication;
+class CDocTemplate;
+class CDocument;
+class CRecentFileList;
 
-class CWinApp
+constexpr UINT ID_APP_EXIT = 57665;
+
+class CWinApp : public CCmdTarget
 {
   public:
     explicit CWinApp(std::string appName);
@@ -47,11 +62,32 @@ class CWinApp
     bool WriteProfileBinary(const std::string& section, const std::string& entry, const void* bytes,
                             size_t size);
 
+    // Documents.
+    void AddDocTemplate(CDocTemplate* docTemplate);
+    const std::vector<CDocTemplate*>& GetDocTemplates() const { return m_templates; }
+    virtual CDocument* OpenDocumentFile(const std::string& path);
+    virtual bool SaveAllModified();
+    virtual void CloseAllDocuments(bool endSession);
+    // The recent-file list of documents: "Recent File List", "File%d", count entries, first
+    // command id 57616; read from the profile now and written back by ExitInstance's caller
+    // through SaveStdProfileSettings.
+    void LoadStdProfileSettings(int count = 4, UINT firstId = 57616);
+    void SaveStdProfileSettings();
+    virtual void AddToRecentFileList(const std::string& path);
+    CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
+
+    bool OnCmdMsg(UINT id, int code, CCmdUI* ui) override;
+
     QWidget* m_pMainWnd = nullptr;
+
+  protected:
+    void OnAppExit();
 
   private:
     std::string m_appName;
     std::string m_company;
+    std::vector<CDocTemplate*> m_templates;
+    std::unique_ptr<CRecentFileList> m_pRecentFileList;
 };
 
 // The program's application object (the one most recently made).

@@ -1,0 +1,248 @@
+// The main window with document windows: MDI area, activation tracking, routing and closing.
+#include "mdiframewnd.h"
+
+#include "commandmanager.h"
+#include "document.h"
+#include "mdichildwnd.h"
+#include "view.h"
+#include "winapp.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QTabBar>
+#include <algorithm>
+
+namespace
+{
+// The MDI area without Qt's own Ctrl+Tab switching: the key goes on to its target, where the
+// program's switching sees it.
+class CMDIClientArea : public QMdiArea
+{
+  public:
+    using QMdiArea::QMdiArea;
+
+  protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
+                key->key() == Qt::Key_Control)
+                return false;
+        }
+        return QMdiArea::eventFilter(object, event);
+    }
+};
+} // namespace
+
+CMDIFrameWnd* AfxGetMainFrame()
+{
+    CWinApp* app = AfxGetApp();
+    return app != nullptr ? dynamic_cast<CMDIFrameWnd*>(app->m_pMainWnd) : nullptr;
+}
+
+CMDIFrameWnd::CMDIFrameWnd(QWidget* parent) : QMainWindow(parent)
+{
+    m_pMDIArea = new CMDIClientArea(this);
+    m_pMDIArea->setObjectName(QStringLiteral("59648")); // the MDI client's window id
+    m_pMDIArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pMDIArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_pMDIArea);
+    m_pCommands = new CCommandManager(this, this);
+    connect(m_pMDIArea, &QMdiArea::subWindowActivated, this,
+            &CMDIFrameWnd::OnSubWindowActivated);
+    connect(qApp, &QApplication::focusChanged, this, &CMDIFrameWnd::OnFocusChanged);
+}
+
+CMDIFrameWnd::~CMDIFrameWnd()
+{
+    disconnect(qApp, &QApplication::focusChanged, this, &CMDIFrameWnd::OnFocusChanged);
+    m_pCommands->SetRoute(nullptr);
+    for (CMDIChildWnd* frame : m_activationOrder)
+        frame->disconnect(this);
+}
+
+void CMDIFrameWnd::SetMDITabs(bool tabs)
+{
+    m_pMDIArea->setViewMode(tabs ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+    if (tabs) {
+        m_pMDIArea->setTabsClosable(true);
+        m_pMDIArea->setTabsMovable(true);
+        m_pMDIArea->setDocumentMode(true);
+    }
+}
+
+bool CMDIFrameWnd::IsMDITabs() const
+{
+    return m_pMDIArea->viewMode() == QMdiArea::TabbedView;
+}
+
+CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const
+{
+    return m_pActiveFrame;
+}
+
+CView* CMDIFrameWnd::GetActiveView() const
+{
+    return m_pActiveFrame != nullptr ? m_pActiveFrame->GetActiveView() : nullptr;
+}
+
+CDocument* CMDIFrameWnd::GetActiveDocument() const
+{
+    return m_pActiveFrame != nullptr ? m_pActiveFrame->GetActiveDocument() : nullptr;
+}
+
+void CMDIFrameWnd::MDIActivate(CMDIChildWnd* frame)
+{
+    if (frame == nullptr || frame->IsDestroying())
+        return;
+    m_pMDIArea->setActiveSubWindow(frame);
+    // Offscreen or while the main window is hidden Qt may not report the activation.
+    if (m_pActiveFrame != frame)
+        OnSubWindowActivated(frame);
+}
+
+void CMDIFrameWnd::MDINext()
+{
+    m_pMDIArea->activateNextSubWindow();
+}
+
+void CMDIFrameWnd::MDIPrev()
+{
+    m_pMDIArea->activatePreviousSubWindow();
+}
+
+void CMDIFrameWnd::AddChildFrame(CMDIChildWnd* frame)
+{
+    if (std::find(m_activationOrder.begin(), m_activationOrder.end(), frame) !=
+        m_activationOrder.end())
+        return;
+    m_pMDIArea->addSubWindow(frame);
+    m_activationOrder.push_back(frame);
+    connect(frame, &QObject::destroyed, this,
+            [this, frame] { RemoveChildFrame(frame); });
+}
+
+void CMDIFrameWnd::RemoveChildFrame(CMDIChildWnd* frame)
+{
+    const auto it = std::find(m_activationOrder.begin(), m_activationOrder.end(), frame);
+    if (it == m_activationOrder.end())
+        return;
+    m_activationOrder.erase(it);
+    if (m_pActiveFrame == frame) {
+        m_pActiveFrame = nullptr;
+        m_pLastActiveView = nullptr;
+        emit activeFrameChanged(nullptr);
+        emit activeViewChanged(nullptr);
+    }
+}
+
+void CMDIFrameWnd::OnSubWindowActivated(QMdiSubWindow* window)
+{
+    auto* frame = dynamic_cast<CMDIChildWnd*>(window);
+    if (frame != nullptr && frame->IsDestroying())
+        frame = nullptr;
+    if (frame != nullptr) {
+        const auto it = std::find(m_activationOrder.begin(), m_activationOrder.end(), frame);
+        if (it == m_activationOrder.end())
+            return; // not one of ours
+        std::rotate(m_activationOrder.begin(), it, it + 1);
+    }
+    if (frame == m_pActiveFrame)
+        return;
+    // Qt reports no active window while the whole application is inactive; the last active
+    // document window stays the active one then.
+    if (frame == nullptr && !m_activationOrder.empty() &&
+        QApplication::activeWindow() != this)
+        return;
+    CView* oldView = GetActiveView();
+    m_pActiveFrame = frame;
+    CView* newView = GetActiveView();
+    if (oldView != newView) {
+        if (oldView != nullptr)
+            oldView->OnActivateView(false, newView, oldView);
+        if (newView != nullptr)
+            newView->OnActivateView(true, newView, oldView);
+    }
+    m_pLastActiveView = newView;
+    emit activeFrameChanged(frame);
+    emit activeViewChanged(newView);
+}
+
+void CMDIFrameWnd::OnFocusChanged(QWidget* old, QWidget* now)
+{
+    (void)old;
+    CMDIChildWnd* frame = nullptr;
+    CView* view = nullptr;
+    for (QWidget* w = now; w != nullptr; w = w->parentWidget()) {
+        if (auto* f = dynamic_cast<CMDIChildWnd*>(w)) {
+            frame = f;
+            break;
+        }
+        if (view == nullptr)
+            view = dynamic_cast<CView*>(w);
+    }
+    if (frame == nullptr || view == nullptr || frame->GetMDIFrame() != this ||
+        frame->IsDestroying())
+        return;
+    if (frame->GetActiveView() != view) {
+        frame->SetActiveView(view, frame == m_pActiveFrame);
+        if (frame == m_pActiveFrame) {
+            m_pLastActiveView = view;
+            emit activeViewChanged(view);
+        }
+    }
+}
+
+bool CMDIFrameWnd::OnCmdMsg(UINT id, int code, CCmdUI* ui)
+{
+    if (m_pActiveFrame != nullptr && m_pActiveFrame->OnCmdMsg(id, code, ui))
+        return true;
+    if (OnFrameCmdMsg(id, code, ui))
+        return true;
+    return AfxGetApp() != nullptr && AfxGetApp()->OnCmdMsg(id, code, ui);
+}
+
+bool CMDIFrameWnd::OnFrameCmdMsg(UINT id, int code, CCmdUI* ui)
+{
+    (void)id;
+    (void)code;
+    (void)ui;
+    return false;
+}
+
+bool CMDIFrameWnd::OnClose()
+{
+    CWinApp* app = AfxGetApp();
+    if (app != nullptr) {
+        if (!app->SaveAllModified())
+            return false;
+        app->CloseAllDocuments(false);
+        return true;
+    }
+    // Without an application object: the documents of the windows still open.
+    std::vector<CDocument*> documents;
+    for (CMDIChildWnd* frame : m_activationOrder)
+        for (CView* view : frame->GetViews())
+            if (CDocument* document = view->GetDocument();
+                document != nullptr &&
+                std::find(documents.begin(), documents.end(), document) == documents.end())
+                documents.push_back(document);
+    for (CDocument* document : documents)
+        if (!document->SaveModified())
+            return false;
+    for (CDocument* document : documents)
+        document->OnCloseDocument();
+    return true;
+}
+
+void CMDIFrameWnd::closeEvent(QCloseEvent* event)
+{
+    if (!OnClose()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,86 @@
+// CMDIFrameWnd: the base of a main window with document windows: a QMainWindow whose central
+// widget is an MDI area (tabbed or windowed) and which owns the command manager.
+//
+// Contract:
+// - GetCommandManager: the one action per command id, menus, tool bars, status panes and
+//   update-UI (commandmanager.h); its route is this frame unless the program sets another.
+// - The frame tracks the document windows: MDIGetActive (the active child frame), GetActiveView
+//   (its active view, following the keyboard focus), GetChildFrames (most recently activated
+//   first). activeFrameChanged and activeViewChanged tell when they change.
+// - SetMDITabs switches between document tabs and overlapping windows.
+// - Qt's own window-switching and closing keys of the MDI area (Ctrl+Tab, Ctrl+Shift+Tab,
+//   Ctrl+F4, Ctrl+W) are removed: the program's own switching owns them.
+// - Commands (OnCmdMsg): the active child frame's route (view, document, template, child frame,
+//   application), then the frame's own table (OnFrameCmdMsg), then the application object.
+//   A program that routes to bars first overrides OnCmdMsg and calls this one after them.
+// - Closing the window (OnClose): the application's save questions for every document; Cancel
+//   keeps the window open, otherwise every document is closed and the window closes.
+#pragma once
+
+#include "cmdtarget.h"
+
+#include <QMainWindow>
+#include <vector>
+
+class QMdiArea;
+class QMdiSubWindow;
+class CCommandManager;
+class CMDIChildWnd;
+class CView;
+class CDocument;
+
+class CMDIFrameWnd : public QMainWindow, public CCmdTarget
+{
+    Q_OBJECT
+
+  public:
+    explicit CMDIFrameWnd(QWidget* parent = nullptr);
+    ~CMDIFrameWnd() override;
+
+    QMdiArea* GetMDIClient() const { return m_pMDIArea; }
+    CCommandManager* GetCommandManager() const { return m_pCommands; }
+
+    void SetMDITabs(bool tabs);
+    bool IsMDITabs() const;
+
+    CMDIChildWnd* MDIGetActive() const;
+    CView* GetActiveView() const;
+    CDocument* GetActiveDocument() const;
+    std::vector<CMDIChildWnd*> GetChildFrames() const { return m_activationOrder; }
+
+    void MDIActivate(CMDIChildWnd* frame);
+    void MDINext();
+    void MDIPrev();
+
+    // A child frame joins the MDI area (called by CMDIChildWnd::LoadFrame).
+    void AddChildFrame(CMDIChildWnd* frame);
+    // The frame is leaving (destroyed or DestroyFrame).
+    void RemoveChildFrame(CMDIChildWnd* frame);
+
+    bool OnCmdMsg(UINT id, int code, CCmdUI* ui) override;
+
+    // The application's save questions, then every document closed; false when the user
+    // cancelled. closeEvent calls it.
+    virtual bool OnClose();
+
+  signals:
+    void activeFrameChanged(CMDIChildWnd* frame);
+    void activeViewChanged(CView* view);
+
+  protected:
+    virtual bool OnFrameCmdMsg(UINT id, int code, CCmdUI* ui);
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void OnSubWindowActivated(QMdiSubWindow* window);
+    void OnFocusChanged(QWidget* old, QWidget* now);
+
+    QMdiArea* m_pMDIArea = nullptr;
+    CCommandManager* m_pCommands = nullptr;
+    std::vector<CMDIChildWnd*> m_activationOrder;
+    CMDIChildWnd* m_pActiveFrame = nullptr;
+    CView* m_pLastActiveView = nullptr;
+};
+
+// The application's main window when it is a CMDIFrameWnd, else nullptr.
+CMDIFrameWnd* AfxGetMainFrame();
