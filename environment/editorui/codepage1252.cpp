@@ -77,6 +77,11 @@ unsigned char ToUpper(unsigned char byte)
     return TheTables().upper[byte];
 }
 
+const unsigned char* UpperTable()
+{
+    return TheTables().upper.data();
+}
+
 bool IsWordChar(unsigned char byte)
 {
     return TheTables().word[byte];

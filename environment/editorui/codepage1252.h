@@ -21,6 +21,8 @@ std::string FromQString(const QString& text);
 
 // The byte upper-cased as the code page's letters go (a search that ignores case compares these).
 unsigned char ToUpper(unsigned char byte);
+// The same as a table of 256 bytes, for loops over long texts.
+const unsigned char* UpperTable();
 // Letters, digits and the underscore.
 bool IsWordChar(unsigned char byte);
 bool IsBlank(unsigned char byte);

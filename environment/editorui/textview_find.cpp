@@ -63,35 +63,50 @@ bool CTextView::SearchLine(int line, int from, int to, const std::string& patter
 {
     const char* text = GetLineText(line);
     const int length = GetLineLength(line);
-    const int count = to - from;
     const int size = static_cast<int>(pattern.size());
-    if (count < size)
+    if (to - from < size || size == 0)
         return false;
-    const char* piece = text + from;
-    if (!(flags & SEARCH_MATCH_CASE)) {
-        if (m_searchBuffer.size() < static_cast<size_t>(count))
-            m_searchBuffer.resize(static_cast<size_t>(count));
-        char* folded = m_searchBuffer.data();
-        for (int i = 0; i < count; ++i)
-            folded[i] = static_cast<char>(cp1252::ToUpper(static_cast<unsigned char>(piece[i])));
-        piece = folded;
-    }
-    const std::string_view haystack(piece, static_cast<size_t>(count));
-    const auto isWord = [text](int i) { return cp1252::IsWordChar(static_cast<unsigned char>(text[i])); };
+    const auto isWord = [text](int i) {
+        return cp1252::IsWordChar(static_cast<unsigned char>(text[i]));
+    };
+    // Word boundaries are judged on the whole line, not on the piece searched.
+    const auto whole = [&](int start) {
+        return !(flags & SEARCH_WHOLE_WORD) ||
+               ((start == 0 || !isWord(start - 1)) &&
+                (start + size >= length || !isWord(start + size)));
+    };
     int result = -1;
-    size_t at = 0;
-    while ((at = haystack.find(pattern, at)) != std::string_view::npos) {
-        const int start = from + static_cast<int>(at);
-        // Word boundaries are judged on the whole line, not on the piece searched.
-        const bool whole = !(flags & SEARCH_WHOLE_WORD) ||
-                           ((start == 0 || !isWord(start - 1)) &&
-                            (start + size >= length || !isWord(start + size)));
-        if (whole) {
-            result = start;
-            if (!last)
-                break;
+    if (flags & SEARCH_MATCH_CASE) {
+        const std::string_view haystack(text + from, static_cast<size_t>(to - from));
+        size_t at = 0;
+        while ((at = haystack.find(pattern, at)) != std::string_view::npos) {
+            const int start = from + static_cast<int>(at);
+            if (whole(start)) {
+                result = start;
+                if (!last)
+                    break;
+            }
+            ++at;
         }
-        ++at;
+    } else {
+        // The pattern is upper-cased already; the line is compared through the same folding,
+        // byte by byte, without copying it.
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+        const auto* want = reinterpret_cast<const unsigned char*>(pattern.data());
+        const unsigned char* upper = cp1252::UpperTable();
+        const unsigned char first = want[0];
+        for (int start = from; start <= to - size; ++start) {
+            if (upper[bytes[start]] != first)
+                continue;
+            int i = 1;
+            while (i < size && upper[bytes[start + i]] == want[i])
+                ++i;
+            if (i == size && whole(start)) {
+                result = start;
+                if (!last)
+                    break;
+            }
+        }
     }
     if (result < 0)
         return false;
@@ -120,9 +135,13 @@ bool CTextView::LocateTextInRange(const std::string& text, TextPos start, TextPo
             c = static_cast<char>(cp1252::ToUpper(static_cast<unsigned char>(c)));
     const int lineCount = GetLineCount();
     int column = 0;
+    // The second, wrapped pass stops at the line where the first began: the lines after it
+    // were searched already.
+    const TextPos origin = start;
     if (!(flags & SEARCH_BACKWARD)) {
         for (int pass = 0; pass < 2; ++pass) {
-            for (int line = start.y; line <= end.y && line < lineCount; ++line) {
+            const int lastLine = pass == 0 ? end.y : std::min(end.y, origin.y);
+            for (int line = start.y; line <= lastLine && line < lineCount; ++line) {
                 const int from = line == start.y ? start.x : 0;
                 const int length = GetLineLength(line);
                 if (from >= length && !(pattern.empty() && from == length))
@@ -145,7 +164,8 @@ bool CTextView::LocateTextInRange(const std::string& text, TextPos start, TextPo
         return false;
     }
     for (int pass = 0; pass < 2; ++pass) {
-        for (int line = std::min(start.y, lineCount - 1); line >= 0; --line) {
+        const int firstLine = pass == 0 ? 0 : std::min(origin.y, lineCount - 1);
+        for (int line = std::min(start.y, lineCount - 1); line >= firstLine; --line) {
             const int to = line == start.y ? std::min(start.x, GetLineLength(line))
                                            : GetLineLength(line);
             if (pattern.empty()) {
