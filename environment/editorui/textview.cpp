@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -56,6 +57,11 @@ QFont FontFromLogFont(const LOGFONTA& lf)
     font.setItalic(lf.lfItalic != 0);
     font.setWeight(lf.lfWeight >= 600 ? QFont::Bold : QFont::Normal);
     font.setFixedPitch(true);
+    // Pin the family and size that were found: a painter would otherwise fill what the font
+    // leaves open from the window's own (proportional) font, and the cells would not match.
+    const QFontInfo found(font);
+    font.setFamily(found.family());
+    font.setPixelSize(std::max(1, found.pixelSize()));
     return font;
 }
 
@@ -385,7 +391,8 @@ QFont CTextView::GetStyleFont(bool italic, bool bold)
 
 void CTextView::Measure()
 {
-    const QFontMetricsF metrics(GetStyleFont(false, false));
+    // Measured on the window that draws: the screen's resolution decides the glyphs' size.
+    const QFontMetricsF metrics(GetStyleFont(false, false), viewport());
     m_lineHeight = std::max(1, static_cast<int>(std::ceil(metrics.height())));
     m_charWidth = std::max<qreal>(1.0, metrics.horizontalAdvance(QChar('X')));
     m_ascent = static_cast<int>(std::ceil(metrics.ascent()));
@@ -546,7 +553,7 @@ void CTextView::ExpandTabs(const char* text, int offset, int count, int startCol
 
 void CTextView::SetUpGlyphKinds()
 {
-    const QFontMetricsF metrics(GetStyleFont(false, false));
+    const QFontMetricsF metrics(GetStyleFont(false, false), viewport());
     const qreal cell = GetCharWidth();
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);

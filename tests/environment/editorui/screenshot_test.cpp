@@ -1,0 +1,61 @@
+// Renders an edit view with a coloured C file, a selection and the bookmark icons, and the Find
+// dialog, to PNG files in the build folder for people to look at. Nothing compares pixels.
+#include "cppparser.h"
+#include "editoruitest.h"
+#include "finddialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace editoruitest;
+
+namespace
+{
+
+const QString kShotDir = OSTRAKINE_SCREENSHOT_DIR;
+
+bool Save(QWidget& widget, const char* name)
+{
+    widget.show();
+    QApplication::processEvents();
+    QDir().mkpath(kShotDir);
+    const QString path = kShotDir + "/" + name + ".png";
+    return widget.grab().save(path) && QFileInfo(path).size() > 0;
+}
+
+using Screenshot = EditViewTest;
+
+TEST_F(Screenshot, ColouredCFileWithASelectionAndTheFindDialog)
+{
+    Load({"/* The unit's panel greets the user. */",
+          "#include \"ostrakine.h\"",
+          "",
+          "static const char* greeting = \"Hello, unit\\n\";",
+          "",
+          "int main(int argc, char** argv)",
+          "{",
+          "\tint count = 0x10; // tabs shown below",
+          "\tfor (count = 0; count < 42; ++count)",
+          "\t\tpanel_out_lcd_print(greeting);",
+          "\treturn sizeof(BYTE) * 1.5f;",
+          "}",
+          "const char bytes[] = \"\x01\x7f\xe4\xf6\xfc \x80\";"});
+    CCppParser parser;
+    view.SetParser(&parser);
+    view.SetShowWhitespace(true);
+    buffer.ChangeLineFlag(0, LF_MARKED, true, true);
+    buffer.ChangeLineFlag(5, LF_BOOKMARK_N(1), true, true);
+    buffer.ChangeLineFlag(9, LF_BOOKMARK, true, false);
+    view.SetSelection({1, 7}, {9, 8});
+    view.SetCursorPos({9, 8});
+    view.setFocus();
+    view.resize(620, 300);
+    EXPECT_TRUE(Save(view, "editorui-coloured-c-file"));
+
+    CFindDialog dialog(&view);
+    dialog.m_sText = "count";
+    EXPECT_TRUE(Save(dialog, "editorui-find-dialog"));
+    view.SetParser(nullptr);
+}
+
+} // namespace
