@@ -1,6 +1,9 @@
 // Opening documents and addresses with xdg-open; starting programs with posix_spawn.
 #include "shellopen.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -88,6 +91,28 @@ CShellResult ShellOpen(const std::string& target, int waitMs)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+void ShellOpenAsync(const std::string& target, QObject* context,
+                    std::function<void(const CShellResult&)> done)
+{
+    QPointer<QObject> guard(context);
+    std::thread([target, guard, done = std::move(done)] {
+        const CShellResult result = ShellOpen(target);
+        if (!done)
+            return;
+        // The answer is handed to the application object's thread, where the guard is read.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [guard, done, result] {
+                if (guard)
+                    done(result);
+            },
+            Qt::QueuedConnection);
+    }).detach();
 }
 
 pid_t SpawnDetached(const std::vector<std::string>& argv, int* errorNumber)

@@ -1,9 +1,12 @@
 // Opening documents and addresses with the desktop's opener, and starting programs without a shell.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+class QObject;
 
 struct CShellResult {
     bool started = false; // the opener's process could be started
@@ -16,6 +19,11 @@ struct CShellResult {
 // and waits at most waitMs for its exit status. An opener still running then is taken as having
 // opened the target; it is reaped in the background.
 CShellResult ShellOpen(const std::string& target, int waitMs = 5000);
+
+// ShellOpen on a thread of its own, so that the window that asked goes on at once. done, when
+// given, runs later on the user-interface thread with the result, unless context is gone by then.
+void ShellOpenAsync(const std::string& target, QObject* context = nullptr,
+                    std::function<void(const CShellResult&)> done = {});
 
 // Starts argv[0] (the path exactly as given) with the arguments, standard input from /dev/null, in
 // a new session, inheriting no descriptor but the standard ones. Gives the process id, or -1 with

@@ -1,0 +1,106 @@
+// Support of the shell's window tests.
+#include "shelltestsupport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+void EnsureApp()
+{
+    if (QApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "shell_test";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: widgets left to deferred deletion must not outlive it at exit.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+}
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        usleep(2000);
+    }
+    return true;
+}
+
+void WhenModal(const char* className, std::function<bool(QDialog*)> action, int timeoutMs)
+{
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    const std::string name = className;
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, name, action, timeoutMs] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (dialog && dialog->inherits(name.c_str()) && action(dialog)) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            return;
+        }
+        if (clock->elapsed() > timeoutMs) {
+            // Gave up: end the dialog so that the test fails on its assertions, not by hanging.
+            if (dialog)
+                dialog->reject();
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+        }
+    });
+    timer->start(20);
+}
+
+bool SaveScreenshot(QWidget& widget, const std::string& name)
+{
+    widget.show();
+    QApplication::processEvents();
+    const QString folder = OSTRAKINE_SCREENSHOT_DIR;
+    QDir().mkpath(folder);
+    const QString path = folder + "/" + QString::fromStdString(name) + ".png";
+    return widget.grab().save(path) && QFileInfo(path).size() > 0;
+}
+
+FakeOpener::FakeOpener(int seconds, int status)
+{
+    char pattern[] = "/tmp/shell_opener_XXXXXX";
+    if (mkdtemp(pattern))
+        m_folder = pattern;
+    const std::string script = m_folder + "/xdg-open";
+    // The opener lets go of the test's output at once, so that nobody waits for its sleep.
+    std::ofstream(script) << "#!/bin/sh\nexec >/dev/null 2>&1\nprintf '%s|' \"$@\" > \"" << m_folder << "/args.tmp\"\n"
+                          << "mv \"" << m_folder << "/args.tmp\" \"" << m_folder << "/args\"\n"
+                          << "sleep " << seconds << "\ntouch \"" << m_folder << "/done\"\nexit "
+                          << status << "\n";
+    chmod(script.c_str(), 0755);
+    const char* old = std::getenv("PATH");
+    m_oldPath = old ? old : "";
+    setenv("PATH", (m_folder + ":" + m_oldPath).c_str(), 1);
+}
+
+FakeOpener::~FakeOpener()
+{
+    setenv("PATH", m_oldPath.c_str(), 1);
+    for (const char* file : {"/xdg-open", "/args", "/args.tmp", "/done"})
+        unlink((m_folder + file).c_str());
+    rmdir(m_folder.c_str());
+}
+
+std::string FakeOpener::Args() const
+{
+    std::ifstream in(ArgsFile());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
