@@ -1,0 +1,327 @@
+// Single-instance commands: a second process sends, an instance sends to itself, a stopped
+// server times the client out, stale sockets, silent clients, and the per-user folder and peer.
+#include "ddeclient.h"
+#include "ddeserver.h"
+#include "ddesocket.h"
+#include "testsupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QProcess>
+#include <QTest>
+#include <csignal>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+QCoreApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "dde_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    return *app;
+}
+
+// A raw connection to the socket at path; -1 when connect failed.
+int Connect(const std::string& path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the peer closed fd within the time (the server dropped the connection).
+bool ClosedWithin(int fd, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 50) > 0) {
+            char c;
+            const ssize_t n = read(fd, &c, 1);
+            if (n <= 0)
+                return true;
+        }
+        QCoreApplication::processEvents();
+    }
+    return false;
+}
+
+// Whether the process is stopped (kill returns before the signal took effect).
+bool IsStopped(pid_t pid)
+{
+    const auto stat = testsupport::ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    if (!stat)
+        return false;
+    const size_t paren = stat->rfind(')');
+    return paren != std::string::npos && paren + 2 < stat->size() &&
+           ((*stat)[paren + 2] == 'T' || (*stat)[paren + 2] == 't');
+}
+
+class DdeTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        App();
+        ASSERT_FALSE(m_runtime.Path().empty());
+        m_env.Set(m_runtime.Path());
+        m_folder = m_runtime.Path() + "/osw";
+        QObject::connect(&m_server, &CDdeServer::execute,
+                         [this](const QByteArray& command) { m_received.push_back(command); });
+    }
+    void TearDown() override
+    {
+        for (QProcess* process : m_processes) {
+            kill(pid_t(process->processId()), SIGCONT);
+            process->kill();
+            process->waitForFinished(5000);
+            delete process;
+        }
+    }
+
+    bool WaitForCommands(size_t count)
+    {
+        return QTest::qWaitFor([&] { return m_received.size() >= count; }, 10000);
+    }
+
+    // ddeprobe serving service/topic in another process, once it said "ready".
+    QProcess* Serve(const char* service)
+    {
+        auto* process = new QProcess;
+        m_processes.push_back(process);
+        process->start(DDEPROBE, {"serve", service, "System"});
+        EXPECT_TRUE(process->waitForStarted(10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return process->canReadLine(); }, 10000));
+        EXPECT_EQ(process->readLine().trimmed(), "ready");
+        return process;
+    }
+    int Send(const char* service, const char* topic, const char* command)
+    {
+        QProcess process;
+        process.start(DDEPROBE, {"send", service, topic, command});
+        EXPECT_TRUE(process.waitForFinished(10000));
+        return process.exitCode();
+    }
+
+    testsupport::TempFolder m_runtime{"dde-test"};
+    testsupport::ScopedEnv m_env{"XDG_RUNTIME_DIR", std::nullopt};
+    std::string m_folder;
+    CDdeServer m_server;
+    std::vector<QByteArray> m_received;
+    std::vector<QProcess*> m_processes;
+};
+
+TEST_F(DdeTest, ASecondProcessSendsCommands)
+{
+    ASSERT_TRUE(m_server.Start("OSW", "System"));
+    EXPECT_EQ(m_server.SocketPath(), m_folder + "/osw");
+    struct stat info {
+    };
+    ASSERT_EQ(lstat(m_folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+
+    // Service and topic names ignore case; an empty command is a command too.
+    EXPECT_EQ(Send("osw", "SYSTEM", "[goto(\"/src/main.c\",\"12\")]"), 0);
+    EXPECT_EQ(Send("OSW", "system", ""), 0);
+    EXPECT_EQ(Send("OSW", "Other", "[open(\"x\")]"), 1); // refused topic
+    EXPECT_EQ(Send("another", "System", "x"), 1);        // no such service
+    ASSERT_TRUE(WaitForCommands(2));
+    QTest::qWait(100);
+    EXPECT_EQ(m_received,
+              (std::vector<QByteArray>{"[goto(\"/src/main.c\",\"12\")]", QByteArray()}));
+}
+
+TEST_F(DdeTest, AnInstanceCanSendToItself)
+{
+    ASSERT_TRUE(m_server.Start("OSW", "System"));
+    // Sent from the thread that will carry the command out: the acknowledgement cannot wait
+    // for it.
+    EXPECT_TRUE(SendDdeExecute("OSW", "[open(\"a.osp\")]", "System"));
+    ASSERT_TRUE(WaitForCommands(1));
+    EXPECT_EQ(m_received[0], "[open(\"a.osp\")]");
+}
+
+TEST_F(DdeTest, NoServerOrAStoppedOneGivesFalseWithinASecond)
+{
+    EXPECT_FALSE(SendDdeExecute("OSW", "x", "System")); // not even a folder yet
+
+    QProcess* server = Serve("OSW");
+    EXPECT_EQ(Send("OSW", "System", "first"), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->canReadLine(); }, 10000));
+    EXPECT_EQ(server->readLine().trimmed(), "cmd:first");
+
+    ASSERT_EQ(kill(pid_t(server->processId()), SIGSTOP), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsStopped(pid_t(server->processId())); }, 10000));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(SendDdeExecute("OSW", "second", "System"));
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_GE(elapsed, 900);
+    EXPECT_LE(elapsed, 5000);
+}
+
+TEST_F(DdeTest, AStaleSocketOfOursIsReplacedALiveOneIsNot)
+{
+    QProcess* first = Serve("OSW");
+    // A live instance keeps its socket.
+    EXPECT_FALSE(m_server.Start("OSW", "System"));
+    EXPECT_EQ(Send("OSW", "System", "still there"), 0);
+
+    first->kill(); // SIGKILL: the socket file stays behind
+    ASSERT_TRUE(first->waitForFinished(10000));
+    struct stat info {
+    };
+    ASSERT_EQ(lstat((m_folder + "/osw").c_str(), &info), 0);
+    ASSERT_TRUE(S_ISSOCK(info.st_mode));
+
+    ASSERT_TRUE(m_server.Start("OSW", "System"));
+    EXPECT_TRUE(SendDdeExecute("OSW", "new owner", "System"));
+    ASSERT_TRUE(WaitForCommands(1));
+    EXPECT_EQ(m_received.back(), "new owner");
+    m_server.Stop();
+    EXPECT_NE(lstat((m_folder + "/osw").c_str(), &info), 0); // removed on stop
+
+    // Something that is no socket is never removed.
+    ASSERT_TRUE(testsupport::WriteWholeFile(m_folder + "/osw", "not a socket"));
+    EXPECT_FALSE(m_server.Start("OSW", "System"));
+    EXPECT_EQ(*testsupport::ReadWholeFile(m_folder + "/osw"), "not a socket");
+}
+
+TEST_F(DdeTest, ASilentClientIsDroppedWithoutBlockingOthers)
+{
+    ASSERT_TRUE(m_server.Start("OSW", "System"));
+    const int silent = Connect(m_server.SocketPath());
+    ASSERT_GE(silent, 0);
+    // A half message is as silent as none.
+    const int half = Connect(m_server.SocketPath());
+    ASSERT_GE(half, 0);
+    ASSERT_EQ(write(half, "\x10\0\0\0Sys", 7), 7);
+
+    EXPECT_TRUE(SendDdeExecute("OSW", "meanwhile", "System"));
+    EXPECT_TRUE(ClosedWithin(silent, 5000));
+    EXPECT_TRUE(ClosedWithin(half, 5000));
+    close(silent);
+    close(half);
+    ASSERT_TRUE(WaitForCommands(1));
+    EXPECT_EQ(m_received, std::vector<QByteArray>{"meanwhile"});
+}
+
+TEST_F(DdeTest, TheFolderMustBeTheUsersOwnWithMode0700)
+{
+    ASSERT_EQ(mkdir(m_folder.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(m_folder.c_str(), 0755), 0);
+    EXPECT_FALSE(m_server.Start("OSW", "System"));
+    EXPECT_FALSE(SendDdeExecute("OSW", "x", "System"));
+
+    // A link to a folder of the right kind is no folder of ours either.
+    ASSERT_EQ(rmdir(m_folder.c_str()), 0);
+    const std::string real = m_runtime.Path() + "/real";
+    ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
+    ASSERT_EQ(symlink(real.c_str(), m_folder.c_str()), 0);
+    EXPECT_FALSE(m_server.Start("OSW", "System"));
+    ASSERT_EQ(unlink(m_folder.c_str()), 0);
+
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a folder of another user needs root to make";
+    ASSERT_EQ(mkdir(m_folder.c_str(), 0700), 0);
+    ASSERT_EQ(chown(m_folder.c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(m_server.Start("OSW", "System"));
+    EXPECT_FALSE(SendDdeExecute("OSW", "x", "System"));
+}
+
+TEST_F(DdeTest, AnotherUserCanNeitherSendNorTakeThePlace)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    ASSERT_TRUE(m_server.Start("OSW", "System"));
+    const std::string path = m_server.SocketPath();
+    // Open the folder and socket to everybody, so only the peer check stands in the way.
+    ASSERT_EQ(chmod(m_runtime.Path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(m_folder.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0777), 0);
+
+    const std::string message = dde::EncodeExecute("System", "[open(\"evil\")]");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(10);
+        const int fd = Connect(path);
+        if (fd < 0)
+            _exit(11);
+        if (write(fd, message.data(), message.size()) != ssize_t(message.size()))
+            _exit(0); // dropped while writing: refused
+        char answer = 0;
+        const ssize_t n = read(fd, &answer, 1);
+        _exit(n == 1 && answer == dde::kAck ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    QTest::qWait(200);
+    EXPECT_TRUE(m_received.empty());
+
+    // A socket file of another user in the place of ours is neither used nor removed.
+    m_server.Stop();
+    ASSERT_EQ(chmod(m_folder.c_str(), 0700), 0);
+    {
+        QLocalServer other;
+        ASSERT_TRUE(other.listen(QString::fromStdString(path)));
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(SendDdeExecute("OSW", "x", "System"));
+        other.close();
+    }
+    struct stat info {
+    };
+    if (lstat(path.c_str(), &info) != 0) { // QLocalServer removed it: make a dead one
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        close(fd);
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
+    EXPECT_FALSE(m_server.Start("OSW", "System"));
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+}
+
+TEST(DdeSocket, NamesAndMessages)
+{
+    EXPECT_EQ(dde::ServiceSocketPath("/run/u/osw", "OSW"), "/run/u/osw/osw");
+    EXPECT_EQ(dde::ServiceSocketPath("/f", "A/../b c"), "/f/a%2f..%2fb%20c");
+    EXPECT_EQ(dde::ServiceSocketPath("/f", ""), "");
+    EXPECT_EQ(dde::ServiceSocketPath("/" + std::string(200, 'x'), "osw"), "");
+
+    std::string topic;
+    std::string command;
+    const std::string message = dde::EncodeExecute("System", "");
+    ASSERT_EQ(message.size(), 4u + 8u); // an empty command is still its zero byte
+    EXPECT_TRUE(dde::DecodeExecute(message.substr(4), topic, command));
+    EXPECT_EQ(topic, "System");
+    EXPECT_EQ(command, "");
+    EXPECT_FALSE(dde::DecodeExecute(std::string("System\0a\0b\0", 11), topic, command));
+    EXPECT_FALSE(dde::DecodeExecute("System", topic, command));
+}
+
+} // namespace
