@@ -116,9 +116,14 @@ bool COstrakineProject::SerializeProject(CIniFile& ini, bool write)
         const std::string section = "Item" + std::to_string(number);
         const int type = ini.GetInt(section, "Type", -1);
         std::string path = ini.GetString(section, "Path", "");
+        std::string file = ini.GetString(section, "File", "");
         if ((type != CProjectItem::Folder && type != CProjectItem::File) || path.empty())
             continue;
-        m_items.emplace_back(type, std::move(path), ini.GetString(section, "File", ""));
+        // A carriage return inside a line cannot be written back into a line of its own: such
+        // an item would be lost or changed by the next save, so it is dropped now.
+        if (path.find('\r') != std::string::npos || file.find('\r') != std::string::npos)
+            continue;
+        m_items.emplace_back(type, std::move(path), std::move(file));
     }
     return true;
 }

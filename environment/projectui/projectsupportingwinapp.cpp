@@ -2,6 +2,7 @@
 #include "projectsupportingwinapp.h"
 
 #include "afxstrings.h"
+#include "project.h"
 #include "projectcommands.h"
 #include "projectmanager.h"
 #include "projecttemplate.h"
@@ -56,7 +57,16 @@ bool CProjectSupportingWinApp::SaveAllModified()
 {
     if (!SaveAllModifiedDocuments())
         return false;
-    return !m_pProjectManager || m_pProjectManager->SaveAllModified();
+    if (!m_pProjectManager)
+        return true;
+    // The documents have had their question just now: each project asks only its own (the
+    // Ostrakine project's SaveModified would ask the documents again, and a document answered
+    // with No would be asked twice).
+    for (CProjectTemplate* projectTemplate : m_pProjectManager->GetTemplates())
+        for (CProject* project : projectTemplate->GetProjects())
+            if (!project->CProject::SaveModified())
+                return false;
+    return true;
 }
 
 void CProjectSupportingWinApp::RegisterShellFileTypes(bool compatibility)

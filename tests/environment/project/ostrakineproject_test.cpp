@@ -231,6 +231,12 @@ TEST_F(OstrakineProjectTest, MalformedProjectFiles)
              "[Item4]\r\nType=2\r\nPath=/a\r\n",
          true,
          {"/", "/a"}},
+        {"a carriage return inside a path or file cannot be saved again",
+         head + "[ProjectInfo]\r\nItemCount=3\r\n[Item0]\r\nType=1\r\nPath=/x\ry\r\n"
+                "[Item1]\r\nType=2\r\nPath=/z\r\nFile=..\\z\rw\r\n"
+                "[Item2]\r\nType=2\r\nPath=/a\r\nFile=second\r\n",
+         true,
+         {"/", "/a"}},
         {"numbers only as %d writes them",
          head + "[ProjectInfo]\r\nItemCount=9\r\n[Item01]\r\nType=1\r\nPath=/x\r\n"
                 "[Item-1]\r\nType=1\r\nPath=/y\r\n[Item 2]\r\nType=1\r\nPath=/z\r\n"

@@ -6,6 +6,7 @@
 #include "ostrakineproject.h"
 #include "projectcommands.h"
 #include "projectmanager.h"
+#include "projecttesthost.h"
 #include "scriptedpromptservice.h"
 #include "singleprojecttemplate.h"
 
@@ -144,6 +145,8 @@ TEST_F(ProjectSupportingWinAppTest, DdeAndSaveAllGoToProjectsAndDocumentsInOrder
     EXPECT_TRUE(m_app.OnDDECommand("[open(\"/src/main.c\")]"));
     EXPECT_EQ(m_app.m_documentCommands, std::vector<std::string>{"[open(\"/src/main.c\")]"});
 
+    // A workspace whose documents are asked by the project's own question as well.
+    CFakeWorkspace workspace;
     m_template->GetOpenProject()->SetModifiedFlag(true);
     m_app.m_documentsAnswer = false;
     EXPECT_FALSE(m_app.SaveAllModified());
@@ -153,4 +156,5 @@ TEST_F(ProjectSupportingWinAppTest, DdeAndSaveAllGoToProjectsAndDocumentsInOrder
     EXPECT_TRUE(m_app.SaveAllModified());
     EXPECT_EQ(m_prompts.MessageBoxes().size(), 1u);
     EXPECT_EQ(m_app.m_documentQuestions, 2);
+    EXPECT_EQ(workspace.m_documentQuestions, 0) << "the documents are asked once per save-all";
 }
