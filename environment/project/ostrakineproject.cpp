@@ -173,6 +173,9 @@ bool COstrakineProject::CreateProjectFile(const std::string& path, std::vector<C
 
 bool COstrakineProject::SaveProject()
 {
+    // A project without a file has nothing to write to (as DoFileSave).
+    if (GetPathName().empty())
+        return true;
     return OnSaveProject(GetPathName());
 }
 

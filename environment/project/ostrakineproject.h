@@ -45,7 +45,8 @@ class COstrakineProject : public CProject
     // The wizard's project file: items become the item list and are written to path; the
     // project is marked as not modified. False when the file could not be written.
     bool CreateProjectFile(const std::string& path, std::vector<CProjectItem> items);
-    // OnSaveProject with the project's own path name, without a dialog.
+    // OnSaveProject with the project's own path name, without a dialog; true without a path
+    // name (nothing to write).
     bool SaveProject();
     // The Project tab; false when the tree cannot be made (or there is no workspace).
     bool CreateProjectView();

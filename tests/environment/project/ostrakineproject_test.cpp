@@ -442,6 +442,12 @@ TEST_F(OstrakineProjectTest, FailedSavesAreFailures)
     ASSERT_EQ(m_host.m_boxes.size(), 2u);
     EXPECT_NE(m_host.m_boxes[1].text.find(m_dir + "/prj/abc.osp"), std::string::npos);
     EXPECT_FALSE(project->SaveProject());
+
+    // A project without a file has nothing to save: no failure, no message.
+    COstrakineProject unnamed;
+    m_host.m_boxes.clear();
+    EXPECT_TRUE(unnamed.SaveProject());
+    EXPECT_TRUE(m_host.m_boxes.empty());
 }
 
 TEST_F(OstrakineProjectTest, TheTreeFollowsTheModifiedFlag)
