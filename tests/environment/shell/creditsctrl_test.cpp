@@ -199,11 +199,14 @@ TEST_F(CreditsTest, ColoursRulesAndImagesReachThePictures)
         const char* background;
         std::optional<QRgb> expected; // nothing: no opaque background
     } colours[] = {
-        {"152,0,0", qRgb(152, 0, 0)},  {"0,256,511", qRgb(0, 0, 255)}, {"none", std::nullopt},
-        {"transparant", std::nullopt}, {"NONE", std::nullopt}, // unchanged: the initial background
-                                                               // is none
-        {"red", std::nullopt},                                 // unchanged
-        {"12,34", std::nullopt},                               // one comma: unchanged
+        {"152,0,0", qRgb(152, 0, 0)},
+        {"0,256,511", qRgb(0, 0, 255)},
+        {"none", std::nullopt},
+        {"transparant", std::nullopt},
+        {"NONE", std::nullopt},  // unchanged: the initial background
+                                 // is none
+        {"red", std::nullopt},   // unchanged
+        {"12,34", std::nullopt}, // one comma: unchanged
     };
     for (const auto& c : colours) {
         Lay(std::string("<font align='left' background='") + c.background + "' >M<br>");

@@ -81,7 +81,8 @@ FakeOpener::FakeOpener(int seconds, int status)
         m_folder = pattern;
     const std::string script = m_folder + "/xdg-open";
     // The opener lets go of the test's output at once, so that nobody waits for its sleep.
-    std::ofstream(script) << "#!/bin/sh\nexec >/dev/null 2>&1\nprintf '%s|' \"$@\" > \"" << m_folder << "/args.tmp\"\n"
+    std::ofstream(script) << "#!/bin/sh\nexec >/dev/null 2>&1\nprintf '%s|' \"$@\" > \"" << m_folder
+                          << "/args.tmp\"\n"
                           << "mv \"" << m_folder << "/args.tmp\" \"" << m_folder << "/args\"\n"
                           << "sleep " << seconds << "\ntouch \"" << m_folder << "/done\"\nexit "
                           << status << "\n";
