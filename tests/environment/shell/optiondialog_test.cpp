@@ -5,6 +5,7 @@
 #include "controlid.h"
 #include "options.h"
 #include "scriptedpromptservice.h"
+#include "shelldialogs.h"
 #include "shelltestsupport.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace
@@ -215,3 +217,35 @@ TEST_F(OptionDialogTest, Screenshots)
 }
 
 } // namespace
+
+TEST(AutoSavePeriod, ZeroCountsAsOneMinuteAndLongIntervalsDoNotOverflow)
+{
+    const struct {
+        int minutes;
+        int period;
+    } cases[] = {{0, 60000},     {-3, 60000},         {1, 60000},          {5, 300000},
+                 {120, 7200000}, {35791, 2147460000}, {35792, 2147483647}, {INT_MAX, 2147483647}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AutoSavePeriodMs(c.minutes), c.period) << c.minutes;
+}
+
+TEST(ShellDialogs, TheOptionsCommandGivesTheDialogsResult)
+{
+    AppInstance app;
+    CScriptedPromptService prompts;
+    theOptions.m_SaveInterval = 5;
+    WhenModal("COptionDialog", [](QDialog* modal) {
+        auto* dialog = static_cast<COptionDialog*>(modal);
+        dialog->Tabs()->setCurrentIndex(1);
+        FindControl<QLineEdit>(&dialog->FilePage(), 1087)->setText("9");
+        FindControl<QPushButton>(modal, IDOK)->click();
+        return true;
+    });
+    EXPECT_TRUE(RunOptionsDialog());
+    EXPECT_EQ(theOptions.m_SaveInterval, 9);
+    WhenModal("COptionDialog", [](QDialog* modal) {
+        FindControl<QPushButton>(modal, IDCANCEL)->click();
+        return true;
+    });
+    EXPECT_FALSE(RunOptionsDialog());
+}

@@ -5,6 +5,7 @@
 #include "controlid.h"
 #include "options.h"
 #include "scriptedpromptservice.h"
+#include "shelldialogs.h"
 #include "shelltestsupport.h"
 #include "splashwnd.h"
 #include "testsupport.h"
@@ -232,6 +233,27 @@ TEST_F(TipTest, TheShippedTipsLieBesideTheProgramsAndAllAreTips)
     EXPECT_GE(count, 10);
     tip->show();
     EXPECT_TRUE(SaveScreenshot(*tip, "tip-of-the-day"));
+}
+
+TEST_F(TipTest, AtStartUpTheTipShowsOnlyWhenItsOptionIsOn)
+{
+    Write(TIPS);
+    theOptions.m_StartUp = 0;
+    EXPECT_FALSE(ShowTipAtStartupIfWanted(m_folder.Path()));
+    theOptions.m_StartUp = 1;
+    int shown = 0;
+    WhenModal("CTipDlg", [&shown](QDialog* modal) {
+        ++shown;
+        modal->reject();
+        return true;
+    });
+    EXPECT_TRUE(ShowTipAtStartupIfWanted(m_folder.Path()));
+    EXPECT_EQ(shown, 1);
+    // Without a tips file the start-up tip and the Help command only beep.
+    testsupport::TempFolder empty("tipdlg_empty");
+    EXPECT_TRUE(ShowTipAtStartupIfWanted(empty.Path()));
+    RunTipOfTheDay(empty.Path());
+    EXPECT_EQ(m_prompts.BeepCount(), 2);
 }
 
 TEST(SplashTest, ShowsWhenAllowedAndTheFirstPressOnlyRemovesIt)
