@@ -6,8 +6,11 @@
 #include "toolkitres.h"
 #include "windowmessage.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace
 {
@@ -18,99 +21,90 @@ QEvent::Type LinkMessageType()
     return type;
 }
 
-QFont ConsoleFont()
-{
-    QFont font("Courier New");
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(13);
-    return font;
-}
+// Codes the unit's line editor understands for the keys that have no character.
+constexpr uint8_t KEY_HOME = 1, KEY_LEFT = 2, KEY_DELETE = 4, KEY_END = 5, KEY_RIGHT = 6;
 
 } // namespace
 
-// The console's link: every message and acknowledgement is a sign of life; identities, results
-// and console text go to the window.
-class CTerminalWnd::CTerminalLink : public CSerialParser
-{
-  public:
-    explicit CTerminalLink(CTerminalWnd& window) : m_window(window) {}
-    ~CTerminalLink() override { StopLink(); }
-
-    void SendCommand(uint8_t command) { Send(&command, 1); }
-    void SendConsoleInput(char c)
-    {
-        const uint8_t message[2] = {CMD_CONSOLE_INPUT, uint8_t(c)};
-        Send(message, sizeof message);
-    }
-
-  protected:
-    void OnMessage(const uint8_t* message, size_t length) override
-    {
-        Notify(LINKMSG_ALIVE, 0);
-        if (length == 0 || length < RequiredReplyLength(message[0]))
-            return;
-        switch (message[0]) {
-        case RPL_RESULT:
-            Notify(LINKMSG_RESULT, message[1]);
-            break;
-        case RPL_IDENTITY: {
-            LinkNotification notification;
-            notification.code = LINKMSG_IDENTITY;
-            notification.hasIdentity =
-                LinkIdentity::FromMessage(message, length, &notification.identity);
-            Notify(notification);
-            break;
-        }
-        case RPL_CONSOLE_TEXT:
-            m_window.ShowConsoleText(message + 1, length - 1);
-            break;
-        default:
-            break;
-        }
-    }
-    void OnAck() override { Notify(LINKMSG_ALIVE, 0); }
-
-  private:
-    CTerminalWnd& m_window;
-};
-
 CTerminalWnd::CTerminalWnd(QWidget* parent)
-    : QWidget(parent), m_link(std::make_unique<CTerminalLink>(*this)),
-      m_idle(LoadBitmapResource(IDB_TERMINAL_IDLE))
+    : QAbstractScrollArea(parent), m_idle(LoadBitmapResource(IDB_TERMINAL_IDLE))
 {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
-    setFont(ConsoleFont());
+    // Nothing is erased before a paint: the picture covers the whole client area.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &CTerminalWnd::OnTimer);
-    ClearBuffer();
+    connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { OnScrollAction(Qt::Horizontal, action); });
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { OnScrollAction(Qt::Vertical, action); });
+    connect(horizontalScrollBar(), &QAbstractSlider::sliderReleased, this, [this] {
+        m_screen.HScroll(CTerminalScreen::SB_THUMBPOSITION, horizontalScrollBar()->value());
+    });
+    connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this, [this] {
+        m_screen.VScroll(CTerminalScreen::SB_THUMBPOSITION, verticalScrollBar()->value());
+    });
+
+    if (!m_buffer.InitBuffer(&m_screen)) {
+        // Without its planes the console cannot work, nor the program around it.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        return;
+    }
+    m_screen.InitDisp(&m_buffer, this);
+    m_link.SetTerminal(&m_buffer, &m_screen);
+    m_buffer.Reset();
+    m_screen.ResetDisp();
+    m_screen.ChangeFont();
+    m_screen.ResizePicture(viewport()->size());
+    m_screen.ChangeWinSize(m_buffer.Columns(), m_buffer.PageLines());
 }
 
 CTerminalWnd::~CTerminalWnd()
 {
     CloseSession();
-    OpenLog(std::nullopt);
+    m_link.StopLink();
+    m_screen.ReleaseDisp();
+    m_buffer.Release();
+}
+
+void CTerminalWnd::FitClientTo(const QSize& client)
+{
+    const int frame = 2 * frameWidth();
+    m_fitSize = QSize(client.width() + frame + verticalScrollBar()->sizeHint().width(),
+                      client.height() + frame + horizontalScrollBar()->sizeHint().height());
+    updateGeometry();
+    resize(m_fitSize);
 }
 
 QSize CTerminalWnd::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance('M') * COLUMNS + 4, metrics.height() * LINES + 4};
-}
-
-void CTerminalWnd::ClearBuffer()
-{
-    m_lines.assign(1, std::string());
-    m_column = 0;
-    m_wrapPending = false;
+    return m_fitSize.isValid() ? m_fitSize : QAbstractScrollArea::sizeHint();
 }
 
 std::string CTerminalWnd::Text() const
 {
     std::string text;
-    for (const std::string& line : m_lines)
-        text += line + "\n";
+    size_t kept = 0;
+    for (int line = -m_buffer.PageStart(); line < m_buffer.PageLines(); ++line) {
+        text += m_buffer.LineText(line);
+        if (!m_buffer.LineText(line).empty())
+            kept = text.size();
+        text += '\n';
+    }
+    text.resize(kept);
     return text;
+}
+
+void CTerminalWnd::PostToParent(const char* message, intptr_t wParam, std::any payload)
+{
+    if (QWidget* parent = parentWidget())
+        PostMessage(parent, RegisterWindowMessage(message), wParam, 0, std::move(payload));
 }
 
 bool CTerminalWnd::OpenSession(const std::string& port)
@@ -118,14 +112,17 @@ bool CTerminalWnd::OpenSession(const std::string& port)
     if (m_sessionActive)
         return false;
     setEnabled(true);
-    ClearBuffer();
-    m_sessionActive = m_link->StartLink(
+    m_buffer.Reset();
+    m_screen.ResetDisp();
+    m_link.ResetOutput();
+    m_buffer.Clear();
+    m_sessionActive = m_link.StartLink(
         [this](const LinkNotification& notification) {
             PostMessage(this, LinkMessageType(), notification.code, notification.value,
                         notification);
         },
         port);
-    update();
+    viewport()->update();
     return m_sessionActive;
 }
 
@@ -135,40 +132,26 @@ void CTerminalWnd::RequestIdentity()
         return;
     m_timer.start(LINK_IDENTITY_TIMEOUT_MS);
     m_identityPending = true;
-    m_link->SendCommand(CMD_HELLO);
+    m_link.SendCommand(CMD_HELLO);
 }
 
 void CTerminalWnd::CloseSession()
 {
-    if (QWidget* parent = parentWidget())
-        PostMessage(parent, RegisterWindowMessage(APPDLG_DISCONNECT_MSG), 0, 0);
+    PostToParent(APPDLG_DISCONNECT_MSG, 0);
     m_timer.stop();
     if (m_sessionActive)
-        m_link->StopLink();
+        m_link.StopLink();
     m_sessionActive = false;
     m_identityPending = false;
     m_keepAliveSent = false;
-    ClearBuffer();
+    m_buffer.Clear();
     setEnabled(false);
-    update();
+    viewport()->update();
 }
 
 bool CTerminalWnd::OpenLog(const std::optional<std::string>& path)
 {
-    if (m_log) {
-        std::fclose(m_log);
-        m_log = nullptr;
-    }
-    if (!path)
-        return true;
-    m_log = std::fopen(path->c_str(), "wb");
-    return m_log != nullptr;
-}
-
-void CTerminalWnd::Log(char c)
-{
-    if (m_log)
-        std::fputc(c, m_log);
+    return m_buffer.OpenLogFile(path);
 }
 
 bool CTerminalWnd::event(QEvent* event)
@@ -179,15 +162,16 @@ bool CTerminalWnd::event(QEvent* event)
             OnLinkMessage(*notification);
         return true;
     }
-    return QWidget::event(event);
+    return QAbstractScrollArea::event(event);
 }
 
 void CTerminalWnd::OnLinkMessage(const LinkNotification& notification)
 {
+    // Notifications that were on their way when the session ended find no link to drain.
     if (!m_sessionActive)
         return;
     if (notification.code == LINKMSG_RECEIVED) {
-        m_link->DispatchReceived();
+        m_link.DispatchReceived();
         return;
     }
     m_timer.stop();
@@ -196,24 +180,21 @@ void CTerminalWnd::OnLinkMessage(const LinkNotification& notification)
             std::any identity;
             if (notification.hasIdentity)
                 identity = notification.identity;
-            if (QWidget* parent = parentWidget())
-                PostMessage(parent, RegisterWindowMessage(APPDLG_CONNECT_MSG),
-                            reinterpret_cast<intptr_t>(STATUS_RUNNING), 0, identity);
+            PostToParent(APPDLG_CONNECT_MSG, reinterpret_cast<intptr_t>(STATUS_RUNNING), identity);
             m_identityPending = false;
-            m_link->SendCommand(CMD_RUN);
+            m_link.SendCommand(CMD_RUN);
             m_keepAliveSent = true;
             m_timer.start(LINK_KEEPALIVE_MS);
-            m_link->SendCommand(CMD_KEEPALIVE);
+            m_link.SendCommand(CMD_KEEPALIVE);
         } else {
+            // The unit gets 3000 ms after its last sign of life to identify itself.
             m_timer.start(LINK_IDENTITY_TIMEOUT_MS);
         }
         return;
     }
     if (notification.code == LINKMSG_IDENTITY) {
-        // A second identity: the unit has restarted.
-        if (QWidget* parent = parentWidget())
-            PostMessage(parent, RegisterWindowMessage(APPDLG_TERMINAL_EXIT_MSG),
-                        TERMINAL_EXIT_RESTARTED, 0);
+        // A second identity: the unit has restarted. The timer stays stopped.
+        PostToParent(APPDLG_TERMINAL_EXIT_MSG, TERMINAL_EXIT_RESTARTED);
         return;
     }
     m_timer.start(LINK_KEEPALIVE_MS);
@@ -222,6 +203,7 @@ void CTerminalWnd::OnLinkMessage(const LinkNotification& notification)
 
 void CTerminalWnd::OnTimer()
 {
+    m_timer.stop();
     if (m_identityPending) {
         CloseSession();
         MessageBeep(MB_SIMPLEBEEP);
@@ -230,134 +212,169 @@ void CTerminalWnd::OnTimer()
         return;
     }
     if (m_keepAliveSent) {
-        if (QWidget* parent = parentWidget())
-            PostMessage(parent, RegisterWindowMessage(APPDLG_TERMINAL_EXIT_MSG), TERMINAL_EXIT_LOST,
-                        0);
+        PostToParent(APPDLG_TERMINAL_EXIT_MSG, TERMINAL_EXIT_LOST);
         return;
     }
+    // Half a second of silence: ask the unit for a sign of life.
     m_keepAliveSent = true;
     m_timer.start(LINK_KEEPALIVE_MS);
-    m_link->SendCommand(CMD_KEEPALIVE);
+    m_link.SendCommand(CMD_KEEPALIVE);
 }
 
-void CTerminalWnd::ShowConsoleText(const uint8_t* text, size_t length)
+void CTerminalWnd::paintEvent(QPaintEvent* event)
 {
-    for (size_t i = 0; i < length; ++i) {
-        const uint8_t c = text[i];
-        if ((c >= 32 && c <= 126) || c >= 160) {
-            PutChar(char(c));
-        } else if (c == 8) {
-            if (m_column > 0)
-                --m_column;
-        } else if (c == 9) {
-            m_column = std::min<size_t>((m_column / 8 + 1) * 8, COLUMNS - 1);
-            Log(9);
-        } else if (c == 10 || c == 11) {
-            LineFeed();
-        } else if (c == 13) {
-            Log(13);
-            m_column = 0;
-        } else if (c == 7) {
-            MessageBeep(MB_OK);
-        }
+    QPainter painter(viewport());
+    if (!m_sessionActive) {
+        const QRect client = viewport()->rect();
+        painter.fillRect(client, Qt::white);
+        DrawTransparentBitmap(painter, client.width() / 2 - m_idle.width() / 2,
+                              client.height() / 2 - m_idle.height() / 2, m_idle.width(),
+                              m_idle.height(), m_idle, 0, 0, TRANSPARENT_COLOR);
+        return;
     }
-    update();
+    m_screen.Paint(painter, event->region());
 }
 
-void CTerminalWnd::PutChar(char c)
+void CTerminalWnd::resizeEvent(QResizeEvent* event)
 {
-    if (m_wrapPending) {
-        Log(13);
-        m_column = 0;
-        LineFeed();
+    QAbstractScrollArea::resizeEvent(event);
+    const QSize client = viewport()->size();
+    m_screen.ResizePicture(client);
+    OnSize(client.width(), client.height());
+}
+
+void CTerminalWnd::OnSize(int clientWidth, int clientHeight)
+{
+    if (window()->isMinimized() || m_screen.InScrollBarUpdate())
+        return;
+    if (m_screen.FitPending()) {
+        m_screen.SetWinPos(clientWidth, clientHeight);
+        return;
     }
-    m_wrapPending = false;
-    std::string& line = m_lines.back();
-    if (line.size() <= m_column)
-        line.resize(m_column + 1, ' ');
-    line[m_column] = c;
-    Log(c);
-    if (m_column < COLUMNS - 1)
-        ++m_column;
+    const int columns = clientWidth / m_screen.CellWidth();
+    const int lines = clientHeight / m_screen.CellHeight();
+    m_buffer.ChangeWinSize(columns, lines);
+    m_screen.ChangeWinSize(columns, lines);
+}
+
+void CTerminalWnd::OnScrollAction(Qt::Orientation orientation, int action)
+{
+    int request = -1;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+        request = CTerminalScreen::SB_LINEUP;
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        request = CTerminalScreen::SB_LINEDOWN;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        request = CTerminalScreen::SB_PAGEUP;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        request = CTerminalScreen::SB_PAGEDOWN;
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        request = CTerminalScreen::SB_TOP;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        request = CTerminalScreen::SB_BOTTOM;
+        break;
+    case QAbstractSlider::SliderMove:
+        request = CTerminalScreen::SB_THUMBTRACK;
+        break;
+    default:
+        return;
+    }
+    QScrollBar* bar = orientation == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
+    if (orientation == Qt::Horizontal)
+        m_screen.HScroll(request, bar->sliderPosition());
     else
-        m_wrapPending = true;
+        m_screen.VScroll(request, bar->sliderPosition());
+    // The bar shows where the view went, whatever step the bar itself would have taken.
+    bar->setSliderPosition(orientation == Qt::Horizontal
+                               ? m_buffer.ViewOriginX()
+                               : m_buffer.PageStart() + m_buffer.ViewOriginY());
 }
 
-void CTerminalWnd::LineFeed()
+void CTerminalWnd::focusInEvent(QFocusEvent* event)
 {
-    m_lines.emplace_back();
-    while (m_lines.size() > HISTORY_LINES)
-        m_lines.pop_front();
-    Log(13);
-    m_column = 0;
-    Log(10);
+    QAbstractScrollArea::focusInEvent(event);
+    m_screen.SetFocusFlag(true);
+    m_screen.CaretOn();
 }
 
-void CTerminalWnd::SendInput(char c)
+void CTerminalWnd::focusOutEvent(QFocusEvent* event)
 {
-    if (m_sessionActive)
-        m_link->SendConsoleInput(c);
+    QAbstractScrollArea::focusOutEvent(event);
+    m_screen.SetFocusFlag(false);
+    m_screen.DestroyCaret();
+}
+
+void CTerminalWnd::OnKeyDown(int key)
+{
+    uint8_t code = 0;
+    switch (key) {
+    case Qt::Key_End:
+        code = KEY_END;
+        break;
+    case Qt::Key_Home:
+        code = KEY_HOME;
+        break;
+    case Qt::Key_Left:
+        code = KEY_LEFT;
+        break;
+    case Qt::Key_Right:
+        code = KEY_RIGHT;
+        break;
+    case Qt::Key_Delete:
+        code = KEY_DELETE;
+        break;
+    default:
+        return;
+    }
+    // Once, whatever the repeat count.
+    m_link.SendConsoleInput(code);
+}
+
+void CTerminalWnd::OnChar(uint8_t c, int repeat)
+{
+    // Each repetition is its own message; nothing is echoed here, the unit echoes.
+    for (int i = 0; i < repeat; ++i)
+        m_link.SendConsoleInput(c);
 }
 
 void CTerminalWnd::keyPressEvent(QKeyEvent* event)
 {
+    // The console wants every key; the dialog's accelerators were matched before this.
+    event->accept();
+    const int repeat = std::max(1, event->count());
     switch (event->key()) {
     case Qt::Key_End:
-        SendInput(5);
-        return;
     case Qt::Key_Home:
-        SendInput(1);
-        return;
     case Qt::Key_Left:
-        SendInput(2);
-        return;
     case Qt::Key_Right:
-        SendInput(6);
-        return;
     case Qt::Key_Delete:
-        SendInput(4);
+        OnKeyDown(event->key());
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        SendInput(13);
+        OnChar(13, repeat);
         return;
     case Qt::Key_Backspace:
-        SendInput(8);
+        OnChar(8, repeat);
         return;
     case Qt::Key_Tab:
-        SendInput(9);
+    case Qt::Key_Backtab:
+        OnChar(9, repeat);
         return;
     case Qt::Key_Escape:
-        SendInput(27);
+        OnChar(27, repeat);
         return;
     default:
         break;
     }
-    const QByteArray text = event->text().toLatin1();
-    if (text.isEmpty()) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    for (char c : text)
-        SendInput(c);
-}
-
-void CTerminalWnd::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    if (!m_sessionActive) {
-        DrawTransparentBitmap(painter, width() / 2 - m_idle.width() / 2,
-                              height() / 2 - m_idle.height() / 2, m_idle.width(), m_idle.height(),
-                              m_idle, 0, 0, TRANSPARENT_COLOR);
-        return;
-    }
-    const QFontMetrics metrics(font());
-    const int visible = std::max(1, height() / metrics.height());
-    const size_t first = m_lines.size() > size_t(visible) ? m_lines.size() - visible : 0;
-    painter.setFont(font());
-    painter.setPen(Qt::black);
-    int y = metrics.ascent() + 2;
-    for (size_t i = first; i < m_lines.size(); ++i, y += metrics.height())
-        painter.drawText(2, y, QString::fromLatin1(m_lines[i].c_str()));
+    // Characters go out as single bytes; one that has no byte of its own is not sent.
+    for (const QChar ch : event->text())
+        if (ch.unicode() < 256)
+            OnChar(uint8_t(ch.unicode()), repeat);
 }

@@ -44,6 +44,8 @@
 //   --chunk N              write everything in pieces of at most N bytes ...
 //   --chunk-delay-ms MS    ... with this pause between two pieces (default 2)
 //   --exit-after-ms MS     end by itself after MS milliseconds (default 600000)
+//   --timestamps           end every transcript line with " t=<ms>", the time on the system's
+//                          monotonic clock, so that tests can measure the host's timings
 // Faults (K counts the host's messages from 1, HELLO included):
 //   --result-at K:R        answer command K with RESULT R instead of its normal reply (repeatable)
 //   --silent-from K        from the first packet of command K on, acknowledge and answer nothing
@@ -123,6 +125,7 @@ struct Options {
     size_t chunk = 0;
     int chunkDelayMs = 2;
     long exitAfterMs = 600000;
+    bool timestamps = false;
     std::map<long, int> resultAt;
     long silentFrom = 0;
     bool noSync = false;
@@ -210,6 +213,10 @@ public:
         va_start(args, format);
         std::vfprintf(m_log, format, args);
         va_end(args);
+        if (m_opt.timestamps)
+            std::fprintf(m_log, " t=%lld",
+                         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                             Clock::now().time_since_epoch()).count()));
         std::fputc('\n', m_log);
         std::fflush(m_log);
     }
@@ -728,6 +735,8 @@ int main(int argc, char** argv)
             ok = text(&s), opt.console = Unescape(s);
         else if (a == "--no-echo")
             opt.echo = false;
+        else if (a == "--timestamps")
+            opt.timestamps = true;
         else if (a == "--flash-steps")
             ok = next(&v) && v >= 0 && v <= 255, opt.flashSteps = static_cast<int>(v);
         else if (a == "--flash-step-ms")
