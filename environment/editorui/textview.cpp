@@ -97,8 +97,16 @@ CTextView::~CTextView()
 
 // Binding -------------------------------------------------------------------------------------
 
+void CTextView::OnInitialUpdate()
+{
+    BindBuffer(nullptr);
+    CView::OnInitialUpdate();
+}
+
 void CTextView::BindBuffer(CTextBuffer* buffer)
 {
+    if (buffer == nullptr)
+        buffer = FindBuffer();
     if (m_buffer != nullptr)
         m_buffer->DetachView(this);
     m_buffer = buffer;
@@ -1335,7 +1343,7 @@ bool CTextView::OnCmdMsg(UINT id, int code, CCmdUI* ui)
         E::Command(ID_FILE_PRINT_DIRECT, &CTextView::OnFilePrint),
         E::Command(ID_FILE_PRINT_PREVIEW, &CTextView::OnFilePrintPreview),
     };
-    return DispatchCmdMsg(this, map, id, code, ui) || CCmdTarget::OnCmdMsg(id, code, ui);
+    return DispatchCmdMsg(this, map, id, code, ui) || CView::OnCmdMsg(id, code, ui);
 }
 
 void CTextView::BeforeCommand(UINT id, int code, CCmdUI* ui)

@@ -3,13 +3,13 @@
 // prints. The edit view derives from it.
 #pragma once
 
-#include "cmdtarget.h"
 #include "colorref.h"
 #include "linecookiecache.h"
 #include "logfont.h"
 #include "textblock.h"
 #include "textbufferlistener.h"
 #include "textpos.h"
+#include "view.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -32,7 +32,7 @@ constexpr unsigned SEARCH_MATCH_CASE = 0x1;
 constexpr unsigned SEARCH_WHOLE_WORD = 0x2;
 constexpr unsigned SEARCH_BACKWARD = 0x10;
 
-class CTextView : public QAbstractScrollArea, public CCmdTarget, public CTextBufferListener
+class CTextView : public QAbstractScrollArea, public CView, public CTextBufferListener
 {
     Q_OBJECT
 
@@ -47,7 +47,11 @@ class CTextView : public QAbstractScrollArea, public CCmdTarget, public CTextBuf
     explicit CTextView(QWidget* parent = nullptr);
     ~CTextView() override;
 
-    // Buffer binding.
+    // The view of a document: binds its buffer when its frame first shows it.
+    QWidget* GetWidget() override { return this; }
+    void OnInitialUpdate() override;
+
+    // Buffer binding: the given buffer, or without one the buffer that FindBuffer names.
     void BindBuffer(CTextBuffer* buffer = nullptr);
     void UnbindBuffer();
     CTextBuffer* GetBuffer() const { return m_buffer; }

@@ -1,6 +1,7 @@
 // The text view driven offscreen: movement by character, word, line, page and document,
 // selections by keyboard and mouse, find, incremental search, bookmarks, the status texts, the
 // line-width cache and scrolling.
+#include "cppparser.h"
 #include "editorcommands.h"
 #include "editoruitest.h"
 
@@ -363,6 +364,24 @@ TEST_F(TextView, StatusIndicators)
     CCmdUI none(ID_EDIT_INDICATOR_CRLF);
     UpdateCommandState(view, none);
     EXPECT_FALSE(none.m_bEnabled);
+}
+
+TEST_F(TextView, AMegabyteLineDrawsWithItsColoursOnTheHeap)
+{
+    std::string line = "int x = 1; /* a comment */ \"a string\"\t";
+    while (line.size() < 1000000)
+        line += line;
+    Load({"before", line, "after"});
+    CCppParser parser;
+    view.SetParser(&parser);
+    EXPECT_FALSE(view.grab().isNull());
+    // Far to the right the tab stops still line up with the start of the line.
+    Caret({static_cast<int>(line.size()) - 1, 1});
+    view.EnsureVisible(Cursor());
+    EXPECT_GT(view.GetFirstVisibleColumn(), 900000);
+    EXPECT_FALSE(view.grab().isNull());
+    EXPECT_EQ(view.GetExpandedLength(1), view.ExpandedColumn(1, static_cast<int>(line.size())));
+    view.SetParser(nullptr);
 }
 
 TEST_F(TextView, GetWordOrSelection)
