@@ -1,5 +1,6 @@
-// Renders the main dialog, the debug set-up, the download dialog and the About box to PNG files in
-// the build folder, for people to look at. Nothing here compares pixels.
+// Renders the main dialog (idle, connected, and with a console session), the debug set-up, the
+// download dialog and the About box to PNG files in the build folder, for people to look at.
+// Nothing here compares pixels.
 #include "appaboutdlg.h"
 #include "appdlg.h"
 #include "appimage.h"
@@ -10,12 +11,14 @@
 #include "registrysettings.h"
 #include "registrystore.h"
 #include "scriptedpromptservice.h"
+#include "terminalwnd.h"
 #include "uitestsupport.h"
 #include "windowmessage.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace
@@ -93,4 +96,53 @@ TEST_F(ScreenshotTest, DownloadAndAbout)
     EXPECT_TRUE(Save(download, "debugdownload"));
     CAppAboutDlg about;
     EXPECT_TRUE(Save(about, "about"));
+}
+
+TEST_F(ScreenshotTest, ConsoleSessionWithColouredText)
+{
+    SimUnitProcess sim(3, m_registry.Folder(),
+                       {"--name", "OS2026A1B2", "--build", "0x0107", "--console",
+                        "Ostrakine demo application 1.0\\r\\n\\tready.\\r\\n> "});
+    ASSERT_TRUE(sim.Started());
+    CAppDlg dialog;
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    CTerminalWnd* console = dialog.Console();
+    ASSERT_TRUE(console->OpenSession(sim.PortName()));
+    console->setFocus();
+    console->RequestIdentity();
+    ASSERT_TRUE(WaitFor([console] { return console->Text().find(">") != std::string::npos; }));
+    // What the user types comes back as the unit's echo.
+    QTest::keyClicks(console, "help");
+    QTest::keyClick(console, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([console] { return console->Text().find("help") != std::string::npos; }));
+
+    // The unit writes black on white; cells written with other colour bytes show the palette.
+    CTerminalBuffer& buffer = console->Buffer();
+    CTerminalScreen& screen = console->Screen();
+    const char* const names[] = {"black", "red", "green", "yellow", "blue", "magenta", "cyan"};
+    screen.HideCaret();
+    screen.InitDC();
+    buffer.Lock();
+    const int cursorX = buffer.CursorX(), cursorY = buffer.CursorY();
+    auto write = [&buffer](int column, int line, const std::string& text, uint8_t colour) {
+        buffer.MoveCursor(column, line);
+        for (char c : text) {
+            buffer.PutChar(uint8_t(c), 0, colour);
+            buffer.MoveRight();
+        }
+        buffer.FlushRun();
+    };
+    for (int i = 0; i < 7; ++i) {
+        write(2 + i * 11, 8, names[i], uint8_t(0xF0 | 0x08 | i)); // on white
+        write(2 + i * 11, 9, std::string(" ") + names[i] + " ", uint8_t(0x88 | (i << 4) | 7));
+    }
+    buffer.MoveCursor(cursorX, cursorY);
+    buffer.UpdateScreen();
+    buffer.Unlock();
+    screen.ReleaseDC();
+    screen.ShowCaretAtCursor();
+    EXPECT_TRUE(screen.IsCaretVisible());
+    EXPECT_TRUE(Save(dialog, "console-session"));
+    console->CloseSession();
 }
