@@ -224,6 +224,24 @@ TEST_F(CreditsTest, ColoursRulesAndImagesReachThePictures)
             holes += qAlpha(Pixel(x, y)) < 255;
     EXPECT_GT(holes, 50);
 
+    // A link looks as its font says until the pointer is over it; then as its own attributes say.
+    Lay("<font color='0,0,160' ><a href='u' color='255,0,0' background='0,255,0' >Link</a>");
+    ASSERT_EQ(m_credits->LinkAreas().size(), 1u);
+    const QRect link = m_credits->LinkAreas()[0];
+    int red = 0, blue = 0, green = 0;
+    for (int y = link.top(); y <= link.bottom(); ++y)
+        for (int x = link.left(); x <= link.right(); ++x) {
+            const QRgb normal = Pixel(x, y);
+            const QRgb hover = m_credits->HoverPicture().pixel(x, y);
+            blue += qBlue(normal) > 100 && qRed(normal) < 50;
+            red += qRed(hover) > 200 && qGreen(hover) < 50;
+            green += hover == qRgb(0, 255, 0);
+            EXPECT_EQ(qRed(normal) > 200, false);
+        }
+    EXPECT_GT(blue, 10);
+    EXPECT_GT(red, 10);
+    EXPECT_GT(green, 10);
+
     // Pictures keep their alpha: the separator's soft edges stay partly transparent, and no
     // colour key is left in them.
     ASSERT_FALSE(LoadShellBitmap(IDB_CREDITS_RULE).isNull());
