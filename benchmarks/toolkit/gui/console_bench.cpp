@@ -1,8 +1,9 @@
 // Console output speed: console text in lines of 60 characters goes through the console's link
 // (CTerminalLink::ShowConsoleText) into an offscreen console, one message of the link's largest
 // size at a time, as the unit's console-text messages arrive. Prints the characters per second and
-// the time per message, once without a log and once with every byte logged; and the time a paint of
-// the whole console takes from its picture.
+// the time per message, once without a log and once with every byte logged (the best of the runs,
+// and each message's shortest time over the runs); and the time a paint of the whole console takes
+// from its picture.
 //
 // Usage: console_bench [megabytes, default 1] [runs, default 3]
 #include "linkprotocol.h"
@@ -137,12 +138,27 @@ int main(int argc, char** argv)
                 console.Screen().CellHeight(), runs, load[0]);
     for (const char* log : {static_cast<const char*>(nullptr), static_cast<const char*>(logPath)}) {
         Run best;
+        // Each message's shortest time over the runs: what is left when the scheduler's
+        // interruptions of a loaded machine are taken out.
+        std::vector<double> shortest;
         for (int i = 0; i < runs; ++i) {
             Run run = RunOnce(console, text, log);
+            if (shortest.empty())
+                shortest = run.chunkUs;
+            for (size_t n = 0; n < shortest.size() && n < run.chunkUs.size(); ++n)
+                shortest[n] = std::min(shortest[n], run.chunkUs[n]);
             if (i == 0 || run.seconds < best.seconds)
                 best = std::move(run);
         }
         Print(log ? "with log" : "without log", bytes, best);
+        double sum = 0;
+        for (double us : shortest)
+            sum += us;
+        std::printf("%-12s each message's shortest time over the runs: total %.0f ms "
+                    "(%.2f MB/s), max %.0f us, over 2 ms: %zu\n",
+                    "", sum / 1000, double(bytes) / sum, Percentile(shortest, 1.0),
+                    size_t(std::count_if(shortest.begin(), shortest.end(),
+                                         [](double us) { return us > 2000; })));
     }
     unlink(logPath);
     std::printf("target: at least 2 MB/s, no message over 2 ms\n");
