@@ -267,8 +267,8 @@ void CTextView::WidthsEnsureAll()
         longest = std::max(longest, width);
     }
     m_widthCounts.assign(static_cast<size_t>(longest) + 1, 0);
-    for (const int width : m_widths)
-        ++m_widthCounts[static_cast<size_t>(width)];
+    for (size_t line = 0; line < m_widths.size(); ++line)
+        ++m_widthCounts[static_cast<size_t>(m_widths[line])];
     m_longestWidth = longest;
     m_widthsComplete = true;
 }
@@ -314,7 +314,7 @@ void CTextView::WidthsOnUpdate(const EditContext* context, unsigned hint, int li
         return;
     }
     if (insertion) {
-        m_widths.insert(m_widths.begin() + start + 1, static_cast<size_t>(moved), -1);
+        m_widths.insert(static_cast<size_t>(start) + 1, static_cast<size_t>(moved), -1);
         if (m_widthsComplete) {
             // New lines count from nothing.
             for (int l = start + 1; l <= end; ++l) {
@@ -328,7 +328,7 @@ void CTextView::WidthsOnUpdate(const EditContext* context, unsigned hint, int li
         for (int l = start + 1; l <= end; ++l)
             if (m_widthsComplete)
                 --m_widthCounts[static_cast<size_t>(m_widths[static_cast<size_t>(l)])];
-        m_widths.erase(m_widths.begin() + start + 1, m_widths.begin() + end + 1);
+        m_widths.erase(static_cast<size_t>(start) + 1, static_cast<size_t>(end - start));
         WidthsSet(start, m_widthsComplete ? ComputeExpandedLength(start) : -1);
     }
 }
@@ -623,8 +623,6 @@ void CTextView::DrawLine(QPainter& painter, const QRect& rect, int line)
     if (length == 0) {
         if (endSelected)
             painter.fillRect(QRectF(origin, rect.top(), cw, lh), selBg);
-        if (m_pendingCheckLine == line)
-            m_pendingCheckLine = -1;
         return;
     }
 
@@ -636,12 +634,6 @@ void CTextView::DrawLine(QPainter& painter, const QRect& rect, int line)
     const uint32_t cookie = ParseLine(LineCookie(line - 1), line, m_blocks.data(), blockCount,
                                       capacity);
     m_cookies.Store(line, cookie);
-    if (m_pendingCheckLine == line) {
-        // The line's state decides the colours of every line below it.
-        if (cookie != m_pendingCheckCookie)
-            InvalidateLineRange(line + 1, -1);
-        m_pendingCheckLine = -1;
-    }
 
     if (!m_glyphKindsValid)
         SetUpGlyphKinds();
@@ -1049,19 +1041,15 @@ void CTextView::OnBufferUpdate(CTextBufferListener* source, const EditContext* c
     }
     const int count = GetLineCount();
     if (hint & UPD_ONE_LINE) {
-        // Only this row changes, unless the line's parse state changed: drawing it tells.
+        // Only this row changes, unless the line's parse state changed: its state is computed
+        // now (the line above it is known when it was known before) and compared.
         const uint32_t before = m_cookies.Peek(line);
         m_cookies.OnBufferUpdate(hint, line, count, context);
-        if (before == CLineCookieCache::kUnknown || m_parser == nullptr) {
-            InvalidateLineRange(line, -1);
-        } else {
-            m_pendingCheckLine = line;
-            m_pendingCheckCookie = before;
-            InvalidateLineRange(line, line);
-        }
-    } else {
+        const bool same = m_parser == nullptr ||
+                          (before != CLineCookieCache::kUnknown && LineCookie(line) == before);
+        InvalidateLineRange(line, same ? line : -1);
+    } else if (!MoveRowsWithLines(context, hint, line, count)) {
         m_cookies.OnBufferUpdate(hint, line, count, context);
-        m_pendingCheckLine = -1;
         InvalidateLineRange(std::max(line, 0), -1);
     }
     WidthsOnUpdate(context, hint, line);
@@ -1086,6 +1074,44 @@ void CTextView::OnBufferUpdate(CTextBufferListener* source, const EditContext* c
         UpdateVertScrollBar();
     if ((hint & UPD_LINE_TEXT) && !m_horzScrollBarLocked)
         UpdateHorzScrollBar();
+}
+
+bool CTextView::MoveRowsWithLines(const EditContext* context, unsigned hint, int line, int count)
+{
+    // Lines inserted or removed inside the window: the rows below them move with a scroll of the
+    // picture, and only the changed rows are painted, unless the parse state at the end of the
+    // change differs from the one that the moved rows were painted with.
+    if (context == nullptr || m_batchUpdate || !(hint & UPD_LINES))
+        return false;
+    const int start = context->GetStart().y;
+    const int end = context->GetEnd().y;
+    const bool insertion = dynamic_cast<const InsertContext*>(context) != nullptr;
+    const int moved = insertion ? end - start : start - end;
+    const int rows = viewport()->height() / GetLineHeight() + 1;
+    if (moved == 0 || start != line || start < m_topLine || start >= m_topLine + rows)
+        return false;
+    const uint32_t before = m_cookies.Peek(insertion ? start : end);
+    if (m_parser != nullptr && before == CLineCookieCache::kUnknown)
+        return false;
+    m_cookies.OnBufferUpdate(hint, line, count, context);
+    const int last = insertion ? end : start;
+    if (m_parser != nullptr && LineCookie(last) != before) {
+        InvalidateLineRange(start, -1);
+        return true;
+    }
+    const int lh = GetLineHeight();
+    // The rows below the change's first line: the picture moves inside them (a scroll keeps to
+    // its rectangle, so the rectangle holds where the rows come from and where they go).
+    const int from = start + 1 - m_topLine;
+    if (from * lh < viewport()->height()) {
+        const int dy = moved * lh;
+        const QRect below(0, from * lh, viewport()->width(), viewport()->height() - from * lh);
+        viewport()->scroll(0, dy, below);
+        if (m_caretRect.intersects(below))
+            viewport()->update(m_caretRect.translated(0, dy));
+    }
+    InvalidateLineRange(start, last);
+    return true;
 }
 
 // Window events ---------------------------------------------------------------------------------

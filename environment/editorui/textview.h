@@ -4,6 +4,7 @@
 #pragma once
 
 #include "colorref.h"
+#include "gapvector.h"
 #include "linecookiecache.h"
 #include "logfont.h"
 #include "textblock.h"
@@ -345,6 +346,7 @@ class CTextView : public QAbstractScrollArea, public CView, public CTextBufferLi
     void WidthsSet(int line, int width);
     void WidthsOnUpdate(const EditContext* context, unsigned hint, int line);
     int ComputeExpandedLength(int line) const;
+    bool MoveRowsWithLines(const EditContext* context, unsigned hint, int line, int count);
     void DrawPrintLine(QPainter& painter, const QRect& rect, int line);
     void PrintLayout(QPainter& painter, QPrinter* printer);
     QRect CaretRect();
@@ -367,7 +369,7 @@ class CTextView : public QAbstractScrollArea, public CView, public CTextBufferLi
 
     CLineCookieCache m_cookies;
     std::vector<TextBlock> m_blocks;
-    std::vector<int> m_widths;
+    CGapVector<int> m_widths;
     std::vector<int> m_widthCounts; // lines per width, once every width is known
     int m_longestWidth = -1;
     bool m_widthsComplete = false;
@@ -375,10 +377,6 @@ class CTextView : public QAbstractScrollArea, public CView, public CTextBufferLi
     QBasicTimer m_blinkTimer;
     bool m_settingScrollBars = false;
     bool m_batchUpdate = false;
-    // After an edit inside one line only its row is repainted; drawing it then tells whether its
-    // parse state changed, and only then are the rows below it repainted too.
-    int m_pendingCheckLine = -1;
-    uint32_t m_pendingCheckCookie = 0;
 
     std::vector<CTextView*> m_sameRow;
     std::vector<CTextView*> m_sameColumn;

@@ -90,6 +90,12 @@ void TypeKey(QWidget* view, int key, const QString& text)
     QApplication::sendEvent(view, &press);
 }
 
+// Paints what the last action marked for painting, as the event loop would next.
+void Flush()
+{
+    QApplication::processEvents();
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -137,6 +143,7 @@ int main(int argc, char** argv)
     Row("open to first painted screen", openMs, loadMs, "Load", "1000 ms");
 
     // A full-screen paint, for scale.
+    Flush();
     start = Clock::now();
     view.viewport()->repaint();
     const double paintMs = Ms(start);
@@ -145,7 +152,7 @@ int main(int argc, char** argv)
     // First Ctrl+End: the parse states of every line are computed once.
     start = Clock::now();
     view.CaretTextEnd(false);
-    view.viewport()->repaint();
+    Flush();
     const double ctrlEndMs = Ms(start);
     // The core: the parser's states of all lines, cookie only.
     start = Clock::now();
@@ -168,7 +175,7 @@ int main(int argc, char** argv)
             view.viewport()->repaint();
             start = Clock::now();
             TypeKey(&view, key, text);
-            view.viewport()->repaint();
+            Flush();
             times.push_back(Ms(start));
             // The same change by the core alone, with no view attached, then taken back.
             buffer.DetachView(&view);
@@ -216,8 +223,7 @@ int main(int argc, char** argv)
         view.viewport()->repaint();
         start = Clock::now();
         TypeKey(&view, 0, "/"); // opens a comment on some lines: the states below may change
-        view.viewport()->repaint();
-        other.viewport()->repaint();
+        Flush();
         times.push_back(Ms(start));
     }
     Row("typing at the top, other pane at the end (median)", Median(times), coreMs,
@@ -252,7 +258,7 @@ int main(int argc, char** argv)
     dialog.m_sText = "sizeof";
     start = Clock::now();
     dialog.OnReplaceAll();
-    view.viewport()->repaint();
+    Flush();
     const double replaceMs = Ms(start);
     const auto boxes = prompts.MessageBoxes();
     std::string report = boxes.empty() ? "" : boxes.back().text;

@@ -6,6 +6,7 @@
 #include "editoruitest.h"
 
 #include <QMouseEvent>
+#include <QBackingStore>
 #include <QScrollBar>
 #include <functional>
 
@@ -382,6 +383,60 @@ TEST_F(TextView, AMegabyteLineDrawsWithItsColoursOnTheHeap)
     EXPECT_FALSE(view.grab().isNull());
     EXPECT_EQ(view.GetExpandedLength(1), view.ExpandedColumn(1, static_cast<int>(line.size())));
     view.SetParser(nullptr);
+}
+
+// What the window shows now, as the backing store holds it (grab would paint everything anew).
+QImage Shown(CTextView& view)
+{
+    QApplication::processEvents();
+    auto* image = dynamic_cast<QImage*>(view.window()->backingStore()->paintDevice());
+    if (image == nullptr)
+        return QImage();
+    const QPoint origin = view.viewport()->mapTo(view.window(), QPoint(0, 0));
+    return image->copy(QRect(origin, view.viewport()->size()));
+}
+
+TEST_F(TextView, RowsPaintedAfterAnEditMatchAFullRepaint)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 60; ++i)
+        lines.push_back(i % 4 == 0 ? "/* note */ int a" + std::to_string(i) + " = 1;"
+                                   : "\tcall(\"text\", " + std::to_string(i) + ");");
+    CTextView plain; // no focus: no caret blinking into the pictures
+    plain.resize(500, 300);
+    plain.show();
+    Fill(buffer, lines);
+    plain.BindBuffer(&buffer);
+    CCppParser parser;
+    plain.SetParser(&parser);
+    ASSERT_FALSE(Shown(plain).isNull());
+    int endLine = 0;
+    int endColumn = 0;
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"Enter", [&] { buffer.InsertString(nullptr, 3, 4, "\r\n", endLine, endColumn); }},
+        {"typing", [&] { buffer.InsertString(nullptr, 5, 2, "x", endLine, endColumn); }},
+        {"opening a comment", [&] { buffer.InsertString(nullptr, 2, 0, "/*", endLine, endColumn); }},
+        {"joining lines", [&] { buffer.DeleteRange(nullptr, 1, 3, 2, 0); }},
+        {"closing it", [&] { buffer.DeleteRange(nullptr, 1, 3, 1, 5); }},
+        {"several lines in", [&] { buffer.InsertString(nullptr, 6, 1, "a\r\n/*\r\nb", endLine, endColumn); }},
+        {"several lines out", [&] { buffer.DeleteRange(nullptr, 4, 0, 9, 2); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        edit();
+        const QImage incremental = Shown(plain);
+        plain.viewport()->update();
+        const QImage full = Shown(plain);
+        int differing = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < std::min(full.height(), incremental.height()); ++y)
+            for (int x = 0; x < std::min(full.width(), incremental.width()); ++x)
+                if (incremental.pixel(x, y) != full.pixel(x, y) && differing++ == 0)
+                    first = QPoint(x, y);
+        EXPECT_TRUE(incremental == full) << name << ": " << differing << " pixels differ, first at "
+                                         << first.x() << ", " << first.y() << " sizes "
+                                         << incremental.width() << "x" << incremental.height();
+    }
+    plain.SetParser(nullptr);
 }
 
 TEST_F(TextView, GetWordOrSelection)
