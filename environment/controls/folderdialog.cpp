@@ -3,8 +3,7 @@
 
 #include "promptservice.h"
 
-CFolderDialog::CFolderDialog(QWidget* owner, std::string title, unsigned flags,
-                             StartCallback start)
+CFolderDialog::CFolderDialog(QWidget* owner, std::string title, unsigned flags, StartCallback start)
     : m_owner(owner), m_title(std::move(title)), m_flags(flags), m_start(std::move(start))
 {
 }

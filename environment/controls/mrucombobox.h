@@ -14,8 +14,8 @@ class CMRUComboBox : public QComboBox
 
   public:
     CMRUComboBox(std::string section, std::string format, int maximum, bool loadNow = true,
-                 bool saveOnDestroy = true, bool saveAfterAdd = false,
-                 bool refreshAfterAdd = false, QWidget* parent = nullptr);
+                 bool saveOnDestroy = true, bool saveAfterAdd = false, bool refreshAfterAdd = false,
+                 QWidget* parent = nullptr);
     ~CMRUComboBox() override;
 
     bool IsConfigValid() const;

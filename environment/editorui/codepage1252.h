@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-namespace cp1252 {
+namespace cp1252
+{
 
 // The character a byte stands for.
 char16_t ToUnicode(unsigned char byte);

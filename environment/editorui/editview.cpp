@@ -77,8 +77,7 @@ bool CEditView::ReplaceSelectedText(const std::string& text)
     const TextPos start = m_cursor;
     int endLine = start.y;
     int endColumn = start.x;
-    m_buffer->InsertString(this, start.y, start.x, text, endLine, endColumn,
-                           CTextBuffer::Replace);
+    m_buffer->InsertString(this, start.y, start.x, text, endLine, endColumn, CTextBuffer::Replace);
     SelectRange(start, TextPos{endColumn, endLine});
     return true;
 }
@@ -602,8 +601,8 @@ void CEditView::OnDragFinished(Qt::DropAction effect)
 {
     if (effect != Qt::MoveAction || !IsDraggingText() || m_buffer == nullptr)
         return;
-    m_buffer->DeleteRange(this, m_draggedBegin.y, m_draggedBegin.x, m_draggedEnd.y,
-                          m_draggedEnd.x, CTextBuffer::DragAndDrop);
+    m_buffer->DeleteRange(this, m_draggedBegin.y, m_draggedBegin.x, m_draggedEnd.y, m_draggedEnd.x,
+                          CTextBuffer::DragAndDrop);
 }
 
 bool CEditView::AcceptsDrag(const QMimeData* data) const

@@ -34,9 +34,8 @@ CFindDialog::CFindDialog(CTextView* view) : QDialog(nullptr), m_pBuddy(view)
 {
     SetControlId(this, 8601);
     setWindowTitle("Find");
-    m_findHistory =
-        new CMRUTrackSelComboBox("Settings\\FindReplace\\MRUFind", "Find%d", 10, true, true, false,
-                                 false, this);
+    m_findHistory = new CMRUTrackSelComboBox("Settings\\FindReplace\\MRUFind", "Find%d", 10, true,
+                                             true, false, false, this);
     SetControlId(m_findHistory, 8605);
     m_findHistory->setMinimumContentsLength(24);
     m_wholeWord = new QCheckBox("Match &whole word only", this);

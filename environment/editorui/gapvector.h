@@ -6,8 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-template <typename T>
-class CGapVector
+template <typename T> class CGapVector
 {
   public:
     size_t size() const { return m_data.size() - Gap(); }

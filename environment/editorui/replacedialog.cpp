@@ -41,8 +41,8 @@ CReplaceDialog::CReplaceDialog(CEditView* view) : QDialog(nullptr), m_pBuddy(vie
     m_findHistory = new CMRUTrackSelComboBox("Settings\\FindReplace\\MRUFind", "Find%d", 10, true,
                                              true, true, true, this);
     SetControlId(m_findHistory, 8605);
-    m_replaceHistory = new CMRUTrackSelComboBox("Settings\\FindReplace\\MRUReplace",
-                                                "Replace%d", 10, true, true, true, true, this);
+    m_replaceHistory = new CMRUTrackSelComboBox("Settings\\FindReplace\\MRUReplace", "Replace%d",
+                                                10, true, true, true, true, this);
     SetControlId(m_replaceHistory, 8609);
     m_findHistory->setMinimumContentsLength(24);
     m_replaceHistory->setMinimumContentsLength(24);

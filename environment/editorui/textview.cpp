@@ -430,8 +430,8 @@ int CTextView::VisibleLines()
 int CTextView::VisibleColumns()
 {
     if (m_visibleColumns < 0)
-        m_visibleColumns = std::max(
-            0, static_cast<int>((viewport()->width() - MarginWidth()) / GetCharWidth()));
+        m_visibleColumns =
+            std::max(0, static_cast<int>((viewport()->width() - MarginWidth()) / GetCharWidth()));
     return m_visibleColumns;
 }
 
@@ -447,8 +447,8 @@ TextPos CTextView::PointToPosition(QPoint point)
 {
     const int line = std::clamp(point.y() / GetLineHeight() + m_topLine, 0, GetLineCount() - 1);
     const qreal origin = MarginWidth() - std::round(m_firstVisibleColumn * GetCharWidth());
-    const int cell = std::max(0, static_cast<int>(std::floor((point.x() - origin) /
-                                                             GetCharWidth())));
+    const int cell =
+        std::max(0, static_cast<int>(std::floor((point.x() - origin) / GetCharWidth())));
     return TextPos{IndexForCellColumn(line, cell), line};
 }
 
@@ -570,8 +570,8 @@ void CTextView::SetUpGlyphKinds()
             continue;
         }
         const QChar ch(cp1252::ToUnicode(byte));
-        const bool fits = metrics.inFont(ch) &&
-                          std::abs(metrics.horizontalAdvance(ch) - cell) < 0.01;
+        const bool fits =
+            metrics.inFont(ch) && std::abs(metrics.horizontalAdvance(ch) - cell) < 0.01;
         m_glyphKinds[static_cast<size_t>(b)] = fits ? 0 : 1;
     }
     m_glyphKindsValid = true;
@@ -631,8 +631,8 @@ void CTextView::DrawLine(QPainter& painter, const QRect& rect, int line)
         m_blocks.resize(static_cast<size_t>(capacity));
     m_blocks[0] = TextBlock{0, CI_NORMAL_TEXT};
     int blockCount = 1;
-    const uint32_t cookie = ParseLine(LineCookie(line - 1), line, m_blocks.data(), blockCount,
-                                      capacity);
+    const uint32_t cookie =
+        ParseLine(LineCookie(line - 1), line, m_blocks.data(), blockCount, capacity);
     m_cookies.Store(line, cookie);
 
     if (!m_glyphKindsValid)
@@ -650,8 +650,7 @@ void CTextView::DrawLine(QPainter& painter, const QRect& rect, int line)
     for (int b = 0; b < blockCount && !done; ++b) {
         const int blockEnd = b + 1 < blockCount ? std::min(m_blocks[b + 1].pos, length) : length;
         const int colour = m_blocks[b].colorIndex;
-        const QColor fg =
-            ColorFromRef(overrideText.value_or(GetElementColor(colour)));
+        const QColor fg = ColorFromRef(overrideText.value_or(GetElementColor(colour)));
         const QFont font = GetStyleFont(IsItalicElement(colour), IsBoldElement(colour));
         const auto flush = [&]() {
             if (runCells > 0)
@@ -672,9 +671,7 @@ void CTextView::DrawLine(QPainter& painter, const QRect& rect, int line)
                 break;
             }
             const bool selected = index >= selFrom && index < selTo;
-            const int kind = ch == '\t' || (ch == ' ' && m_showWhitespace)
-                                 ? 1
-                                 : m_glyphKinds[ch];
+            const int kind = ch == '\t' || (ch == ' ' && m_showWhitespace) ? 1 : m_glyphKinds[ch];
             if (kind != 0 || selected != runSelected) {
                 flush();
                 runSelected = selected;
@@ -741,8 +738,8 @@ const QPixmap& CTextView::MarginIcon(int image)
             QPainter p(&pixmap);
             p.setRenderHint(QPainter::Antialiasing);
             if (i == 2) {
-                const QPointF arrow[] = {{1, 4}, {8, 4}, {8, 0.5}, {15, 7}, {8, 13.5}, {8, 10},
-                                         {1, 10}};
+                const QPointF arrow[] = {{1, 4},    {8, 4},  {8, 0.5}, {15, 7},
+                                         {8, 13.5}, {8, 10}, {1, 10}};
                 p.setPen(QColor(128, 96, 0));
                 p.setBrush(QColor(255, 210, 0));
                 p.drawPolygon(arrow, 7);
@@ -835,8 +832,8 @@ void CTextView::ScrollToColumn(int column, bool updateScrollBar)
     if (column == m_firstVisibleColumn)
         return;
     const qreal cw = GetCharWidth();
-    const int dx = static_cast<int>(std::round(m_firstVisibleColumn * cw) -
-                                    std::round(column * cw));
+    const int dx =
+        static_cast<int>(std::round(m_firstVisibleColumn * cw) - std::round(column * cw));
     m_firstVisibleColumn = column;
     const QRect text(MarginWidth(), 0, viewport()->width() - MarginWidth(), viewport()->height());
     if (!m_batchUpdate && std::abs(dx) < text.width()) {
@@ -953,8 +950,7 @@ void CTextView::InvalidateLineRange(int first, int last)
     viewport()->update(QRect(0, top, viewport()->width(), bottom - top));
 }
 
-void CTextView::SetSiblingPanes(std::vector<CTextView*> sameRow,
-                                std::vector<CTextView*> sameColumn)
+void CTextView::SetSiblingPanes(std::vector<CTextView*> sameRow, std::vector<CTextView*> sameColumn)
 {
     m_sameRow = std::move(sameRow);
     m_sameColumn = std::move(sameColumn);

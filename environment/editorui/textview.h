@@ -173,10 +173,7 @@ class CTextView : public QAbstractScrollArea, public CView, public CTextBufferLi
     const std::string& GetLastSearchText() const { return m_lastSearchText; }
     unsigned GetLastSearchFlags() const { return m_lastSearchFlags; }
     void SetLastSearch(const std::string& text, unsigned flags);
-    bool IsIncrementalSearchActive() const
-    {
-        return m_incrementalForward || m_incrementalBackward;
-    }
+    bool IsIncrementalSearchActive() const { return m_incrementalForward || m_incrementalBackward; }
     const std::string& GetIncrementalSearchText() const { return m_incrementalString; }
     virtual void ShowStatusText(const std::string& text);
 

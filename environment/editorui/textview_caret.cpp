@@ -596,8 +596,8 @@ void CTextView::mousePressEvent(QMouseEvent* event)
         if (!shift)
             m_anchor = m_cursor;
         const int last = GetLineCount() - 1;
-        const TextPos anchorEnd = m_anchor.y < last ? TextPos{0, m_anchor.y + 1}
-                                                    : TextPos{GetLineLength(last), last};
+        const TextPos anchorEnd =
+            m_anchor.y < last ? TextPos{0, m_anchor.y + 1} : TextPos{GetLineLength(last), last};
         SetSelection(anchorEnd, m_cursor);
         UpdateCaret();
         EnsureVisible(m_cursor);

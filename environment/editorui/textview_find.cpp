@@ -71,9 +71,8 @@ bool CTextView::SearchLine(int line, int from, int to, const std::string& patter
     };
     // Word boundaries are judged on the whole line, not on the piece searched.
     const auto whole = [&](int start) {
-        return !(flags & SEARCH_WHOLE_WORD) ||
-               ((start == 0 || !isWord(start - 1)) &&
-                (start + size >= length || !isWord(start + size)));
+        return !(flags & SEARCH_WHOLE_WORD) || ((start == 0 || !isWord(start - 1)) &&
+                                                (start + size >= length || !isWord(start + size)));
     };
     int result = -1;
     if (flags & SEARCH_MATCH_CASE) {
@@ -118,8 +117,8 @@ bool CTextView::LocateText(const std::string& text, TextPos start, unsigned flag
                            TextPos& found)
 {
     const int last = GetLineCount() - 1;
-    return LocateTextInRange(text, start, TextPos{0, 0}, TextPos{GetLineLength(last), last},
-                             flags, wrap, found);
+    return LocateTextInRange(text, start, TextPos{0, 0}, TextPos{GetLineLength(last), last}, flags,
+                             wrap, found);
 }
 
 bool CTextView::LocateTextInRange(const std::string& text, TextPos start, TextPos begin,
@@ -166,8 +165,8 @@ bool CTextView::LocateTextInRange(const std::string& text, TextPos start, TextPo
     for (int pass = 0; pass < 2; ++pass) {
         const int firstLine = pass == 0 ? 0 : std::min(origin.y, lineCount - 1);
         for (int line = std::min(start.y, lineCount - 1); line >= firstLine; --line) {
-            const int to = line == start.y ? std::min(start.x, GetLineLength(line))
-                                           : GetLineLength(line);
+            const int to =
+                line == start.y ? std::min(start.x, GetLineLength(line)) : GetLineLength(line);
             if (pattern.empty()) {
                 found = TextPos{to, line};
                 return true;
@@ -554,10 +553,9 @@ void CTextView::PrintLayout(QPainter& painter, QPrinter* printer)
     const double dpiX = printer->logicalDpiX();
     const double dpiY = printer->logicalDpiY();
     const auto layout = [&](int left, int right, int top, int bottom) {
-        QRect area = page.adjusted(static_cast<int>(left * dpiX / 2540),
-                                   static_cast<int>(top * dpiY / 2540),
-                                   -static_cast<int>(right * dpiX / 2540),
-                                   -static_cast<int>(bottom * dpiY / 2540));
+        QRect area = page.adjusted(
+            static_cast<int>(left * dpiX / 2540), static_cast<int>(top * dpiY / 2540),
+            -static_cast<int>(right * dpiX / 2540), -static_cast<int>(bottom * dpiY / 2540));
         const int band = m_printLineHeight * 3 / 2;
         if (m_printHeader)
             area.setTop(area.top() + band);
@@ -612,8 +610,8 @@ void CTextView::PrintDocument(QPrinter* printer)
     QFont font = GetStyleFont(false, false);
     const int screenPixels = QFontInfo(font).pixelSize();
     const double screenDpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(
-                                      screenPixels * printer->logicalDpiY() / (2 * screenDpi)))));
+    font.setPixelSize(std::max(
+        1, static_cast<int>(std::lround(screenPixels * printer->logicalDpiY() / (2 * screenDpi)))));
     m_printFont = font;
     painter.setFont(font);
     PrintLayout(painter, printer);
@@ -627,21 +625,20 @@ void CTextView::PrintDocument(QPrinter* printer)
         std::string text;
         if (m_printHeader) {
             PageHeaderText(page, text);
-            painter.drawText(QRect(m_printArea.left(), m_printArea.top() - band,
-                                   m_printArea.width(), band),
-                             Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                             QString::fromStdString(text));
+            painter.drawText(
+                QRect(m_printArea.left(), m_printArea.top() - band, m_printArea.width(), band),
+                Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(text));
         }
         if (m_printFooter) {
             PageFooterText(page, text);
-            painter.drawText(QRect(m_printArea.left(), m_printArea.bottom() + 1,
-                                   m_printArea.width(), band),
-                             Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine,
-                             QString::fromStdString(text));
+            painter.drawText(
+                QRect(m_printArea.left(), m_printArea.bottom() + 1, m_printArea.width(), band),
+                Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine,
+                QString::fromStdString(text));
         }
         const int first = m_pages[static_cast<size_t>(page - 1)];
-        const int end = page < m_printPageCount ? m_pages[static_cast<size_t>(page)]
-                                                : GetLineCount();
+        const int end =
+            page < m_printPageCount ? m_pages[static_cast<size_t>(page)] : GetLineCount();
         int y = m_printArea.top();
         for (int line = first; line < end; ++line) {
             if (GetLineLength(line) == 0) {

@@ -195,11 +195,9 @@ int main(int argc, char** argv)
     double coreMs = 0;
     double ms = keystroke(1000000, 0, "x", coreMs);
     view.EnsureVisible(view.GetCursorPos());
-    Row("keystroke to painted screen, line 1,000,000 (median)", ms, coreMs, "InsertString",
-        "5 ms");
+    Row("keystroke to painted screen, line 1,000,000 (median)", ms, coreMs, "InsertString", "5 ms");
     ms = keystroke(1999000, 0, "y", coreMs);
-    Row("keystroke to painted screen, near the end (median)", ms, coreMs, "InsertString",
-        "5 ms");
+    Row("keystroke to painted screen, near the end (median)", ms, coreMs, "InsertString", "5 ms");
     view.CaretTextStart(false);
     ms = keystroke(10, Qt::Key_Return, "\r", coreMs);
     Row("Enter near the top of the file (median)", ms, coreMs, "InsertString", "5 ms");
@@ -226,8 +224,8 @@ int main(int argc, char** argv)
         Flush();
         times.push_back(Ms(start));
     }
-    Row("typing at the top, other pane at the end (median)", Median(times), coreMs,
-        "InsertString", "5 ms");
+    Row("typing at the top, other pane at the end (median)", Median(times), coreMs, "InsertString",
+        "5 ms");
     other.UnbindBuffer();
 
     // Find Next that finds nothing, ignoring case.
@@ -241,7 +239,8 @@ int main(int argc, char** argv)
     for (int line = 0; line < buffer.GetLineCount(); ++line)
         hits += buffer.GetLine(line).find("no such text here") != std::string_view::npos;
     const double scanMs = Ms(start);
-    Row(hit ? "Find Next that finds nothing (FOUND ONE?)" : "Find Next that finds nothing, any case",
+    Row(hit ? "Find Next that finds nothing (FOUND ONE?)"
+            : "Find Next that finds nothing, any case",
         findMs, scanMs, "case-sensitive scan of all lines", "300 ms");
     std::printf("  (%lld lines hold the text)\n", hits);
 

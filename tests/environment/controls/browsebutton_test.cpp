@@ -34,8 +34,9 @@ class BrowseButtonTest : public ::testing::Test
         field = new QLineEdit("/start/here", &dialog);
         SetControlId(field, 1126);
         field->move(0, 0);
-        button = new CBrowseButton(1126, "Select the directory for the search.", 0,
-                                   [this] { return field->text().toStdString(); }, &dialog);
+        button = new CBrowseButton(
+            1126, "Select the directory for the search.", 0,
+            [this] { return field->text().toStdString(); }, &dialog);
         button->setGeometry(200, 0, 40, 30);
         dialog.show();
         QApplication::processEvents();

@@ -42,8 +42,8 @@ class MRUComboBoxTest : public ::testing::Test
     {
         std::vector<std::string> values;
         for (int i = 1; i <= 20; ++i) {
-            const auto value = registry::GetString(RegHive::CurrentUser, kKey,
-                                                   "Q" + std::to_string(i));
+            const auto value =
+                registry::GetString(RegHive::CurrentUser, kKey, "Q" + std::to_string(i));
             if (!value)
                 break;
             values.push_back(*value);
@@ -77,7 +77,8 @@ TEST_F(MRUComboBoxTest, HistoryOrderBoundsAndRegistry)
         {"newest first, a repeat moves up", {"a", "b", "a"}, {"a", "b"}},
         {"an empty text changes nothing", {"a", "", "b"}, {"b", "a"}},
         {"case counts", {"Text", "text"}, {"text", "Text"}},
-        {"the eleventh drops the oldest", eleven,
+        {"the eleventh drops the oldest",
+         eleven,
          {"t11", "t10", "t9", "t8", "t7", "t6", "t5", "t4", "t3", "t2"}},
     };
     for (const Case& c : cases) {

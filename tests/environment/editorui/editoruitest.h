@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-namespace editoruitest {
+namespace editoruitest
+{
 
 inline void EnsureApp()
 {

@@ -25,8 +25,8 @@ void SetHistory(const char* section, const char* format, const std::vector<std::
     for (size_t i = 0; i < texts.size(); ++i) {
         std::string name = format;
         name.replace(name.find("%d"), 2, std::to_string(i + 1));
-        ASSERT_TRUE(registry::SetString(RegHive::CurrentUser,
-                                        std::string(kAppKey) + "\\" + section, name, texts[i]));
+        ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, std::string(kAppKey) + "\\" + section,
+                                        name, texts[i]));
     }
 }
 

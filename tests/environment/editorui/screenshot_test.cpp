@@ -27,18 +27,11 @@ using Screenshot = EditViewTest;
 
 TEST_F(Screenshot, ColouredCFileWithASelectionAndTheFindDialog)
 {
-    Load({"/* The unit's panel greets the user. */",
-          "#include \"ostrakine.h\"",
-          "",
-          "static const char* greeting = \"Hello, unit\\n\";",
-          "",
-          "int main(int argc, char** argv)",
-          "{",
-          "\tint count = 0x10; // tabs shown below",
-          "\tfor (count = 0; count < 42; ++count)",
-          "\t\tpanel_out_lcd_print(greeting);",
-          "\treturn sizeof(BYTE) * 1.5f;",
-          "}",
+    Load({"/* The unit's panel greets the user. */", "#include \"ostrakine.h\"", "",
+          "static const char* greeting = \"Hello, unit\\n\";", "",
+          "int main(int argc, char** argv)", "{", "\tint count = 0x10; // tabs shown below",
+          "\tfor (count = 0; count < 42; ++count)", "\t\tpanel_out_lcd_print(greeting);",
+          "\treturn sizeof(BYTE) * 1.5f;", "}",
           "const char bytes[] = \"\x01\x7f\xe4\xf6\xfc \x80\";"});
     CCppParser parser;
     view.SetParser(&parser);

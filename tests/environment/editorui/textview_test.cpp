@@ -5,8 +5,8 @@
 #include "editorcommands.h"
 #include "editoruitest.h"
 
-#include <QMouseEvent>
 #include <QBackingStore>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <functional>
 
@@ -35,25 +35,52 @@ TEST_F(TextView, Movement)
         {"Left at the start does nothing", {"ab"}, {0, 0}, {{Qt::Key_Left, none}}, {0, 0}, ""},
         {"Right at the end does nothing", {"ab"}, {2, 0}, {{Qt::Key_Right, none}}, {2, 0}, ""},
         {"Left wraps to the line above", {"ab", "c"}, {0, 1}, {{Qt::Key_Left, none}}, {2, 0}, ""},
-        {"Shift+Right three times", {"abcdef"}, {1, 0},
-         {{Qt::Key_Right, shift}, {Qt::Key_Right, shift}, {Qt::Key_Right, shift}}, {4, 0}, "bcd"},
-        {"Left collapses to the selection start", {"abcdef"}, {1, 0},
-         {{Qt::Key_Right, shift}, {Qt::Key_Right, shift}, {Qt::Key_Left, none}}, {1, 0}, ""},
-        {"Ctrl+Left over blanks to a word", {"foo  bar"}, {8, 0}, {{Qt::Key_Left, ctrl}}, {5, 0},
+        {"Shift+Right three times",
+         {"abcdef"},
+         {1, 0},
+         {{Qt::Key_Right, shift}, {Qt::Key_Right, shift}, {Qt::Key_Right, shift}},
+         {4, 0},
+         "bcd"},
+        {"Left collapses to the selection start",
+         {"abcdef"},
+         {1, 0},
+         {{Qt::Key_Right, shift}, {Qt::Key_Right, shift}, {Qt::Key_Left, none}},
+         {1, 0},
+         ""},
+        {"Ctrl+Left over blanks to a word",
+         {"foo  bar"},
+         {8, 0},
+         {{Qt::Key_Left, ctrl}},
+         {5, 0},
          ""},
         {"Ctrl+Left over punctuation", {"a+="}, {3, 0}, {{Qt::Key_Left, ctrl}}, {1, 0}, ""},
-        {"Ctrl+Right over a word and its blanks", {"foo  bar"}, {0, 0}, {{Qt::Key_Right, ctrl}},
-         {5, 0}, ""},
-        {"Ctrl+Shift+Right selects", {"foo bar"}, {0, 0}, {{Qt::Key_Right, ctrl | shift}},
-         {4, 0}, "foo "},
-        {"Up and down keep the column over a short line", {"0123456789ab", "abc", "0123456789ab"},
-         {10, 0}, {{Qt::Key_Down, none}, {Qt::Key_Down, none}}, {10, 2}, ""},
-        {"Home toggles", {"    x"}, {5, 0}, {{Qt::Key_Home, none}}, {4, 0}, ""},
-        {"Home twice", {"    x"}, {5, 0}, {{Qt::Key_Home, none}, {Qt::Key_Home, none}}, {0, 0},
+        {"Ctrl+Right over a word and its blanks",
+         {"foo  bar"},
+         {0, 0},
+         {{Qt::Key_Right, ctrl}},
+         {5, 0},
          ""},
+        {"Ctrl+Shift+Right selects",
+         {"foo bar"},
+         {0, 0},
+         {{Qt::Key_Right, ctrl | shift}},
+         {4, 0},
+         "foo "},
+        {"Up and down keep the column over a short line",
+         {"0123456789ab", "abc", "0123456789ab"},
+         {10, 0},
+         {{Qt::Key_Down, none}, {Qt::Key_Down, none}},
+         {10, 2},
+         ""},
+        {"Home toggles", {"    x"}, {5, 0}, {{Qt::Key_Home, none}}, {4, 0}, ""},
+        {"Home twice", {"    x"}, {5, 0}, {{Qt::Key_Home, none}, {Qt::Key_Home, none}}, {0, 0}, ""},
         {"End", {"abc", "de"}, {0, 0}, {{Qt::Key_End, none}}, {3, 0}, ""},
         {"Ctrl+End", {"abc", "de"}, {0, 0}, {{Qt::Key_End, ctrl}}, {2, 1}, ""},
-        {"Ctrl+Shift+Home", {"abc", "de"}, {1, 1}, {{Qt::Key_Home, ctrl | shift}}, {0, 0},
+        {"Ctrl+Shift+Home",
+         {"abc", "de"},
+         {1, 1},
+         {{Qt::Key_Home, ctrl | shift}},
+         {0, 0},
          "abc\r\nd"},
         {"Select all", {"abc", "de"}, {1, 1}, {{Qt::Key_A, ctrl}}, {2, 1}, "abc\r\nde"},
     };
@@ -201,10 +228,20 @@ TEST_F(TextView, FindForwardBackwardCaseAndWholeWord)
         {"matching case", "alpha", {0, 0}, SEARCH_MATCH_CASE, false, true, {0, 4}},
         {"whole word at its true column", "ab", {0, 1}, SEARCH_WHOLE_WORD, false, true, {4, 1}},
         {"word boundaries on the whole line", "bc", {1, 2}, SEARCH_WHOLE_WORD, false, false, {}},
-        {"backward finds a word ending a line", "word", {0, 4}, SEARCH_BACKWARD, false, true,
+        {"backward finds a word ending a line",
+         "word",
+         {0, 4},
+         SEARCH_BACKWARD,
+         false,
+         true,
          {7, 3}},
-        {"backward wraps to the last line", "alpha", {0, 0}, SEARCH_BACKWARD | SEARCH_MATCH_CASE,
-         true, true, {0, 4}},
+        {"backward wraps to the last line",
+         "alpha",
+         {0, 0},
+         SEARCH_BACKWARD | SEARCH_MATCH_CASE,
+         true,
+         true,
+         {0, 4}},
         {"no wrap, not found", "Alpha", {1, 0}, SEARCH_MATCH_CASE, false, false, {}},
         {"wrap forward", "Alpha", {1, 0}, SEARCH_MATCH_CASE, true, true, {0, 0}},
         {"missing", "zzz", {0, 0}, 0, true, false, {}},
@@ -415,10 +452,12 @@ TEST_F(TextView, RowsPaintedAfterAnEditMatchAFullRepaint)
     const std::vector<std::pair<const char*, std::function<void()>>> edits = {
         {"Enter", [&] { buffer.InsertString(nullptr, 3, 4, "\r\n", endLine, endColumn); }},
         {"typing", [&] { buffer.InsertString(nullptr, 5, 2, "x", endLine, endColumn); }},
-        {"opening a comment", [&] { buffer.InsertString(nullptr, 2, 0, "/*", endLine, endColumn); }},
+        {"opening a comment",
+         [&] { buffer.InsertString(nullptr, 2, 0, "/*", endLine, endColumn); }},
         {"joining lines", [&] { buffer.DeleteRange(nullptr, 1, 3, 2, 0); }},
         {"closing it", [&] { buffer.DeleteRange(nullptr, 1, 3, 1, 5); }},
-        {"several lines in", [&] { buffer.InsertString(nullptr, 6, 1, "a\r\n/*\r\nb", endLine, endColumn); }},
+        {"several lines in",
+         [&] { buffer.InsertString(nullptr, 6, 1, "a\r\n/*\r\nb", endLine, endColumn); }},
         {"several lines out", [&] { buffer.DeleteRange(nullptr, 4, 0, 9, 2); }},
     };
     for (const auto& [name, edit] : edits) {
@@ -432,9 +471,9 @@ TEST_F(TextView, RowsPaintedAfterAnEditMatchAFullRepaint)
             for (int x = 0; x < std::min(full.width(), incremental.width()); ++x)
                 if (incremental.pixel(x, y) != full.pixel(x, y) && differing++ == 0)
                     first = QPoint(x, y);
-        EXPECT_TRUE(incremental == full) << name << ": " << differing << " pixels differ, first at "
-                                         << first.x() << ", " << first.y() << " sizes "
-                                         << incremental.width() << "x" << incremental.height();
+        EXPECT_TRUE(incremental == full)
+            << name << ": " << differing << " pixels differ, first at " << first.x() << ", "
+            << first.y() << " sizes " << incremental.width() << "x" << incremental.height();
     }
     plain.SetParser(nullptr);
 }
