@@ -6,6 +6,7 @@
 #include "editoruitest.h"
 
 #include <QBackingStore>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <functional>
@@ -476,6 +477,49 @@ TEST_F(TextView, RowsPaintedAfterAnEditMatchAFullRepaint)
             << first.y() << " sizes " << incremental.width() << "x" << incremental.height();
     }
     plain.SetParser(nullptr);
+}
+
+TEST_F(TextView, WithoutTheFocusTheSelectionShowsOnlyWhileAskedTo)
+{
+    CTextView other; // never focused
+    other.resize(300, 120);
+    Fill(buffer, {"selected text", "more"});
+    other.BindBuffer(&buffer);
+    other.show();
+    const QImage plain = other.grab().toImage();
+    other.SetSelection({0, 0}, {8, 0});
+    EXPECT_TRUE(other.grab().toImage() == plain) << "no focus, no selection drawn";
+    other.SetShowInactiveSelection(true); // as while the Find dialog is open
+    EXPECT_FALSE(other.grab().toImage() == plain);
+    other.SetShowInactiveSelection(false);
+    EXPECT_TRUE(other.grab().toImage() == plain);
+}
+
+TEST_F(MouseTest, DraggingBelowTheWindowScrollsDown)
+{
+    std::vector<std::string> lines(300, "text");
+    Load(lines);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, At({0, 2}));
+    const QPoint below = view.viewport()->mapToGlobal(
+        QPoint(40, view.viewport()->height() + 5 * view.GetLineHeight()));
+    QCursor::setPos(below);
+    if (QCursor::pos() != below) {
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, At({0, 2}));
+        GTEST_SKIP() << "this platform cannot place the mouse cursor";
+    }
+    // Three lines every 100 ms while the mouse is more than a line below the window.
+    QElapsedTimer waited;
+    waited.start();
+    while (view.GetTopLine() < 9 && waited.elapsed() < 10000)
+        QTest::qWait(20);
+    EXPECT_GE(view.GetTopLine(), 9);
+    EXPECT_EQ(view.GetTopLine() % 3, 0);
+    EXPECT_GT(Cursor().y, 9) << "the selection follows the mouse";
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                        view.viewport()->mapFromGlobal(below));
+    const int top = view.GetTopLine();
+    QTest::qWait(300);
+    EXPECT_EQ(view.GetTopLine(), top) << "the release stops the scrolling";
 }
 
 TEST_F(TextView, GetWordOrSelection)
