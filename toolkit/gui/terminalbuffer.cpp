@@ -3,6 +3,8 @@
 
 #include "terminalscreen.h"
 
+#include "nativefs.h"
+
 #include <algorithm>
 #include <fcntl.h>
 #include <new>
@@ -330,13 +332,13 @@ void CTerminalBuffer::ChangeWinSize(int columns, int lines)
 bool CTerminalBuffer::OpenLogFile(const std::optional<std::string>& path)
 {
     if (m_log >= 0) {
+        FlushLog();
         ::close(m_log);
         m_log = -1;
     }
+    m_pendingLog.clear();
     if (!path)
         return true;
-    // Every byte goes out with its own write, so whoever watches the log, or a toolkit that is
-    // killed, has all of it.
     m_log = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (m_log < 0)
         return false;
@@ -347,7 +349,14 @@ bool CTerminalBuffer::OpenLogFile(const std::optional<std::string>& path)
 void CTerminalBuffer::WriteLog(uint8_t byte)
 {
     if (m_log >= 0)
-        (void)!::write(m_log, &byte, 1);
+        m_pendingLog.push_back(static_cast<char>(byte));
+}
+
+void CTerminalBuffer::FlushLog()
+{
+    if (m_log >= 0 && !m_pendingLog.empty())
+        (void)nativefs::WriteFull(m_log, m_pendingLog.data(), m_pendingLog.size());
+    m_pendingLog.clear();
 }
 
 void CTerminalBuffer::FreeBuffer()

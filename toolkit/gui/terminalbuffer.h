@@ -66,8 +66,12 @@ class CTerminalBuffer
 
     // Opens the log, replacing an existing file, or with nothing only closes the open one.
     bool OpenLogFile(const std::optional<std::string>& path);
-    // Writes one byte to the log at once; write errors are ignored.
+    // Adds one byte to the log; it reaches the file with the next FlushLog.
     void WriteLog(uint8_t byte);
+    // Writes what the log collected. The console flushes after every message from the unit, so
+    // whoever watches the log, or a toolkit that is killed, has all that was shown; write errors
+    // are ignored.
+    void FlushLog();
     bool IsLogOpen() const { return m_log >= 0; }
 
     void FreeBuffer();
@@ -148,4 +152,5 @@ class CTerminalBuffer
     int m_runCount = 0;
 
     int m_log = -1;
+    std::string m_pendingLog;
 };

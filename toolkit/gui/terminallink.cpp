@@ -81,6 +81,7 @@ void CTerminalLink::ShowConsoleText(const uint8_t* text, size_t length)
         else if (c != DEL)
             DoControl(c);
     }
+    m_buffer->FlushLog();
     m_buffer->UpdateScreen();
     m_buffer->Unlock();
     m_screen->ReleaseDC();

@@ -161,7 +161,7 @@ TEST_F(BufferFixture, CellsOutsideThePlanesAreNeverReached)
     buffer.ChangeWinSize(-5, 100000);
 }
 
-TEST_F(BufferFixture, TheLogReplacesTheFileAndHasEveryByteAtOnce)
+TEST_F(BufferFixture, TheLogReplacesTheFileAndHasEveryByteOnEachFlush)
 {
     testsupport::TempFolder folder;
     const std::string path = folder.File("console.log");
@@ -171,14 +171,17 @@ TEST_F(BufferFixture, TheLogReplacesTheFileAndHasEveryByteAtOnce)
     for (uint8_t byte : {'a', 'b', '\r', '\r', '\n', '\0', '\xff'}) {
         buffer.WriteLog(byte);
     }
+    buffer.FlushLog();
     // Readable while the log is still open: nothing waits in a buffer of the program.
     EXPECT_EQ(testsupport::ReadWholeFile(path), std::string("ab\r\r\n\0\xff", 7));
 
-    // Opening with no path only closes the log; what it holds stays.
+    // Opening with no path closes the log after writing what it collected; what it holds stays.
+    buffer.WriteLog('y');
     EXPECT_TRUE(buffer.OpenLogFile(std::nullopt));
     EXPECT_FALSE(buffer.IsLogOpen());
     buffer.WriteLog('z');
-    EXPECT_EQ(testsupport::ReadWholeFile(path), std::string("ab\r\r\n\0\xff", 7));
+    buffer.FlushLog();
+    EXPECT_EQ(testsupport::ReadWholeFile(path), std::string("ab\r\r\n\0\xffy", 8));
 
     // A log that cannot be made: false, and the session runs without one.
     EXPECT_FALSE(buffer.OpenLogFile(folder.File("no-such-folder/console.log")));
