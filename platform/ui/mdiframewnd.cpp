@@ -2,6 +2,7 @@
 #include "mdiframewnd.h"
 
 #include "commandmanager.h"
+#include "keyboardindicators.h"
 #include "document.h"
 #include "mdichildwnd.h"
 #include "view.h"
@@ -202,7 +203,23 @@ bool CMDIFrameWnd::OnCmdMsg(UINT id, int code, CCmdUI* ui)
         return true;
     if (OnFrameCmdMsg(id, code, ui))
         return true;
-    return AfxGetApp() != nullptr && AfxGetApp()->OnCmdMsg(id, code, ui);
+    if (AfxGetApp() != nullptr && AfxGetApp()->OnCmdMsg(id, code, ui))
+        return true;
+    return OnKeyIndicator(id, code, ui);
+}
+
+bool CMDIFrameWnd::OnKeyIndicator(UINT id, int code, CCmdUI* ui)
+{
+    if (id != ID_INDICATOR_CAPS && id != ID_INDICATOR_NUM && id != ID_INDICATOR_SCRL)
+        return false;
+    if (code != CN_UPDATE_COMMAND_UI || ui == nullptr)
+        return false;
+    const KeyIndicator which = id == ID_INDICATOR_CAPS  ? KeyIndicator::CapsLock
+                               : id == ID_INDICATOR_NUM ? KeyIndicator::NumLock
+                                                        : KeyIndicator::ScrollLock;
+    // Blank where the display tells nothing.
+    ui->Enable(KeyboardIndicatorState(which).value_or(false));
+    return true;
 }
 
 bool CMDIFrameWnd::OnFrameCmdMsg(UINT id, int code, CCmdUI* ui)

@@ -13,6 +13,8 @@
 // - Commands (OnCmdMsg): the active child frame's route (view, document, template, child frame,
 //   application), then the frame's own table (OnFrameCmdMsg), then the application object.
 //   A program that routes to bars first overrides OnCmdMsg and calls this one after them.
+//   Last, the lock-key panes (59137 Caps, 59138 Num, 59139 Scroll Lock) show while their key's
+//   light is on (keyboardindicators.h), and stay blank where the display tells nothing.
 // - Closing the window (OnClose): the application's save questions for every document; Cancel
 //   keeps the window open, otherwise every document is closed and the window closes.
 #pragma once
@@ -69,6 +71,7 @@ class CMDIFrameWnd : public QMainWindow, public CCmdTarget
 
   protected:
     virtual bool OnFrameCmdMsg(UINT id, int code, CCmdUI* ui);
+    bool OnKeyIndicator(UINT id, int code, CCmdUI* ui);
     void closeEvent(QCloseEvent* event) override;
 
   private:

@@ -82,7 +82,9 @@ int CWinApp::Run(int& argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(m_appName));
     int code = 0;
-    if (InitInstance())
+    // A start that handed its work to a running instance returns true without a main window:
+    // it ends at once instead of waiting in an event loop that no window would ever end.
+    if (InitInstance() && m_pMainWnd != nullptr)
         code = QApplication::exec();
     const int exitCode = ExitInstance();
     return code != 0 ? code : exitCode;

@@ -33,9 +33,9 @@ class CWinApp : public CCmdTarget
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
 
-    // Checks for a display, makes the QApplication, runs InitInstance and, when it gives true,
-    // the event loop. Gives the program's exit code; without a display it prints one line on the
-    // standard error stream and gives 1.
+    // Checks for a display, makes the QApplication, runs InitInstance and, when it gives true
+    // and made a main window (m_pMainWnd), the event loop. Gives the program's exit code;
+    // without a display it prints one line on the standard error stream and gives 1.
     int Run(int& argc, char** argv);
 
     // Set-up of the program; false ends it (dialog programs run their dialog in here).

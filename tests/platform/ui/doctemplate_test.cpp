@@ -328,3 +328,16 @@ TEST_F(DocTemplateTest, QtsOwnWindowKeysAreGone)
 }
 
 } // namespace
+
+namespace
+{
+TEST_F(DocTemplateTest, LockKeyPanesAreBlankWithoutAnXKeyboard)
+{
+    for (UINT id : {59137u, 59138u, 59139u}) {
+        CCmdUI ui(id, CCmdUI::Kind::StatusPane);
+        EXPECT_TRUE(m_main->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui));
+        EXPECT_TRUE(ui.m_bEnableChanged);
+        EXPECT_FALSE(ui.m_bEnabled); // offscreen: no LED state, so blank
+    }
+}
+} // namespace

@@ -49,6 +49,32 @@ QApplication& App()
 
 } // namespace
 
+// InitInstance that handed its work on (a command given to a running instance) makes no main
+// window: the program must end instead of waiting in an event loop.
+class HandOffApp : public CWinApp
+{
+  public:
+    HandOffApp() : CWinApp("Hand Off") {}
+    bool InitInstance() override { return true; }
+};
+
+[[noreturn]] void RunHandOffApp()
+{
+    alarm(20); // an event loop would wait for ever
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    HandOffApp app;
+    int argc = 1;
+    char name[] = "osw";
+    char* argv[] = {name, nullptr};
+    std::exit(app.Run(argc, argv) == 0 ? 7 : 8);
+}
+
+TEST(WinAppRunDeathTest, AStartWithoutMainWindowEndsAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunHandOffApp(), testing::ExitedWithCode(7), "");
+}
+
 TEST(WinApp, ProfileFunctionsLiveBelowTheApplicationKey)
 {
     char pattern[] = "/tmp/winapp_test_XXXXXX";
