@@ -202,7 +202,7 @@ TEST_F(DdeTest, AStaleSocketOfOursIsReplacedALiveOneIsNot)
     // Something that is no socket is never removed.
     ASSERT_TRUE(testsupport::WriteWholeFile(m_folder + "/osw", "not a socket"));
     EXPECT_FALSE(m_server.Start("OSW", "System"));
-    EXPECT_EQ(*testsupport::ReadWholeFile(m_folder + "/osw"), "not a socket");
+    EXPECT_EQ(testsupport::ReadWholeFile(m_folder + "/osw").value_or("<missing>"), "not a socket");
 }
 
 TEST_F(DdeTest, ASilentClientIsDroppedWithoutBlockingOthers)

@@ -62,7 +62,8 @@ TEST_F(DocTemplateTest, UntitledDocumentsAreNumbered)
     EXPECT_EQ(m_main->MDIGetActive()->windowTitle(), "Note2");
     EXPECT_EQ(SubWindows(), 2);
 
-    CDocTemplate nameless(1, "\n\n\n\n\n\n", [] { return new CNoteDoc; }, nullptr, nullptr);
+    CDocTemplate nameless(
+        1, "\n\n\n\n\n\n", [] { return new CNoteDoc; }, nullptr, nullptr);
     CDocument* untitled = nameless.OpenDocumentFile({});
     ASSERT_NE(untitled, nullptr);
     EXPECT_EQ(untitled->GetTitle(), "Untitled");
@@ -155,7 +156,7 @@ TEST_F(DocTemplateTest, MainFrameCloseAsksAndCancelKeepsEverything)
 
     m_prompts.AnswerMessageBox(IDYES);
     EXPECT_TRUE(m_main->close());
-    EXPECT_EQ(*testsupport::ReadWholeFile(m_folder.File("d.note")), "new");
+    EXPECT_EQ(testsupport::ReadWholeFile(m_folder.File("d.note")).value_or("<missing>"), "new");
     EXPECT_TRUE(m_template->GetDocuments().empty());
 }
 
@@ -172,14 +173,14 @@ bool Silenced(const char* name)
     return std::find(g_silenced.begin(), g_silenced.end(), name) != g_silenced.end();
 }
 
-#define PROBE_TARGET(Class, Base, name)                                                      \
-    bool OnCmdMsg(UINT id, int code, CCmdUI* ui) override                                    \
-    {                                                                                        \
-        if (id == ID_PROBE && code == CN_UPDATE_COMMAND_UI && ui && !Silenced(name)) {       \
-            Answer(name, ui);                                                                \
-            return true;                                                                     \
-        }                                                                                    \
-        return Base::OnCmdMsg(id, code, ui);                                                 \
+#define PROBE_TARGET(Class, Base, name)                                                            \
+    bool OnCmdMsg(UINT id, int code, CCmdUI* ui) override                                          \
+    {                                                                                              \
+        if (id == ID_PROBE && code == CN_UPDATE_COMMAND_UI && ui && !Silenced(name)) {             \
+            Answer(name, ui);                                                                      \
+            return true;                                                                           \
+        }                                                                                          \
+        return Base::OnCmdMsg(id, code, ui);                                                       \
     }
 
 class CProbeDoc : public CNoteDoc
@@ -237,10 +238,9 @@ TEST(RoutingOrder, ViewDocumentTemplateFrameApplicationMainFrame)
     auto* main = new CProbeMain;
     app.m_pMainWnd = main;
     main->show();
-    auto* docTemplate =
-        new CProbeTemplate(129, "\nProbe\n", [] { return new CProbeDoc; },
-                           [] { return new CProbeFrame; },
-                           [](QWidget* parent) { return new CProbeView(parent); });
+    auto* docTemplate = new CProbeTemplate(
+        129, "\nProbe\n", [] { return new CProbeDoc; }, [] { return new CProbeFrame; },
+        [](QWidget* parent) { return new CProbeView(parent); });
     app.AddDocTemplate(docTemplate);
     ASSERT_NE(docTemplate->OpenDocumentFile({}), nullptr);
 

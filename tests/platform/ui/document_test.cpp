@@ -1,7 +1,7 @@
 // Documents and views: the title marker, the save question, saving under a name, the view list.
 #include "afxstrings.h"
-#include "recentfilelist.h"
 #include "docviewfixture.h"
+#include "recentfilelist.h"
 #include "scriptedpromptservice.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +83,8 @@ TEST_F(DocumentTest, SaveQuestionAnswers)
         ASSERT_EQ(m_prompts.MessageBoxes().size(), 1u);
         EXPECT_EQ(m_prompts.MessageBoxes()[0].text,
                   "Save changes to note" + std::to_string(c.answer) + ".note?");
-        EXPECT_EQ(*testsupport::ReadWholeFile(path), c.written ? "new" : "old");
+        EXPECT_EQ(testsupport::ReadWholeFile(path).value_or("<missing>"),
+                  c.written ? "new" : "old");
         EXPECT_EQ(doc.IsModified(), !c.written);
     }
 
@@ -117,7 +118,7 @@ TEST_F(DocumentTest, SaveAsProposesTheTitleAndKeepsFilesOnFailure)
     doc->m_failSaves = true;
     m_prompts.AnswerFile(target);
     EXPECT_FALSE(doc->DoSave({}));
-    EXPECT_EQ(*testsupport::ReadWholeFile(target), "keep me");
+    EXPECT_EQ(testsupport::ReadWholeFile(target).value_or("<missing>"), "keep me");
     EXPECT_TRUE(doc->GetPathName().empty());
 
     doc->m_failSaves = false;
@@ -125,7 +126,7 @@ TEST_F(DocumentTest, SaveAsProposesTheTitleAndKeepsFilesOnFailure)
     EXPECT_TRUE(doc->DoSave({}));
     EXPECT_EQ(doc->GetPathName(), target);
     EXPECT_EQ(doc->GetTitle(), "target.note");
-    EXPECT_EQ(*testsupport::ReadWholeFile(target), "text");
+    EXPECT_EQ(testsupport::ReadWholeFile(target).value_or("<missing>"), "text");
     // The saved file is a recent file now.
     ASSERT_NE(m_app.GetRecentFileList(), nullptr);
     EXPECT_EQ((*m_app.GetRecentFileList())[0], target);
@@ -196,12 +197,13 @@ TEST_F(DocumentTest, CommandsGoFromTheViewToItsDocument)
     CNoteDoc doc;
     doc.m_bAutoDelete = false;
     const std::string path = m_folder.File("cmd.note");
+    ASSERT_TRUE(testsupport::WriteWholeFile(path, "old"));
     doc.SetPathName(path, false);
     CNoteView view;
     doc.AddView(&view);
     doc.Edit("by command");
     EXPECT_TRUE(ExecuteCommand(view, ID_FILE_SAVE));
-    EXPECT_EQ(*testsupport::ReadWholeFile(path), "by command");
+    EXPECT_EQ(testsupport::ReadWholeFile(path).value_or("<missing>"), "by command");
     doc.RemoveView(&view);
     EXPECT_FALSE(ExecuteCommand(view, ID_FILE_SAVE)); // no document, no handler
 }
