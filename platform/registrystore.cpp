@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -244,12 +246,36 @@ void FormatKey(std::string& out, const RegKeyNode& node, const std::string& path
         }
         out += '\n';
     }
+    for (const std::string& line : node.VerbatimLines()) {
+        out += line;
+        out += '\n';
+    }
     out += '\n';
     for (const auto& [lower, child] : node.SubKeys())
         FormatKey(out, *child, path + "\\" + child->Name());
 }
 
-// Reads a quoted string starting at text[pos] == '"'; pos ends after the closing quote.
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == prefix;
+}
+
+// Reads a quoted string starting at text[pos] == '"'; pos ends after the closing quote. A
+// backslash takes the next character as it is.
 bool ParseQuoted(std::string_view text, size_t& pos, std::string& out)
 {
     if (pos >= text.size() || text[pos] != '"')
@@ -281,12 +307,14 @@ int HexDigit(char c)
     return -1;
 }
 
+// Comma-separated pairs of hex digits, blanks allowed around them and one comma at the end (a
+// continued line that was not continued after all).
 bool ParseHexList(std::string_view text, std::vector<uint8_t>& out)
 {
     out.clear();
     size_t pos = 0;
     while (pos < text.size()) {
-        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+        while (pos < text.size() && IsBlank(text[pos]))
             ++pos;
         if (pos >= text.size())
             break;
@@ -297,7 +325,7 @@ bool ParseHexList(std::string_view text, std::vector<uint8_t>& out)
             return false;
         out.push_back(static_cast<uint8_t>(hi << 4 | lo));
         pos += 2;
-        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+        while (pos < text.size() && IsBlank(text[pos]))
             ++pos;
         if (pos < text.size()) {
             if (text[pos] != ',')
@@ -308,6 +336,7 @@ bool ParseHexList(std::string_view text, std::vector<uint8_t>& out)
     return true;
 }
 
+// The data after "=", blanks already trimmed from both ends.
 bool ParseValueData(std::string_view text, RegValue& value)
 {
     if (!text.empty() && text[0] == '"') {
@@ -318,8 +347,8 @@ bool ParseValueData(std::string_view text, RegValue& value)
         value = RegValue::String(s);
         return true;
     }
-    if (text.starts_with("dword:")) {
-        std::string_view digits = text.substr(6);
+    if (StartsWithNoCase(text, "dword:")) {
+        std::string_view digits = Trim(text.substr(6));
         if (digits.empty() || digits.size() > 8)
             return false;
         uint32_t v = 0;
@@ -332,13 +361,13 @@ bool ParseValueData(std::string_view text, RegValue& value)
         value = RegValue::Dword(v);
         return true;
     }
-    if (text.starts_with("hex:")) {
+    if (StartsWithNoCase(text, "hex:")) {
         value.type = REG_BINARY;
         return ParseHexList(text.substr(4), value.data);
     }
-    if (text.starts_with("hex(")) {
+    if (StartsWithNoCase(text, "hex(")) {
         size_t close = text.find("):");
-        if (close == std::string_view::npos || close == 4)
+        if (close == std::string_view::npos || close == 4 || close > 12)
             return false;
         uint32_t type = 0;
         for (char c : text.substr(4, close - 4)) {
@@ -353,25 +382,130 @@ bool ParseValueData(std::string_view text, RegValue& value)
     return false;
 }
 
+// A value line: a quoted name or "@", "=", the data; blanks allowed around each.
+bool ParseValueLine(std::string_view line, std::string& name, RegValue& value)
+{
+    size_t p = 0;
+    name.clear();
+    if (line[0] == '@')
+        p = 1;
+    else if (!ParseQuoted(line, p, name))
+        return false;
+    while (p < line.size() && IsBlank(line[p]))
+        ++p;
+    if (p >= line.size() || line[p] != '=')
+        return false;
+    return ParseValueData(Trim(line.substr(p + 1)), value);
+}
+
+// A line that only goes on with hex data: pairs of digits, commas, blanks, perhaps a backslash.
+bool IsHexContinuation(std::string_view line)
+{
+    line = Trim(line);
+    if (line.empty() || HexDigit(line[0]) < 0)
+        return false;
+    for (char c : line)
+        if (HexDigit(c) < 0 && c != ',' && !IsBlank(c) && c != '\\')
+            return false;
+    return true;
+}
+
+void AppendUtf8(std::string& out, uint32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xc0 | code >> 6);
+        out += static_cast<char>(0x80 | (code & 0x3f));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xe0 | code >> 12);
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3f));
+        out += static_cast<char>(0x80 | (code & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | code >> 18);
+        out += static_cast<char>(0x80 | (code >> 12 & 0x3f));
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3f));
+        out += static_cast<char>(0x80 | (code & 0x3f));
+    }
+}
+
+// The export tools write UTF-16 (little-endian, with its mark); the kit's files are bytes.
+std::string Utf16ToUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() / 2);
+    auto unit = [&](size_t i) {
+        return uint32_t(static_cast<uint8_t>(text[i])) |
+               uint32_t(static_cast<uint8_t>(text[i + 1])) << 8;
+    };
+    for (size_t i = 0; i + 1 < text.size(); i += 2) {
+        uint32_t code = unit(i);
+        if (code >= 0xd800 && code < 0xdc00 && i + 3 < text.size()) {
+            uint32_t low = unit(i + 2);
+            if (low >= 0xdc00 && low < 0xe000) {
+                code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
+                i += 2;
+            }
+        }
+        AppendUtf8(out, code);
+    }
+    return out;
+}
+
 } // namespace
+
+bool RegKeyNode::IsValidName(std::string_view name)
+{
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f)
+            return false;
+    }
+    return true;
+}
 
 std::string RegHiveTree::Format(std::string_view rootName) const
 {
     std::string out(kHeader);
     out += "\n\n";
-    // The root itself carries no values; its sub-keys are written with their full paths.
+    for (const std::string& line : m_preamble) {
+        out += line;
+        out += '\n';
+    }
+    if (!m_preamble.empty())
+        out += '\n';
+    // Values of the root itself are rare; they are written under the root's own name.
+    if (!m_root.Values().empty() || !m_root.VerbatimLines().empty()) {
+        RegKeyNode rootOnly;
+        for (const auto& [lower, entry] : m_root.Values())
+            rootOnly.SetValue(entry.first, entry.second);
+        for (const std::string& line : m_root.VerbatimLines())
+            rootOnly.AddVerbatimLine(line);
+        FormatKey(out, rootOnly, std::string(rootName));
+    }
     for (const auto& [lower, child] : m_root.SubKeys())
         FormatKey(out, *child, std::string(rootName) + "\\" + child->Name());
     return out;
 }
 
-bool RegHiveTree::Parse(std::string_view text, std::string_view rootName)
+bool RegHiveTree::Parse(std::string_view input, std::string_view rootName)
 {
     m_root = RegKeyNode();
-    bool ok = true;
+    m_preamble.clear();
+    std::string decoded;
+    std::string_view text = input;
+    if (text.starts_with("\xef\xbb\xbf")) {
+        text.remove_prefix(3);
+    } else if (text.starts_with("\xff\xfe")) {
+        decoded = Utf16ToUtf8(text.substr(2));
+        text = decoded;
+    }
+
+    bool understood = true;
     RegKeyNode* current = nullptr;
+    // Below a key line that names no key of this hive, every line is kept as it stands.
+    bool foreign = false;
     size_t pos = 0;
-    bool first = true;
     auto nextLine = [&]() {
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos)
@@ -382,82 +516,115 @@ bool RegHiveTree::Parse(std::string_view text, std::string_view rootName)
             line.remove_suffix(1);
         return line;
     };
+    auto keep = [&](std::string raw, bool known) {
+        if (!known)
+            understood = false;
+        if (current)
+            current->AddVerbatimLine(std::move(raw));
+        else
+            m_preamble.push_back(std::move(raw));
+    };
     while (pos < text.size()) {
-        std::string_view raw = nextLine();
-        if (first) {
-            first = false;
-            if (raw == kHeader)
-                continue;
-            ok = false;
-        }
-        // Long hex values go on over several lines, each but the last ending in a backslash.
-        std::string joined(raw);
-        while (!joined.empty() && joined.back() == '\\' && joined[0] != '[' && pos < text.size()) {
-            joined.pop_back();
-            std::string_view more = nextLine();
-            while (!more.empty() && (more.front() == ' ' || more.front() == '\t'))
-                more.remove_prefix(1);
-            joined += more;
-        }
-        std::string_view line = joined;
-        if (line.empty() || line[0] == ';')
+        std::string_view first = nextLine();
+        std::string raw(first);
+        std::string_view line = Trim(first);
+        if (line.empty())
             continue;
+        if (line == kHeader || line == "REGEDIT4")
+            continue;
+        if (line[0] == ';') {
+            keep(std::move(raw), true);
+            continue;
+        }
+        // A line break inside a line (a lone carriage return) is no text that we write.
+        if (raw.find('\r') != std::string::npos) {
+            keep(std::move(raw), false);
+            continue;
+        }
         if (line[0] == '[') {
-            if (line.back() != ']') {
-                ok = false;
-                current = nullptr;
+            std::string_view path =
+                line.back() == ']' ? line.substr(1, line.size() - 2) : std::string_view();
+            const bool ours = line.back() == ']' && StartsWithNoCase(path, Lower(rootName)) &&
+                              (path.size() == rootName.size() || path[rootName.size()] == '\\');
+            if (!ours) {
+                // Its lines stay together with it, in the key above it.
+                keep(std::move(raw), false);
+                foreign = true;
                 continue;
             }
-            std::string_view path = line.substr(1, line.size() - 2);
-            if (path.size() < rootName.size() ||
-                Lower(path.substr(0, rootName.size())) != Lower(rootName) ||
-                (path.size() > rootName.size() && path[rootName.size()] != '\\')) {
-                ok = false;
-                current = nullptr;
-                continue;
-            }
+            foreign = false;
             current = &m_root.CreateKey(path.substr(rootName.size()));
             continue;
         }
-        if (!current) {
-            ok = false;
-            continue;
+        // Long hex data goes on over several lines, each but the last ending in a backslash.
+        std::string joined(line);
+        while (!joined.empty() && joined.back() == '\\' && pos < text.size()) {
+            const size_t save = pos;
+            std::string_view more = nextLine();
+            if (!IsHexContinuation(more)) {
+                pos = save;
+                break;
+            }
+            joined.pop_back();
+            joined += Trim(more);
+            raw += '\n';
+            raw += more;
         }
         std::string name;
-        size_t p = 0;
-        if (line[0] == '@') {
-            p = 1;
-        } else if (!ParseQuoted(line, p, name)) {
-            ok = false;
-            continue;
-        }
-        if (p >= line.size() || line[p] != '=') {
-            ok = false;
-            continue;
-        }
         RegValue value;
-        if (!ParseValueData(line.substr(p + 1), value)) {
-            ok = false;
+        if (foreign || !current || !ParseValueLine(joined, name, value)) {
+            keep(std::move(raw), false);
             continue;
         }
         current->SetValue(name, std::move(value));
     }
-    return ok;
+    return understood;
 }
 
 // --- Files ------------------------------------------------------------------------------------
 
 namespace registry {
 
+namespace {
+
+// An absolute folder from the environment; relative ones are not trusted.
+const char* AbsoluteFolder(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && value[0] == '/' ? value : nullptr;
+}
+
+std::string HomeFromPasswordDatabase()
+{
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 16384));
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (!found || !found->pw_dir || found->pw_dir[0] != '/')
+        return {};
+    return found->pw_dir;
+}
+
+} // namespace
+
 std::string HivePath(RegHive hive)
 {
     if (hive == RegHive::CurrentUser) {
         if (const char* env = std::getenv("OSTRAKINE_HKCU"); env && *env)
             return env;
-        if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        if (const char* xdg = AbsoluteFolder("XDG_CONFIG_HOME"))
             return std::string(xdg) + "/pellwick/user.reg";
-        const char* home = std::getenv("HOME");
-        return std::string(home && *home ? home : "/tmp") + "/.config/pellwick/user.reg";
+        std::string home;
+        if (const char* env = AbsoluteFolder("HOME"))
+            home = env;
+        else
+            home = HomeFromPasswordDatabase();
+        if (home.empty())
+            return {};
+        return home + "/.config/pellwick/user.reg";
     }
     if (const char* env = std::getenv("OSTRAKINE_HKLM"); env && *env)
         return env;
@@ -495,16 +662,52 @@ std::optional<std::string> ReadFile(const std::string& path)
     return text;
 }
 
-std::optional<RegHiveTree> LoadFrom(RegHive hive, const std::string& path, bool* clean)
+// Says once why the user's settings are neither read nor written.
+void ReportNoHome()
 {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::fprintf(stderr,
+                     "The user %u has no home folder (neither HOME nor the password database "
+                     "names one): the user's settings are neither read nor saved.\n",
+                     static_cast<unsigned>(::getuid()));
+    });
+}
+
+std::optional<RegHiveTree> LoadFrom(RegHive hive, const std::string& path)
+{
+    if (path.empty()) {
+        ReportNoHome();
+        return std::nullopt;
+    }
     auto text = ReadFile(path);
     if (!text)
         return std::nullopt;
     RegHiveTree tree;
-    bool ok = text->empty() || tree.Parse(*text, HiveRootName(hive));
-    if (clean)
-        *clean = ok;
+    tree.Parse(*text, HiveRootName(hive));
     return tree;
+}
+
+// A name with a line break would break the file into other lines.
+bool HoldsLineBreak(std::string_view name)
+{
+    return name.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool TreeWritable(const RegKeyNode& node)
+{
+    for (const auto& [lower, entry] : node.Values())
+        if (HoldsLineBreak(entry.first))
+            return false;
+    for (const auto& [lower, child] : node.SubKeys())
+        if (HoldsLineBreak(child->Name()) || !TreeWritable(*child))
+            return false;
+    return true;
+}
+
+bool ValidKeyPath(std::string_view key)
+{
+    return RegKeyNode::IsValidName(key);
 }
 
 // Makes the folders above the hive file; the user's own folders are private to the user.
@@ -544,12 +747,16 @@ bool WriteAll(int fd, const std::string& text)
 
 std::optional<RegHiveTree> Load(RegHive hive)
 {
-    return LoadFrom(hive, HivePath(hive), nullptr);
+    return LoadFrom(hive, HivePath(hive));
 }
 
 bool Update(RegHive hive, const std::function<bool(RegHiveTree&)>& edit)
 {
     const std::string path = HivePath(hive);
+    if (path.empty()) {
+        ReportNoHome();
+        return false;
+    }
     const bool user = hive == RegHive::CurrentUser;
     MakeParentFolders(path, user ? 0700 : 0755);
 
@@ -566,10 +773,9 @@ bool Update(RegHive hive, const std::function<bool(RegHiveTree&)>& edit)
     }
 
     bool ok = false;
-    bool clean = true;
-    auto tree = LoadFrom(hive, path, &clean);
-    // A hive with lines we cannot read is left alone rather than rewritten without them.
-    if (tree && clean && edit(*tree)) {
+    auto tree = LoadFrom(hive, path);
+    // Lines that the reader did not understand are in the tree and are written back as they were.
+    if (tree && edit(*tree) && TreeWritable(tree->Root())) {
         std::string text = tree->Format(HiveRootName(hive));
         std::string tempPath = path + ".XXXXXX";
         int fd = ::mkstemp(tempPath.data());
@@ -599,6 +805,8 @@ bool KeyExists(RegHive hive, std::string_view key)
 
 bool CreateKey(RegHive hive, std::string_view key)
 {
+    if (!ValidKeyPath(key))
+        return false;
     return Update(hive, [&](RegHiveTree& t) {
         t.Root().CreateKey(key);
         return true;
@@ -645,6 +853,8 @@ std::optional<RegValue> GetValue(RegHive hive, std::string_view key, std::string
 
 bool SetValue(RegHive hive, std::string_view key, std::string_view name, const RegValue& value)
 {
+    if (!ValidKeyPath(key) || !RegKeyNode::IsValidName(name))
+        return false;
     return Update(hive, [&](RegHiveTree& t) {
         t.Root().CreateKey(key).SetValue(name, value);
         return true;

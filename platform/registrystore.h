@@ -59,6 +59,15 @@ public:
 
     std::vector<std::string> SubKeyNames() const;
     std::vector<std::string> ValueNames() const;
+
+    // Lines of the file that belong to this key but that the reader could not take as values
+    // (and its comments): they are written back as they were read, after the key's values.
+    const std::vector<std::string>& VerbatimLines() const { return m_verbatim; }
+    void AddVerbatimLine(std::string line) { m_verbatim.push_back(std::move(line)); }
+
+    // A key or value name may hold any character but the control characters (a line break
+    // would split its line in the file).
+    static bool IsValidName(std::string_view name);
     const std::map<std::string, std::unique_ptr<RegKeyNode>>& SubKeys() const { return m_keys; }
     const std::map<std::string, std::pair<std::string, RegValue>>& Values() const
     {
@@ -69,6 +78,7 @@ private:
     std::string m_name;
     std::map<std::string, std::unique_ptr<RegKeyNode>> m_keys;           // by lower-cased name
     std::map<std::string, std::pair<std::string, RegValue>> m_values;    // by lower-cased name
+    std::vector<std::string> m_verbatim;
 };
 
 // A whole hive in memory, with its text form.
@@ -77,19 +87,30 @@ public:
     RegKeyNode& Root() { return m_root; }
     const RegKeyNode& Root() const { return m_root; }
 
-    // Parses the .reg text of a hive whose root is named rootName ("HKEY_CURRENT_USER").
-    // Lines that cannot be understood are skipped and make the result report false.
+    // Parses the .reg text of a hive whose root is named rootName ("HKEY_CURRENT_USER"),
+    // tolerant as the format's own import is: a byte-order mark (UTF-8, or UTF-16 text, which
+    // is read as UTF-8), a missing header, blank lines, blanks around names, "=" and data, and
+    // hex data continued over several lines. Lines that cannot be understood (and the lines
+    // below a key of another hive) are kept verbatim in the key where they stand, or before the
+    // first key, so that Format writes them back; they make the result false.
     bool Parse(std::string_view text, std::string_view rootName);
     std::string Format(std::string_view rootName) const;
 
+    // Lines before the first key that the reader kept verbatim.
+    const std::vector<std::string>& Preamble() const { return m_preamble; }
+
 private:
     RegKeyNode m_root;
+    std::vector<std::string> m_preamble;
 };
 
 namespace registry {
 
 // The file that holds a hive: OSTRAKINE_HKCU / OSTRAKINE_HKLM when set, else
-// $XDG_CONFIG_HOME/pellwick/user.reg (~/.config when unset) and /etc/pellwick/machine.reg.
+// $XDG_CONFIG_HOME/pellwick/user.reg (~/.config when unset) and /etc/pellwick/machine.reg. The
+// home folder is $HOME, else the user's entry in the password database; relative folders in
+// these variables are ignored. Empty when the user has no home folder: the user's hive is then
+// neither read nor written (a shared folder such as /tmp would let another user plant it).
 std::string HivePath(RegHive hive);
 const char* HiveRootName(RegHive hive);
 
@@ -98,10 +119,13 @@ std::optional<RegHiveTree> Load(RegHive hive);
 
 // Changes the hive under an exclusive lock: takes the lock, reads the file again, lets edit change
 // the tree, writes a temporary file and renames it over the hive. When edit returns false nothing
-// is written and the result is false. False as well when the hive cannot be read, parsed or
-// written: the file is then as it was.
+// is written and the result is false. False as well when the hive cannot be read or written, or
+// when edit gave a key or value a name with a line break: the file is then as it was. Lines of
+// the file that the reader did not understand are written back unchanged.
 bool Update(RegHive hive, const std::function<bool(RegHiveTree&)>& edit);
 
+// CreateKey and the setters refuse (false, writing nothing) key paths and value names that hold a
+// control character.
 bool KeyExists(RegHive hive, std::string_view key);
 bool CreateKey(RegHive hive, std::string_view key);
 bool DeleteKey(RegHive hive, std::string_view key);  // recursive; false when there is none

@@ -254,14 +254,17 @@ TEST_F(SettingsInitializerTest, UserHiveThatCannotBeWritten)
     ::setenv("OSTRAKINE_HKCU", (m_dir + "/plain/user.reg").c_str(), 1);
     EXPECT_EQ(Run(), InitNoUserKey);
 
-    // A hive with lines that cannot be read is not rewritten without them.
+    // A hive with a line that cannot be read is brought up to date, and the line is kept.
     ::setenv("OSTRAKINE_HKCU", m_user.c_str(), 1);
     ASSERT_TRUE(std::ofstream(m_user) << "Windows Registry Editor Version 5.00\n\n"
                                          "[HKEY_CURRENT_USER\\Software\\Pellwick]\n"
                                          "this is no value line\n");
-    const std::string before = testsupport::ReadWholeFile(m_user).value_or("");
-    EXPECT_EQ(Run(), InitNoUserKey);
-    EXPECT_EQ(testsupport::ReadWholeFile(m_user), before);
+    EXPECT_EQ(Run(), InitOk);
+    EXPECT_TRUE(UserKey(Settings));
+    EXPECT_NE(testsupport::ReadWholeFile(m_user).value_or("").find(
+                  "[HKEY_CURRENT_USER\\Software\\Pellwick]\n\"Version\"=dword:00000001\n"
+                  "this is no value line\n"),
+              std::string::npos);
 }
 
 TEST_F(SettingsInitializerTest, SaveThatFailsIsNoSuccess)

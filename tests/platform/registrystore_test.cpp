@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -243,17 +244,126 @@ TEST_F(RegistryStoreTest, ACrashDuringAWriteLeavesTheOldFile)
     }
 }
 
-TEST_F(RegistryStoreTest, AHiveWithUnreadableLinesIsNotRewritten)
+TEST_F(RegistryStoreTest, HandEditedHivesAreReadAsTheExportToolsReadThem)
 {
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    std::string utf16 = "\xff\xfe";
+    for (char c : std::string("Windows Registry Editor Version 5.00\r\n\r\n"
+                              "[HKEY_CURRENT_USER\\Software\\Pellwick]\r\n"
+                              "\"Name\"=\"value\"\r\n\"Count\"=dword:00000007\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const Case cases[] = {
+        {"byte-order mark", "\xef\xbb\xbfWindows Registry Editor Version 5.00\n\n"
+                            "[HKEY_CURRENT_USER\\Software\\Pellwick]\n\"Name\"=\"value\"\n"
+                            "\"Count\"=dword:00000007\n"},
+        {"UTF-16 with its mark", utf16},
+        {"blank lines with blanks", "Windows Registry Editor Version 5.00\n  \n\t\n"
+                                    "[HKEY_CURRENT_USER\\Software\\Pellwick]\n \n"
+                                    "\"Name\"=\"value\"\n\t \n\"Count\"=dword:00000007\n"},
+        {"blanks around the equals sign", "Windows Registry Editor Version 5.00\n\n"
+                                          "[HKEY_CURRENT_USER\\Software\\Pellwick]\n"
+                                          "\"Name\" = \"value\"\n\"Count\"\t=\tdword:00000007\n"},
+        {"blanks before and after lines", "Windows Registry Editor Version 5.00 \n\n"
+                                          "  [HKEY_CURRENT_USER\\Software\\Pellwick]  \n"
+                                          "  \"Name\"=\"value\"  \n\"Count\"=dword:00000007\t\n"},
+        {"no header", "[HKEY_CURRENT_USER\\Software\\Pellwick]\r\n\"Name\"=\"value\"\r\n"
+                      "\"Count\"=DWORD:7\r\n"},
+        {"the older header", "REGEDIT4\n\n[hkey_current_user\\Software\\Pellwick]\n"
+                             "\"Name\"=\"value\"\n\"Count\"=dword:7\n"},
+    };
+    fs::create_directories(m_user.parent_path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteWholeFile(m_user, c.text));
+        EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "Name"), "value");
+        EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, "Software\\Pellwick", "Count"), 7u);
+        // A later write keeps what was there.
+        ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, "Software\\Pellwick", "New", "1"));
+        EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "Name"), "value");
+        EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, "Software\\Pellwick", "Count"), 7u);
+        EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "New"), "1");
+    }
+}
+
+TEST_F(RegistryStoreTest, LinesThatCannotBeReadSurviveEveryWriteInTheirKey)
+{
+    const std::vector<std::string> odd = {
+        "; my own notes",
+        "this line is not registry text",
+        "\"Broken\"=dword:xyz",
+        "\"Removed\"=-",
+        "\"Blob\"=hex:00,zz,\\\n  01,02",
+        "[HKEY_LOCAL_MACHINE\\Software\\Other]",
+        "\"Foreign\"=\"not ours\"",
+    };
     const std::string text = "Windows Registry Editor Version 5.00\n\n"
-                             "[HKEY_CURRENT_USER\\Software]\n"
-                             "\"Good\"=\"yes\"\n"
-                             "this line is not registry text\n";
+                             "[HKEY_CURRENT_USER\\Software\\Pellwick]\n"
+                             "\"Good\"=\"yes\"\n" +
+                             odd[0] + "\n" + odd[1] + "\n" + odd[2] + "\n" + odd[3] + "\n" +
+                             odd[4] + "\n\n" + odd[5] + "\n" + odd[6] + "\n\n"
+                             "[HKEY_CURRENT_USER\\Software\\Pellwick\\Sub]\n"
+                             "\"Deep\"=dword:00000001\n";
     fs::create_directories(m_user.parent_path());
     ASSERT_TRUE(WriteWholeFile(m_user, text));
-    EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software", "Good"), "yes");
-    EXPECT_FALSE(registry::SetString(RegHive::CurrentUser, "Software", "Other", "1"));
-    EXPECT_EQ(ReadWholeFile(m_user), text);
+    EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "Good"), "yes");
+    // The lines below another hive's key are not taken for values of the key above them.
+    EXPECT_FALSE(registry::GetValue(RegHive::CurrentUser, "Software\\Pellwick", "Foreign"));
+
+    ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, "Software\\Pellwick", "Other", "1"));
+    ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, "Software\\Pellwick", "Good", "still"));
+    const std::string written = ReadWholeFile(m_user).value_or("");
+    for (const std::string& line : odd)
+        EXPECT_NE(written.find(line + "\n"), std::string::npos) << line;
+    EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "Good"), "still");
+    EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "Other"), "1");
+    EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, "Software\\Pellwick\\Sub", "Deep"), 1u);
+    EXPECT_FALSE(registry::GetValue(RegHive::CurrentUser, "Software\\Pellwick", "Foreign"));
+
+    // Reading and writing again changes nothing more.
+    RegHiveTree tree;
+    EXPECT_FALSE(tree.Parse(written, "HKEY_CURRENT_USER"));
+    EXPECT_EQ(tree.Format("HKEY_CURRENT_USER"), written);
+
+    // The kept lines go with their key.
+    ASSERT_TRUE(registry::DeleteKey(RegHive::CurrentUser, "Software\\Pellwick"));
+    EXPECT_EQ(ReadWholeFile(m_user).value_or("").find("Broken"), std::string::npos);
+}
+
+TEST_F(RegistryStoreTest, NamesWithControlCharactersAreRefused)
+{
+    ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, "Software\\Pellwick", "Version", "1"));
+    const std::string before = ReadWholeFile(m_user).value_or("");
+    for (const std::string& bad : std::vector<std::string>{"a\nb", "a\rb", "tab\there",
+                                                         std::string("nul\0x", 5), "\x7f"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(registry::SetString(RegHive::CurrentUser, "Software\\Pellwick", bad, "x"));
+        EXPECT_FALSE(registry::SetDword(RegHive::CurrentUser, "Software\\" + bad, "v", 1));
+        EXPECT_FALSE(registry::CreateKey(RegHive::CurrentUser, "Software\\" + bad + "\\Deeper"));
+    }
+    // Names with a line break made through the tree are refused as a whole.
+    EXPECT_FALSE(registry::Update(RegHive::CurrentUser, [](RegHiveTree& t) {
+        t.Root().CreateKey("Software\\Pellwick").SetValue("Injected\n[HKEY_CURRENT_USER\\X]",
+                                                           RegValue::String("x"));
+        return true;
+    }));
+    EXPECT_FALSE(registry::Update(RegHive::CurrentUser, [](RegHiveTree& t) {
+        t.Root().CreateKey("Software\\line\nbreak");
+        return true;
+    }));
+    EXPECT_EQ(ReadWholeFile(m_user), before);
+
+    // Text with line breaks is kept in the export format's hex form and reads back unchanged.
+    const std::string text = "first\r\nsecond\nthird\r";
+    ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, "Software\\Pellwick", "Lines", text));
+    EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "Lines"), text);
+    const std::string written = ReadWholeFile(m_user).value_or("");
+    EXPECT_NE(written.find("\"Lines\"=hex(1):66,69,72,73,74,0d,0a,"), std::string::npos);
+    EXPECT_EQ(written.find('\r'), std::string::npos);
 }
 
 TEST_F(RegistryStoreTest, AnEditThatDeclinesWritesNothing)
@@ -274,6 +384,45 @@ TEST(RegistryHivePath, FollowsTheEnvironment)
     EXPECT_EQ(registry::HivePath(RegHive::LocalMachine), "/etc/pellwick/machine.reg");
     machine.Set("/x/m.reg");
     EXPECT_EQ(registry::HivePath(RegHive::LocalMachine), "/x/m.reg");
+
+    // Without the variables (or with relative ones) the home folder is the user's own entry.
+    const struct passwd* entry = getpwuid(getuid());
+    ASSERT_NE(entry, nullptr);
+    const std::string own = std::string(entry->pw_dir) + "/.config/pellwick/user.reg";
+    home.Set(std::nullopt);
+    EXPECT_EQ(registry::HivePath(RegHive::CurrentUser), own);
+    home.Set("relative/home");
+    config.Set("relative/config");
+    EXPECT_EQ(registry::HivePath(RegHive::CurrentUser), own);
+}
+
+TEST(RegistryHivePath, AUserWithoutHomeHasNoHive)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can become a user without a password entry";
+    uid_t stranger = 61234;
+    while (getpwuid(stranger))
+        ++stranger;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        unsetenv("OSTRAKINE_HKCU");
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("HOME");
+        if (setgid(stranger) != 0 || setuid(stranger) != 0)
+            _exit(10);
+        if (!registry::HivePath(RegHive::CurrentUser).empty())
+            _exit(11);
+        if (registry::SetString(RegHive::CurrentUser, "Software\\Pellwick", "V", "1"))
+            _exit(12);
+        if (registry::Load(RegHive::CurrentUser))
+            _exit(13);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace
