@@ -34,14 +34,12 @@ std::string GetExecutablePath()
     }
 }
 
-bool ReplaceFileContents(const std::string& givenPath, std::string_view data)
+namespace {
+
+// The file that a write through the given path changes: a symbolic link is followed to the file
+// that it points to; a dangling link is replaced itself.
+std::string WriteTarget(const std::string& givenPath)
 {
-    if (givenPath.empty()) {
-        errno = ENOENT;
-        return false;
-    }
-    // A file reached through a symbolic link is replaced where it lies, as writing through the
-    // link would change it; the link stays a link. A dangling link is replaced itself.
     std::string path = givenPath;
     struct stat linkStat {};
     if (lstat(givenPath.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
@@ -50,10 +48,171 @@ bool ReplaceFileContents(const std::string& givenPath, std::string_view data)
             free(resolved);
         }
     }
-    mode_t mode = 0666;
-    bool keepMode = false;
+    return path;
+}
+
+enum class ReplaceResult { Done, Failed, FolderRefused };
+
+// Writes a temporary file beside path and renames it over path. existing is the old file's
+// status, or null for a new file; with keepOwner the new file must get the old one's owner and
+// group. FolderRefused when the folder (or the owner) did not allow this way: nothing changed.
+ReplaceResult ReplaceThroughTemporaryFile(const std::string& path, std::string_view data,
+                                          const struct stat* existing, bool keepOwner)
+{
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES || errno == EPERM ? ReplaceResult::FolderRefused
+                                                 : ReplaceResult::Failed;
+    auto fail = [&](ReplaceResult result) {
+        const int error = errno;
+        close(fd);
+        unlink(temp.c_str());
+        errno = error;
+        return result;
+    };
+    if (existing) {
+        if (keepOwner) {
+            struct stat mine {};
+            if (fstat(fd, &mine) != 0)
+                return fail(ReplaceResult::Failed);
+            if ((mine.st_uid != existing->st_uid || mine.st_gid != existing->st_gid) &&
+                fchown(fd, existing->st_uid, existing->st_gid) != 0)
+                return fail(ReplaceResult::FolderRefused);
+        }
+        if (fchmod(fd, existing->st_mode & 07777) != 0)
+            return fail(ReplaceResult::Failed);
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        if (fchmod(fd, 0666 & ~mask) != 0)
+            return fail(ReplaceResult::Failed);
+    }
+    if (!WriteFull(fd, data.data(), data.size()))
+        return fail(ReplaceResult::Failed);
+    if (fsync(fd) != 0)
+        return fail(ReplaceResult::Failed);
+    if (close(fd) != 0) {
+        const int error = errno;
+        unlink(temp.c_str());
+        errno = error;
+        return ReplaceResult::Failed;
+    }
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        unlink(temp.c_str());
+        errno = error;
+        // A folder with the sticky bit lets us make files but not replace another user's.
+        return error == EACCES || error == EPERM ? ReplaceResult::FolderRefused
+                                                 : ReplaceResult::Failed;
+    }
+    return ReplaceResult::Done;
+}
+
+bool PositionalWriteFull(int fd, const char* data, size_t size)
+{
+    off_t offset = 0;
+    while (size > 0) {
+        const ssize_t n = pwrite(fd, data, size, offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+bool ReadAll(int fd, std::string& out)
+{
+    out.clear();
+    char buffer[65536];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t n = pread(fd, buffer, sizeof buffer, offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        out.append(buffer, static_cast<size_t>(n));
+        offset += n;
+    }
+}
+
+// Writes the contents over the existing file itself; see SaveFileContents.
+bool WriteInPlace(const std::string& path, std::string_view data)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    auto fail = [&] {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return false;
+    };
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0) {
+    if (fstat(fd, &st) != 0)
+        return fail();
+    if (!S_ISREG(st.st_mode)) {
+        errno = EISDIR;
+        return fail();
+    }
+    // The old contents are kept to be put back should the write fail half way.
+    std::string old;
+    if (!ReadAll(fd, old))
+        return fail();
+    // A full disk is found before anything is overwritten.
+    if (data.size() > old.size()) {
+        const int error = posix_fallocate(fd, 0, static_cast<off_t>(data.size()));
+        if (error == ENOSPC || error == EFBIG || error == EDQUOT) {
+            if (ftruncate(fd, static_cast<off_t>(old.size())) != 0) {
+                // The file may keep reserved space past its end; its bytes are unchanged.
+            }
+            errno = error;
+            return fail();
+        }
+    }
+    if (PositionalWriteFull(fd, data.data(), data.size()) &&
+        ftruncate(fd, static_cast<off_t>(data.size())) == 0 && fsync(fd) == 0) {
+        if (close(fd) != 0)
+            return false;
+        return true;
+    }
+    const int error = errno;
+    if (PositionalWriteFull(fd, old.data(), old.size()) &&
+        ftruncate(fd, static_cast<off_t>(old.size())) == 0) {
+        if (fsync(fd) != 0) {
+            // Nothing more can be done; the failure is reported below.
+        }
+    }
+    close(fd);
+    errno = error;
+    return false;
+}
+
+} // namespace
+
+bool ReplaceFileContents(const std::string& givenPath, std::string_view data)
+{
+    if (givenPath.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    const std::string path = WriteTarget(givenPath);
+    struct stat st {};
+    const bool exists = stat(path.c_str(), &st) == 0;
+    if (exists) {
         if (!S_ISREG(st.st_mode)) {
             errno = EISDIR;
             return false;
@@ -62,46 +221,35 @@ bool ReplaceFileContents(const std::string& givenPath, std::string_view data)
         // fail: the rename below needs only the folder's permission.
         if (access(path.c_str(), W_OK) != 0)
             return false;
-        mode = st.st_mode & 07777;
-        keepMode = true;
     }
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    auto fail = [&] {
-        const int error = errno;
-        close(fd);
-        unlink(temp.c_str());
-        errno = error;
-        return false;
-    };
-    if (keepMode) {
-        if (fchmod(fd, mode) != 0)
-            return fail();
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        if (fchmod(fd, mode & ~mask) != 0)
-            return fail();
-    }
-    if (!WriteFull(fd, data.data(), data.size()))
-        return fail();
-    if (fsync(fd) != 0)
-        return fail();
-    if (close(fd) != 0) {
-        const int error = errno;
-        unlink(temp.c_str());
-        errno = error;
+    return ReplaceThroughTemporaryFile(path, data, exists ? &st : nullptr, false) ==
+           ReplaceResult::Done;
+}
+
+bool SaveFileContents(const std::string& givenPath, std::string_view data)
+{
+    if (givenPath.empty()) {
+        errno = ENOENT;
         return false;
     }
-    if (rename(temp.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        unlink(temp.c_str());
-        errno = error;
-        return false;
+    const std::string path = WriteTarget(givenPath);
+    struct stat st {};
+    const bool exists = stat(path.c_str(), &st) == 0;
+    if (exists) {
+        if (!S_ISREG(st.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        if (access(path.c_str(), W_OK) != 0)
+            return false;
     }
-    return true;
+    const ReplaceResult result =
+        ReplaceThroughTemporaryFile(path, data, exists ? &st : nullptr, true);
+    if (result == ReplaceResult::Done)
+        return true;
+    if (result == ReplaceResult::Failed || !exists)
+        return false;
+    return WriteInPlace(path, data);
 }
 
 bool WriteFull(int fd, const void* data, std::size_t size)

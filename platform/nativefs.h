@@ -23,6 +23,15 @@ std::string GetExecutablePath();
 // to is replaced and the link stays.
 bool ReplaceFileContents(const std::string& path, std::string_view data);
 
+// Writes data as the file's contents where a program saves a document that others may share.
+// Where the folder allows it, as ReplaceFileContents does, but the new file must keep the old
+// one's owner and group. Where the folder does not allow it (no new file may be made there, or
+// the old file may not be renamed over, as in a folder with the sticky bit) or the owner could
+// not be kept, the existing file is written in place: the space is reserved first, the whole
+// data is written over it, the file is cut to its length and flushed; owner and mode stay. A
+// failed write in place puts the old contents back where it can; the result is then false.
+bool SaveFileContents(const std::string& path, std::string_view data);
+
 // Writes all size bytes to fd, going on after short and interrupted writes. False when a write
 // fails (errno kept) or writes nothing (errno EIO).
 bool WriteFull(int fd, const void* data, std::size_t size);

@@ -34,29 +34,32 @@ void CIniFile::ParseText(const std::string& text)
     // Lines of any length; one carriage return before the line feed is dropped, as the text
     // mode of the run-time library drops it.
     std::string current;
+    const std::string_view all(text);
     size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
+    while (start < all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string_view::npos)
+            end = all.size();
+        std::string_view line = all.substr(start, end - start);
         start = end + 1;
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+            line.remove_suffix(1);
         if (line.empty())
             continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             const size_t first = line.find_first_not_of('[');
             const size_t last = line.find_last_not_of(']');
-            current = first == std::string::npos || last == std::string::npos || last < first
-                          ? std::string()
-                          : line.substr(first, last - first + 1);
+            if (first == std::string_view::npos || last == std::string_view::npos ||
+                last < first)
+                current.clear();
+            else
+                current.assign(line.substr(first, last - first + 1));
             continue;
         }
         const size_t equals = line.find('=');
         // Files that the program writes never hold a key line without "="; such a line is
         // skipped.
-        if (equals == std::string::npos)
+        if (equals == std::string_view::npos)
             continue;
         // A carriage return inside a line is kept as the line holds it (it reads back the same).
         SetEntry(current, line.substr(0, equals), line.substr(equals + 1), true);
@@ -65,13 +68,28 @@ void CIniFile::ParseText(const std::string& text)
 
 std::string CIniFile::Format() const
 {
-    std::string text;
+    size_t size = 0;
     for (const Section& section : m_sections) {
         if (section.keys.empty())
             continue;
-        text += '[' + section.name + "]\r\n";
+        size += section.name.size() + 6;
         for (size_t i = 0; i < section.keys.size(); ++i)
-            text += section.keys[i] + '=' + section.values[i] + "\r\n";
+            size += section.keys[i].size() + section.values[i].size() + 3;
+    }
+    std::string text;
+    text.reserve(size);
+    for (const Section& section : m_sections) {
+        if (section.keys.empty())
+            continue;
+        text += '[';
+        text += section.name;
+        text += "]\r\n";
+        for (size_t i = 0; i < section.keys.size(); ++i) {
+            text += section.keys[i];
+            text += '=';
+            text += section.values[i];
+            text += "\r\n";
+        }
         text += "\r\n";
     }
     return text;
@@ -79,38 +97,58 @@ std::string CIniFile::Format() const
 
 bool CIniFile::Save() const
 {
-    return nativefs::ReplaceFileContents(NativePath(m_path), Format());
+    return nativefs::SaveFileContents(NativePath(m_path), Format());
 }
 
 void CIniFile::Clear()
 {
     m_sections.clear();
+    m_sectionIndex.clear();
 }
 
-int CIniFile::FindSection(const std::string& name) const
+namespace {
+
+// Up to this many keys a section is searched key by key; beyond, through its index.
+constexpr size_t kPlainKeySearch = 16;
+
+} // namespace
+
+int CIniFile::FindSectionIndex(std::string_view name) const
 {
-    for (size_t i = 0; i < m_sections.size(); ++i)
-        if (m_sections[i].name == name)
-            return static_cast<int>(i);
-    return -1;
+    const auto it = m_sectionIndex.find(name);
+    return it == m_sectionIndex.end() ? -1 : it->second;
 }
 
-int CIniFile::FindKey(int section, const std::string& name) const
+int CIniFile::FindKeyIndex(int section, std::string_view name) const
 {
     if (section < 0 || static_cast<size_t>(section) >= m_sections.size())
         return -1;
     const Section& s = m_sections[static_cast<size_t>(section)];
-    for (size_t i = 0; i < s.keys.size(); ++i)
-        if (s.keys[i] == name)
-            return static_cast<int>(i);
-    return -1;
+    if (s.keyIndex.empty()) {
+        for (size_t i = 0; i < s.keys.size(); ++i)
+            if (s.keys[i] == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+    const auto it = s.keyIndex.find(name);
+    return it == s.keyIndex.end() ? -1 : it->second;
+}
+
+int CIniFile::FindSection(const std::string& name) const
+{
+    return FindSectionIndex(name);
+}
+
+int CIniFile::FindKey(int section, const std::string& name) const
+{
+    return FindKeyIndex(section, name);
 }
 
 std::string CIniFile::GetString(const std::string& section, const std::string& key,
                                 const std::string& defaultValue) const
 {
-    const int s = FindSection(section);
-    const int k = FindKey(s, key);
+    const int s = FindSectionIndex(section);
+    const int k = FindKeyIndex(s, key);
     if (k < 0)
         return defaultValue;
     return m_sections[static_cast<size_t>(s)].values[static_cast<size_t>(k)];
@@ -118,8 +156,8 @@ std::string CIniFile::GetString(const std::string& section, const std::string& k
 
 int CIniFile::GetInt(const std::string& section, const std::string& key, int defaultValue) const
 {
-    const int s = FindSection(section);
-    const int k = FindKey(s, key);
+    const int s = FindSectionIndex(section);
+    const int k = FindKeyIndex(s, key);
     if (k < 0)
         return defaultValue;
     const std::string& value = m_sections[static_cast<size_t>(s)].values[static_cast<size_t>(k)];
@@ -165,26 +203,34 @@ bool CIniFile::SetString(const std::string& section, const std::string& key,
     return SetEntry(section, key, value, create);
 }
 
-bool CIniFile::SetEntry(const std::string& section, const std::string& key,
-                        const std::string& value, bool create)
+bool CIniFile::SetEntry(std::string_view section, std::string_view key, std::string_view value,
+                        bool create)
 {
-    int s = FindSection(section);
+    int s = FindSectionIndex(section);
     if (s < 0) {
         if (!create)
             return false;
-        m_sections.push_back(Section{section, {}, {}});
-        s = static_cast<int>(m_sections.size()) - 1;
+        s = static_cast<int>(m_sections.size());
+        m_sections.push_back(Section{std::string(section), {}, {}, {}});
+        m_sectionIndex.emplace(std::string(section), s);
     }
     Section& target = m_sections[static_cast<size_t>(s)];
-    const int k = FindKey(s, key);
+    const int k = FindKeyIndex(s, key);
     if (k < 0) {
         if (!create)
             return false;
-        target.keys.push_back(key);
-        target.values.push_back(value);
+        target.keys.emplace_back(key);
+        target.values.emplace_back(value);
+        if (!target.keyIndex.empty()) {
+            target.keyIndex.emplace(target.keys.back(), static_cast<int>(target.keys.size()) - 1);
+        } else if (target.keys.size() > kPlainKeySearch) {
+            target.keyIndex.reserve(target.keys.size() * 2);
+            for (size_t i = 0; i < target.keys.size(); ++i)
+                target.keyIndex.emplace(target.keys[i], static_cast<int>(i));
+        }
         return true;
     }
-    target.values[static_cast<size_t>(k)] = value;
+    target.values[static_cast<size_t>(k)].assign(value);
     return true;
 }
 

@@ -2,7 +2,11 @@
 // section and key, and written back whole (CR LF line ends on disk).
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CIniFile {
@@ -15,8 +19,9 @@ public:
     bool Load();
     // Adds the content of text in the file format (CR LF or LF line ends) to what is there.
     void ParseText(const std::string& text);
-    // Writes every section that holds a key, through a temporary file renamed over the old one.
-    // False when the file could not be written; the old file is then as it was.
+    // Writes every section that holds a key, through a temporary file renamed over the old one
+    // where the folder allows it, else over the old file in place (owner and mode kept). False
+    // when the file could not be written whole.
     bool Save() const;
     void Clear();
 
@@ -40,15 +45,30 @@ protected:
     int FindKey(int section, const std::string& name) const;
 
 private:
-    bool SetEntry(const std::string& section, const std::string& key, const std::string& value,
+    bool SetEntry(std::string_view section, std::string_view key, std::string_view value,
                   bool create);
+    int FindSectionIndex(std::string_view name) const;
+    int FindKeyIndex(int section, std::string_view name) const;
+
+    // Lookups by a string_view need no string made for them.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const
+        {
+            return std::hash<std::string_view>()(name);
+        }
+    };
+    using NameIndex = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
 
     struct Section {
         std::string name;
         std::vector<std::string> keys;
         std::vector<std::string> values;
+        // Built once the section holds more keys than a plain search takes in its stride.
+        NameIndex keyIndex;
     };
 
     std::string m_path;
     std::vector<Section> m_sections;
+    NameIndex m_sectionIndex;  // the first section of each name
 };

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 
@@ -166,20 +169,60 @@ TEST_F(IniFileTest, FailedSaveKeepsTheOldFileAndSaysSo)
     Write("[Old]\r\nk=v\r\n\r\n");
     CIniFile ini(m_path);
     ASSERT_TRUE(ini.SetString("New", "k", "v", true));
-    // A folder that cannot be written to, holding a file that can: no temporary file, no
-    // change.
-    chmod(m_path.c_str(), 0666);
-    chmod(m_dir.c_str(), 0555);
-    EXPECT_TRUE(RunWithoutPrivileges([&] { return !ini.Save(); }));
-    chmod(m_dir.c_str(), 0755);
-    EXPECT_EQ(Read(), "[Old]\r\nk=v\r\n\r\n");
-    // A path whose folder does not exist fails as well.
+    // A path whose folder does not exist fails.
     CIniFile nowhere(m_dir + "/missing/x.oss");
     ASSERT_TRUE(nowhere.SetString("S", "k", "v", true));
     EXPECT_FALSE(nowhere.Save());
+    // A write that runs out of room (here: the largest file the process may write) fails and
+    // leaves the old file, also where it has to be written in place.
+    chmod(m_path.c_str(), 0666);
+    chmod(m_dir.c_str(), 0555);
+    CIniFile large(m_path);
+    ASSERT_TRUE(large.SetString("New", "k", std::string(200000, 'x'), true));
+    EXPECT_TRUE(RunWithoutPrivileges([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit {4096, 4096};
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0 && !large.Save();
+    }));
+    chmod(m_dir.c_str(), 0755);
+    EXPECT_EQ(Read(), "[Old]\r\nk=v\r\n\r\n");
     // And a good save replaces the file whole.
     EXPECT_TRUE(ini.Save());
     EXPECT_EQ(Read(), "[New]\r\nk=v\r\n\r\n");
+}
+
+TEST_F(IniFileTest, SaveWhereTheFolderForbidsNewFilesWritesTheFileInPlace)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file that another user may write";
+    // A shared project folder: the project file may be written, the folder may not (or, with
+    // the sticky bit, its files may not be replaced by another user). The save writes the
+    // file itself; owner and mode stay, and no temporary file is left.
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+    } cases[] = {{"folder without write permission", 0555}, {"sticky folder", 01777}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("[Old]\r\nk=a much longer value than the new one\r\n\r\n");
+        ASSERT_EQ(chmod(m_path.c_str(), 0666), 0);
+        ASSERT_EQ(chmod(m_dir.c_str(), c.folderMode), 0);
+        CIniFile ini(m_path);
+        ASSERT_TRUE(ini.SetString("New", "k", "v", true));
+        EXPECT_TRUE(RunWithoutPrivileges([&] { return ini.Save(); }));
+        ASSERT_EQ(chmod(m_dir.c_str(), 0755), 0);
+        EXPECT_EQ(Read(), "[New]\r\nk=v\r\n\r\n");
+        struct stat st {};
+        ASSERT_EQ(stat(m_path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 0u);
+        EXPECT_EQ(st.st_mode & 07777, 0666u);
+        int entries = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir)) {
+            (void)entry;
+            ++entries;
+        }
+        EXPECT_EQ(entries, 1);
+    }
 }
 
 TEST_F(IniFileTest, SaveThroughASymbolicLinkChangesTheFileItPointsTo)
