@@ -1,8 +1,10 @@
 // File-name pattern matching.
 #include "wildcard.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -16,136 +18,197 @@ unsigned char Lower(char c)
     return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
 }
 
-// The matcher works on positions; the results of (pattern position, name position) pairs are
-// remembered, so patterns with many stars stay linear in the product of the lengths.
+// The pattern is read once into tokens; the match is then worked out for every position of the
+// name, token by token from the last one back to the first, keeping one row of results per
+// token. Nothing recurses, so no pattern can exhaust the stack, and the work is the number of
+// tokens times the length of the name.
 class Matcher {
 public:
     Matcher(const char* pattern, const char* name)
-        : m_pattern(pattern), m_name(name), m_patternLength(std::strlen(pattern)),
-          m_nameLength(std::strlen(name)), m_memo((m_patternLength + 1) * (m_nameLength + 1), 0)
+        : m_name(name), m_nameLength(std::strlen(name))
     {
+        Compile(pattern, std::strlen(pattern));
     }
 
-    bool Match(size_t p, size_t n)
+    bool Match()
     {
-        char& memo = m_memo[p * (m_nameLength + 1) + n];
-        if (memo == 0)
-            memo = MatchHere(p, n) ? 1 : 2;
-        return memo == 1;
+        const size_t n = m_nameLength;
+        const bool nameHasDot = std::memchr(m_name, '.', n) != nullptr;
+        // next[i]: the rest of the pattern after the token matches the name from i on.
+        std::vector<char> next(n + 1, 0);
+        std::vector<char> row(n + 1, 0);
+        next[n] = 1;  // the end of the pattern matches the end of the name
+        for (size_t t = m_tokens.size(); t-- > 0;) {
+            const Token& token = m_tokens[t];
+            switch (token.kind) {
+            case Kind::Literal:
+                for (size_t i = 0; i < n; ++i)
+                    row[i] = Lower(m_name[i]) == token.low && next[i + 1];
+                // A name without a dot has an empty extension: at its end, a "." followed only
+                // by stars still matches.
+                row[n] = token.emptyExtension && !nameHasDot;
+                break;
+            case Kind::Any:
+                for (size_t i = 0; i < n; ++i)
+                    row[i] = next[i + 1];
+                row[n] = 0;
+                break;
+            case Kind::Star:
+                // Any run, the empty one included: some later position matches the rest.
+                row[n] = next[n];
+                for (size_t i = n; i-- > 0;)
+                    row[i] = next[i] || row[i + 1];
+                break;
+            case Kind::RunWithoutDot:
+                // The run ends at the name's next dot at the latest.
+                row[n] = next[n];
+                for (size_t i = n; i-- > 0;)
+                    row[i] = next[i] || (m_name[i] != '.' && row[i + 1]);
+                break;
+            case Kind::Set:
+                for (size_t i = 0; i < n; ++i)
+                    row[i] = next[i + 1] && InSet(token, Lower(m_name[i]));
+                row[n] = 0;
+                break;
+            case Kind::Not:
+                for (size_t i = 0; i <= n; ++i)
+                    row[i] = !next[i];
+                break;
+            case Kind::Fail:
+                std::fill(row.begin(), row.end(), 0);
+                break;
+            }
+            row.swap(next);
+        }
+        return next[0] != 0;
     }
 
 private:
-    // A name without a dot has an empty extension: at its end, a "." followed only by stars
-    // still matches.
-    bool EmptyExtension(size_t p) const
-    {
-        if (m_pattern[p] != '.')
-            return false;
-        for (size_t i = p + 1; i < m_patternLength; ++i)
-            if (m_pattern[i] != '*')
-                return false;
-        return std::memchr(m_name, '.', m_nameLength) == nullptr;
-    }
+    enum class Kind { Literal, Any, Star, RunWithoutDot, Set, Not, Fail };
+    struct Token {
+        Kind kind;
+        unsigned char low = 0;        // a literal's character, lowered
+        bool emptyExtension = false;  // a literal "." followed only by stars
+        bool negate = false;          // a set
+        size_t first = 0;             // a set's ranges in m_ranges
+        size_t count = 0;
+    };
 
-    bool MatchSet(size_t& p, size_t n)
+    bool InSet(const Token& token, unsigned char c) const
     {
-        // p is just past the "[".
-        bool negate = false;
-        if (p < m_patternLength && m_pattern[p] == '!') {
-            negate = true;
-            ++p;
-        }
-        const unsigned char c = Lower(m_name[n]);
         bool hit = false;
-        for (;;) {
-            if (p >= m_patternLength)
-                return false;  // not closed
-            if (m_pattern[p] == ']') {
-                ++p;
-                break;
-            }
-            if (m_pattern[p] == kLiteral)
-                ++p;
-            if (p >= m_patternLength)
-                return false;
-            const unsigned char low = Lower(m_pattern[p++]);
-            unsigned char high = low;
-            if (p < m_patternLength && m_pattern[p] == '-') {
-                ++p;
-                if (p < m_patternLength && m_pattern[p] == kLiteral)
-                    ++p;
-                if (p >= m_patternLength)
-                    return false;
-                high = Lower(m_pattern[p++]);
-            }
-            if (c >= low && c <= high)
-                hit = true;
-        }
-        return hit != negate;
+        for (size_t r = token.first; r < token.first + token.count && !hit; ++r)
+            hit = c >= m_ranges[r].first && c <= m_ranges[r].second;
+        return hit != token.negate;
     }
 
-    bool MatchHere(size_t p, size_t n)
+    void Add(Token token)
     {
-        while (p < m_patternLength) {
-            const char pc = m_pattern[p];
+        // Runs of the same kind one after another match what one of them matches.
+        if ((token.kind == Kind::Star || token.kind == Kind::RunWithoutDot) &&
+            !m_tokens.empty() && m_tokens.back().kind == token.kind)
+            return;
+        m_tokens.push_back(token);
+    }
+
+    void Compile(const char* pattern, size_t length)
+    {
+        // Where the pattern holds nothing but stars from each position on.
+        std::vector<char> starsOnly(length + 1, 1);
+        for (size_t i = length; i-- > 0;)
+            starsOnly[i] = pattern[i] == '*' && starsOnly[i + 1];
+        size_t p = 0;
+        while (p < length) {
+            const char pc = pattern[p];
+            Token token{Kind::Fail};
             switch (pc) {
             case '?':
-                if (n >= m_nameLength)
-                    return false;
+                token.kind = Kind::Any;
                 ++p;
-                ++n;
                 break;
             case '*':
-            case kRunWithoutDot: {
-                size_t longest = m_nameLength;
-                if (pc == kRunWithoutDot) {
-                    const void* dot = std::memchr(m_name + n, '.', m_nameLength - n);
-                    if (dot)
-                        longest = static_cast<size_t>(static_cast<const char*>(dot) - m_name);
-                }
-                for (size_t end = longest + 1; end-- > n;)
-                    if (Match(p + 1, end))
-                        return true;
-                return false;
-            }
+                token.kind = Kind::Star;
+                ++p;
+                break;
+            case kRunWithoutDot:
+                token.kind = Kind::RunWithoutDot;
+                ++p;
+                break;
             case kLiteral:
-                if (p + 1 >= m_patternLength || n >= m_nameLength)
-                    return false;
-                if (Lower(m_pattern[p + 1]) != Lower(m_name[n]))
-                    return false;
+                if (p + 1 >= length) {
+                    Add(token);  // a backquote at the end matches nothing
+                    return;
+                }
+                token.kind = Kind::Literal;
+                token.low = Lower(pattern[p + 1]);
                 p += 2;
-                ++n;
                 break;
             case '[':
-                if (n >= m_nameLength)
-                    return false;
-                ++p;
-                if (!MatchSet(p, n))
-                    return false;
-                ++n;
+                if (!CompileSet(pattern, length, p, token)) {
+                    Add(Token{Kind::Fail});  // a set that is not closed matches nothing
+                    return;
+                }
                 break;
             case '!':
-                if (p + 1 >= m_patternLength)
-                    return false;
-                return !Match(p + 1, n);
-            default:
-                if (n >= m_nameLength)
-                    return EmptyExtension(p);
-                if (Lower(pc) != Lower(m_name[n]))
-                    return false;
+                if (p + 1 >= length) {
+                    Add(token);  // a "!" at the end matches nothing
+                    return;
+                }
+                token.kind = Kind::Not;
                 ++p;
-                ++n;
+                break;
+            default:
+                token.kind = Kind::Literal;
+                token.low = Lower(pc);
+                token.emptyExtension = pc == '.' && starsOnly[p + 1];
+                ++p;
                 break;
             }
+            Add(token);
         }
-        return n >= m_nameLength;
     }
 
-    const char* m_pattern;
+    // p is at the "["; on success it ends just past the "]".
+    bool CompileSet(const char* pattern, size_t length, size_t& p, Token& token)
+    {
+        ++p;
+        token.kind = Kind::Set;
+        token.first = m_ranges.size();
+        if (p < length && pattern[p] == '!') {
+            token.negate = true;
+            ++p;
+        }
+        for (;;) {
+            if (p >= length)
+                return false;
+            if (pattern[p] == ']') {
+                ++p;
+                break;
+            }
+            if (pattern[p] == kLiteral)
+                ++p;
+            if (p >= length)
+                return false;
+            const unsigned char low = Lower(pattern[p++]);
+            unsigned char high = low;
+            if (p < length && pattern[p] == '-') {
+                ++p;
+                if (p < length && pattern[p] == kLiteral)
+                    ++p;
+                if (p >= length)
+                    return false;
+                high = Lower(pattern[p++]);
+            }
+            m_ranges.emplace_back(low, high);
+        }
+        token.count = m_ranges.size() - token.first;
+        return true;
+    }
+
     const char* m_name;
-    size_t m_patternLength;
     size_t m_nameLength;
-    std::vector<char> m_memo;  // 0 unknown, 1 match, 2 no match
+    std::vector<Token> m_tokens;
+    std::vector<std::pair<unsigned char, unsigned char>> m_ranges;
 };
 
 } // namespace
@@ -191,7 +254,7 @@ bool MatchWildcard(const char* pattern, const char* name)
 {
     assert(pattern && name && "MatchWildcard needs a pattern and a name");
     Matcher matcher(pattern, name);
-    return matcher.Match(0, 0);
+    return matcher.Match();
 }
 
 bool MatchWildcardUnchecked(const char* pattern, const char* name)

@@ -79,6 +79,24 @@ TEST(Wildcard, ManyStarsStayFast)
     EXPECT_TRUE(MatchWildcard("*a*a*a*a*a*a*a*a*a*a*a*a*", name.c_str()));
 }
 
+TEST(Wildcard, HugePatternsNeedNoDeepStack)
+{
+    // Patterns far longer than any stack has frames for.
+    const std::string stars(200000, '*');
+    EXPECT_TRUE(MatchWildcard((stars + "b").c_str(), "aaab"));
+    EXPECT_FALSE(MatchWildcard((stars + "b").c_str(), "aaa"));
+    EXPECT_TRUE(MatchWildcard((stars + ".c").c_str(), "main.c"));
+    const std::string nots(200000, '!');
+    EXPECT_TRUE(MatchWildcard((nots + "a").c_str(), "a"));
+    EXPECT_FALSE(MatchWildcard((nots + "!a").c_str(), "a"));
+    EXPECT_TRUE(MatchWildcard((nots + "!a").c_str(), "b"));
+    std::string mixed;
+    for (int i = 0; i < 500; ++i)
+        mixed += "?\x1A*";
+    EXPECT_TRUE(MatchWildcard(mixed.c_str(), std::string(1000, 'a').c_str()));
+    EXPECT_FALSE(MatchWildcard(mixed.c_str(), std::string(499, 'a').c_str()));
+}
+
 TEST(Wildcard, UncheckedRefusesNull)
 {
     EXPECT_FALSE(MatchWildcardUnchecked(nullptr, "a"));
