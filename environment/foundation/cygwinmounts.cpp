@@ -92,7 +92,12 @@ std::string TranslateCygwinPath(const std::string& posixPath)
         if (!BeginsWithNoCase(posixPath, mount.m_posixPath))
             continue;
         const std::string rest = ToBackslashes(posixPath.substr(mount.m_posixPath.size()));
-        const std::string result = JoinPath(mount.m_nativePath, rest);
+        std::string result = JoinPath(mount.m_nativePath, rest);
+        // Joining drops the separators at the end of the folder: a mount of the root ("/"),
+        // asked for the root itself, keeps it.
+        if (result.empty() && !mount.m_nativePath.empty() &&
+            mount.m_nativePath.find_first_not_of("/\\") == std::string::npos)
+            result = mount.m_nativePath.substr(0, 1);
         return PathExists(result) ? result : std::string();
     }
     return {};

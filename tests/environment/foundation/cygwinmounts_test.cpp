@@ -76,8 +76,11 @@ TEST_F(CygwinMounts, TranslatesThroughTheLongestMountFirst)
         {"/Ostrakine.sdk", m_sdk},
         // The longer mount covers it, and only that one is tried: missing is empty.
         {"/Ostrakine.sdk/bin/missing.exe", ""},
-        // The root mount translates absolute paths to themselves.
+        // The root mount translates absolute paths to themselves, the root included.
         {m_sdk + "/bin", m_sdk + "/bin"},
+        {"/", "/"},
+        {"//", "/"},
+        {"/usr", "/usr"},
         {"/no/such/path", ""},
         // Under the cygdrive prefix: drive letter, colon, the rest with backslashes, untested.
         {"/cygdrive/c/work/main.c", "c:\\work\\main.c"},
