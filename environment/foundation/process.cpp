@@ -2,6 +2,7 @@
 #include "process.h"
 
 #include "childprocess.h"
+#include "pathhelpers.h"
 #include "processexception.h"
 
 CProcess::CProcess() = default;
@@ -36,9 +37,10 @@ bool CProcess::CreateWithStdHandles(const char* program, const char* arguments, 
     handles.output = stdOutput;
     handles.error = stdError;
     pid_t pid = -1;
-    const int error =
-        childprocess::Spawn(program, childprocess::SplitArguments(arguments ? arguments : ""),
-                            handles, currentDirectory ? currentDirectory : "", pid);
+    // Paths reach the system in its own form; the arguments go to the program as they are.
+    const int error = childprocess::Spawn(
+        NativePath(program), childprocess::SplitArguments(arguments ? arguments : ""), handles,
+        currentDirectory ? NativePath(currentDirectory) : std::string(), pid);
     m_lastError = error;
     m_created = error == 0;
     m_pid = m_created ? pid : 0;

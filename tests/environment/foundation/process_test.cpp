@@ -235,3 +235,25 @@ TEST(Process, RelativeProgramPathCountsFromOurFolderNotTheChilds)
     EXPECT_TRUE(run.started) << run.lastError;
     EXPECT_NE(run.output.find("cwd=/\n"), std::string::npos) << run.output;
 }
+
+TEST(Process, ProgramAndFolderInTheWindowsFormReachTheSystemNatively)
+{
+    // A program path and a working folder written with backslashes, as settings and project
+    // files hold them, are the same paths on this system.
+    const testsupport::TempFolder dir("proc");
+    ASSERT_FALSE(dir.Path().empty());
+    ASSERT_EQ(symlink(CHILDPROBE, dir.File("probe").c_str()), 0);
+    std::string program = dir.File("probe");
+    std::string folder = dir.Path();
+    for (std::string* path : {&program, &folder})
+        for (char& c : *path)
+            if (c == '/')
+                c = '\\';
+    const RunResult run = RunCommand(program, "report", folder.c_str());
+    ASSERT_TRUE(run.started) << run.lastError;
+    EXPECT_NE(run.output.find("cwd=" + dir.Path() + "\n"), std::string::npos) << run.output;
+
+    CProcess process;
+    ASSERT_TRUE(process.Create("\\bin\\true", "", -1, -1, 0, "\\tmp"));
+    EXPECT_EQ(process.Wait(INFINITE), 0);
+}
