@@ -153,12 +153,32 @@ bool CBuildOutputFilter::InitInstance()
 {
     m_errors = 0;
     m_warnings = 0;
+    m_failedRun.clear();
     return true;
 }
 
 std::string CBuildOutputFilter::GetSummary() const
 {
-    return FormatResString(161, "Results: %d Error(s), %d Warning(s)", m_errors, m_warnings);
+    std::string summary =
+        FormatResString(161, "Results: %d Error(s), %d Warning(s)", m_errors, m_warnings);
+    if (!m_failedRun.empty())
+        summary += " (" + m_failedRun + ")";
+    return summary;
+}
+
+void CBuildOutputFilter::ReportFailedRun(const std::string& program, int exitStatus)
+{
+    if (exitStatus == 0 || m_errors != 0)
+        return;
+    std::string name = GetPathFileName(program);
+    if (name.empty())
+        name = program;
+    m_failedRun = name + " failed with exit status " + std::to_string(exitStatus);
+    const int item = m_view ? m_view->AddLine(m_failedRun, -1) : -1;
+    ++m_errors;
+    if (m_receiver)
+        m_receiver->AddOutputInfo(
+            COutputInfo{std::string(), 0, m_failedRun, OUTPUT_KIND_ERROR, item});
 }
 
 std::string CBuildOutputFilter::TranslateFileName(const std::string& name)

@@ -21,6 +21,12 @@ public:
     // Reports the pending record; true when no error was counted.
     bool Finish() override;
 
+    // After the run, when the program ended with a non-zero status although no line of its
+    // output was an error (a linker that failed with a message of no file and line): appends a
+    // line that says so to the view, hands it over as an error record and counts it, and the
+    // summary names the failure too. Nothing when an error was counted or the status is 0.
+    void ReportFailedRun(const std::string& program, int exitStatus);
+
     uint32_t GetErrorCount() const { return m_errors; }
     uint32_t GetWarningCount() const { return m_warnings; }
 
@@ -37,4 +43,5 @@ private:
     std::vector<std::string> m_announced;  // announced sources; never popped
     std::string m_currentSource;
     COutputInfo m_pending;
+    std::string m_failedRun;  // what ReportFailedRun said, for the summary
 };

@@ -107,18 +107,26 @@ void COutputBuilder::StopBuild()
     std::lock_guard<std::mutex> lock(m_processLock);
     m_cancel = true;
     // Ending the whole process group: a compiler that make started would otherwise keep the
-    // pipe open, and the build would not end.
+    // pipe open, and the build would not end. A program that left the group (a daemon) may
+    // still hold it: the filter stops reading, whatever holds the pipe.
     if (m_process)
         m_process->Terminate();
+    if (m_filter)
+        m_filter->StopReading();
 }
 
-void COutputBuilder::PublishProcess(CProcess* process)
+void COutputBuilder::PublishProcess(CProcess* process, COutputFilter* filter)
 {
     std::lock_guard<std::mutex> lock(m_processLock);
     m_process = process;
+    m_filter = filter;
     // A stop that came while the process was being started finds it here.
-    if (m_process && m_cancel)
-        m_process->Terminate();
+    if (m_cancel) {
+        if (m_process)
+            m_process->Terminate();
+        if (m_filter)
+            m_filter->StopReading();
+    }
 }
 
 std::string COutputBuilder::GetSummary() const
@@ -129,7 +137,7 @@ std::string COutputBuilder::GetSummary() const
 
 void COutputBuilder::WaitForMake(CProcess& process)
 {
-    process.Wait(INFINITE);  // the exit code does not decide the build's success
+    process.Wait(INFINITE);
 }
 
 int COutputBuilder::Run()
@@ -170,26 +178,37 @@ bool COutputBuilder::RunMake(const char* goal)
     std::string summary;
     bool success = false;
     if (process) {
-        PublishProcess(process.get());
+        PublishProcess(process.get(), &filter);
         bool waited = true;
+        int makeStatus = 0;
         try {
             WaitForMake(*process);
+            makeStatus = process->GetExitCode();
         } catch (const CProcessException&) {
             // Nothing says when make ends now: end it, so that the pipe closes and the filter
             // (and with it the build) ends, as a failure.
             waited = false;
             process->Terminate();
         }
-        PublishProcess(nullptr);
-        process.reset();
+        // make stays unreaped, and published, until its output has been read to the end: a
+        // program that it left running may hold the pipe, and Stop Build must still reach
+        // its group.
         ::close(writeEnd);
         filter.Wait(INFINITE);
+        PublishProcess(nullptr, nullptr);
+        process.reset();
         int exitCode = 1;
         if (filter.GetExitCode(exitCode)) {
+            // Tools that fail with a message of no file and line leave only make's status to
+            // tell: a failed make is never a build without errors.
+            if (waited && !m_cancel && makeStatus != 0) {
+                filter.ReportFailedRun(m_profile.GetPath(), makeStatus);
+                exitCode = filter.GetErrorCount() == 0 ? exitCode : 1;
+            }
             summary = filter.GetSummary();
             success = waited && exitCode == 0;
         } else {
-            success = waited;
+            success = waited && makeStatus == 0;
         }
         filter.CloseHandle();
     } else {

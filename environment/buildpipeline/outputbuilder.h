@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+class COutputFilter;
 class CProcess;
 
 // What a build does.
@@ -43,8 +44,10 @@ public:
                const std::string& workingDirectory, int reserved, int priority);
 
     // On the user-interface thread: cancels the build and ends make together with every
-    // program that it started (its whole process group). Safe at any moment: a stop before
-    // make has started keeps make from starting; after make has ended it only cancels.
+    // program that it started (its whole process group), and stops reading make's output, so
+    // that the build ends even when a program that left the group still holds the pipe. Safe
+    // at any moment: a stop before make has started keeps make from starting; one after the
+    // build has read its output to the end only cancels.
     void StopBuild();
 
     int Run() override;
@@ -62,7 +65,7 @@ protected:
 
 private:
     bool RunMake(const char* goal);
-    void PublishProcess(CProcess* process);
+    void PublishProcess(CProcess* process, COutputFilter* filter);
 
     COutputInfoReceiver* m_receiver = nullptr;
     COutputLineSink* m_view = nullptr;
@@ -71,10 +74,13 @@ private:
     std::string m_workingDirectory;
     int m_mode = BUILD_MODE_BUILD;
 
-    // The make process of the current run, for StopBuild: set while the process object lives
-    // and withdrawn before it is deleted, under the lock that StopBuild takes.
+    // The make process of the current run and the filter that reads its output, for
+    // StopBuild: set from the start of make until the filter has read to the end (make is
+    // reaped only then, so its process group cannot be a recycled one), and withdrawn before
+    // either object goes, under the lock that StopBuild takes.
     std::mutex m_processLock;
     CProcess* m_process = nullptr;
+    COutputFilter* m_filter = nullptr;
 
     std::atomic<bool> m_cancel{false};
     std::atomic<int> m_lastResult{1};

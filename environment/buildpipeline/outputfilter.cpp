@@ -5,6 +5,9 @@
 #include "childprocess.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 COutputFilter::COutputFilter()
@@ -16,6 +19,16 @@ COutputFilter::~COutputFilter()
 {
     if (m_readFd >= 0)
         ::close(m_readFd);
+    if (m_stopFd >= 0)
+        ::close(m_stopFd);
+}
+
+void COutputFilter::StopReading()
+{
+    const uint64_t one = 1;
+    if (m_stopFd >= 0 && ::write(m_stopFd, &one, sizeof one) < 0) {
+        // The counter cannot overflow with our few signals; nothing else can fail here.
+    }
 }
 
 bool COutputFilter::StartFilter(int& writeEnd, COutputInfoReceiver* receiver,
@@ -34,6 +47,17 @@ bool COutputFilter::StartFilter(int& writeEnd, COutputInfoReceiver* receiver,
     int write = -1;
     if (!childprocess::CreatePipe(readEnd, write))
         return false;
+    if (m_stopFd < 0)
+        m_stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_stopFd < 0) {
+        ::close(readEnd);
+        ::close(write);
+        return false;
+    }
+    // A stop signalled for an earlier run is forgotten.
+    uint64_t pending = 0;
+    while (::read(m_stopFd, &pending, sizeof pending) > 0) {
+    }
     if (m_readFd >= 0)
         ::close(m_readFd);
     m_readFd = readEnd;
@@ -82,6 +106,15 @@ int COutputFilter::FilterRun()
     bool afterLineEnd = false;
     char buffer[4096];
     for (;;) {
+        struct pollfd waits[2] = {{m_readFd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+        const int ready = ::poll(waits, m_stopFd >= 0 ? 2 : 1, -1);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (m_stopFd >= 0 && (waits[1].revents & POLLIN))
+            break;
         ssize_t count = ::read(m_readFd, buffer, sizeof buffer);
         if (count < 0 && errno == EINTR)
             continue;

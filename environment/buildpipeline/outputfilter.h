@@ -24,6 +24,10 @@ public:
 
     int Run() override;
 
+    // From any thread: the run stops reading the pipe soon, even while a program still holds
+    // its write end (one that a stopped build left behind), and ends as at the end of the pipe.
+    void StopReading();
+
     // The text that the build writes after the run; empty for the plain filter.
     virtual std::string GetSummary() const;
     // Called once for each line with the state that the previous call returned (0 with the
@@ -45,5 +49,6 @@ private:
     void EmitLine(const std::string& line, int& state);
 
     int m_readFd = -1;
+    int m_stopFd = -1;  // an event that StopReading signals
     int m_lastItem = -1;
 };

@@ -196,14 +196,64 @@ TEST_F(OutputBuilderTest, AProgramThatCannotStartIsNamed)
                                         "Error executing " + m_dir.File("missing/make.exe")}));
 }
 
-TEST_F(OutputBuilderTest, MakesExitCodeDoesNotDecide)
+TEST_F(OutputBuilderTest, AFailedMakeWithoutAnErrorLineCountsOneError)
 {
+    // Today's tool chains end a failed link with lines that carry no file and line; only make's
+    // status tells that the build failed.
+    struct Case {
+        const char* what;
+        const char* script;
+        int result;
+        std::vector<std::string> tail;  // the last lines of the build view
+        std::vector<int> kinds;         // the kinds of the records handed over
+        bool reported;                  // the failure has a line of its own
+    } cases[] = {
+        {"linker failure", "echo 'collect2: error: ld returned 1 exit status'\nexit 2\n", -1,
+         {"collect2: error: ld returned 1 exit status", "failing.sh failed with exit status 2",
+          "", "Results: 1 Error(s), 0 Warning(s) (failing.sh failed with exit status 2)"},
+         {OUTPUT_KIND_ERROR},
+         true},
+        {"a warning, then failure", "echo 'a.c:4: warning: w'\necho 'ld: cannot find -lfoo'\n"
+                                    "exit 1\n",
+         -1,
+         {"a.c:4: warning: w", "ld: cannot find -lfoo", "failing.sh failed with exit status 1", "",
+          "Results: 1 Error(s), 1 Warning(s) (failing.sh failed with exit status 1)"},
+         {OUTPUT_KIND_WARNING, OUTPUT_KIND_ERROR},
+         true},
+        // An error that the output shows already is not counted twice.
+        {"error line and failure", "echo 'a.c:7: syntax error'\nexit 2\n", -1,
+         {"a.c:7: syntax error", "", "Results: 1 Error(s), 0 Warning(s)"},
+         {OUTPUT_KIND_ERROR},
+         false},
+        // A clean build's output stays as it was.
+        {"success", "echo 'gcc: note: all done'\nexit 0\n", 0,
+         {"gcc: note: all done", "", kCleanResults},
+         {},
+         false},
+    };
     const std::string program = m_dir.File("bin/failing.sh");
-    WriteFile(program, "#!/bin/sh\necho building\nexit 2\n", true);
-    UseConfiguration("Ostrakine Debug", program, "");
     COutputBuilder builder;
-    EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, m_dir.Path(), m_view, m_receiver), 0);
-    EXPECT_EQ(Last(m_view), kCleanResults);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(program, std::string("#!/bin/sh\n") + c.script, true);
+        UseConfiguration("Ostrakine Debug", program, "");
+        EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, m_dir.Path(), m_view, m_receiver),
+                  c.result);
+        const std::vector<std::string> lines = m_view.Lines();
+        ASSERT_EQ(lines.size(), c.tail.size() + 1);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), c.tail);
+        std::vector<int> kinds;
+        for (const COutputInfo& record : m_receiver.Records())
+            kinds.push_back(record.kind);
+        EXPECT_EQ(kinds, c.kinds);
+        // The record of the failure points at its own line, and has no file to open.
+        if (c.reported) {
+            const COutputInfo failure = m_receiver.Records().back();
+            EXPECT_EQ(failure.item, static_cast<int>(lines.size()) - 3);
+            EXPECT_EQ(failure.text, lines[lines.size() - 3]);
+            EXPECT_EQ(failure.file, "");
+        }
+    }
 }
 
 TEST_F(OutputBuilderTest, StopBuildEndsMakeAndEverythingItStarted)
@@ -242,6 +292,47 @@ TEST_F(OutputBuilderTest, StopBuildEndsMakeAndEverythingItStarted)
         EXPECT_EQ(line.find("Results:"), std::string::npos);
     EXPECT_TRUE(NoneLeft(group, "sleep 31.25"));
     EXPECT_EQ(builder.GetLastResult(), -1);
+}
+
+TEST_F(OutputBuilderTest, StopBuildEndsTheBuildAfterMakeHasEnded)
+{
+    // make has ended, but a program that it left running holds the pipe: in make's own
+    // process group, or (a daemon) in a session of its own, out of the group's reach. Stop
+    // Build must end the build in either case.
+    struct Case {
+        const char* what;
+        const char* starter;
+        bool daemon;
+    } cases[] = {{"background program", "", false}, {"daemon", "setsid ", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string sleeper = std::string("sleep 41.") + (c.daemon ? "5" : "25");
+        const std::string program = m_dir.File("bin/leaves-one.sh");
+        WriteFile(program, "#!/bin/sh\necho started\n" + std::string(c.starter) + sleeper +
+                               " &\nexit 0\n", true);
+        UseConfiguration("Ostrakine Debug", program, "");
+        COutputBuilder builder;
+        ASSERT_TRUE(builder.StartBuild(BUILD_MODE_BUILD, &m_receiver, &m_view, m_dir.Path(), 0,
+                                       THREAD_PRIORITY_BELOW_NORMAL));
+        ASSERT_TRUE(m_view.WaitForLine("started", std::chrono::seconds(30)));
+        for (int i = 0; i < 500 && LiveProcesses(0, sleeper).empty(); ++i)
+            ::usleep(10000);
+        ASSERT_FALSE(LiveProcesses(0, sleeper).empty());
+        EXPECT_TRUE(NoneLeft(0, "leaves-one.sh"));
+        // The build goes on while the pipe is held.
+        EXPECT_EQ(builder.Wait(200), WAIT_TIMEOUT);
+
+        builder.StopBuild();
+        const bool ended = WaitForEnd(builder, std::chrono::seconds(10));
+        if (c.daemon) {
+            for (int pid : LiveProcesses(0, sleeper))
+                ::kill(pid, SIGKILL);
+        }
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(Last(m_view), kCancelLine);
+        EXPECT_EQ(builder.GetLastResult(), -1);
+        EXPECT_TRUE(NoneLeft(0, sleeper));
+    }
 }
 
 TEST_F(OutputBuilderTest, StopRightAfterTheStartIsNotLost)
