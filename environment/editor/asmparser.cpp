@@ -5,6 +5,8 @@
 #include "keywordtable.h"
 #include "textbuffer.h"
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -95,6 +97,36 @@ bool CAsmParser::IsNumber(const unsigned char* text, int length)
     return true;
 }
 
+uint32_t CAsmParser::ClassifyWord(TextBlockSink* sink, const unsigned char* text, int length,
+                                  int start, int end)
+{
+    const auto* word = reinterpret_cast<const char*>(text + start);
+    const int size = end - start;
+    const unsigned char first = text[start];
+    const unsigned char before = start > 0 ? text[start - 1] : 0;
+    if (Mnemonics().Contains(word, size)) {
+        sink->AddBlock(start, CI_KEYWORD);
+    } else if (Directives().Contains(word, size)) {
+        sink->AddBlock(start, CI_PREPROCESSOR);
+        return COOKIE_DIRECTIVE;
+    } else if (end < length && text[end] == ':' &&
+               (first == 'E' || first == 'L' || first == 'P' || first == 'X' || first == 'Y' ||
+                first == 'e' || first == 'l' || first == 'p' || first == 'x' || first == 'y')) {
+        sink->AddBlock(start, CI_OPERATOR);
+    } else if (Registers().Contains(word, size)) {
+        sink->AddBlock(start, CI_USER1);
+    } else if ((before == '$' || before == '%' || before == '.' || before == '`') &&
+               IsNumber(text + start - 1, size + 1)) {
+        sink->AddBlock(start - 1, CI_NUMBER);
+        sink->AddBlock(start, CI_NUMBER);
+    } else if (IsNumber(text + start, size)) {
+        sink->AddBlock(start, CI_NUMBER);
+    } else if (IsFollowedByParen(text, length, end)) {
+        sink->AddBlock(start, CI_FUNCTION_NAME);
+    }
+    return 0;
+}
+
 uint32_t CAsmParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
 {
     const CTextBuffer* buffer = FindBuffer();
@@ -106,42 +138,11 @@ uint32_t CAsmParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
         return 0;
     const auto* text = reinterpret_cast<const unsigned char*>(buffer->GetLineText(line));
 
+    // Literals, words and the directive's rest of the line are taken a run at a time.
     uint32_t state = 0;
     bool newBlock = true;
-    int wordStart = -1;
-    for (int i = 0;; ++i) {
-        if (wordStart >= 0 && (i == length || !IsWordChar(text, length, i))) {
-            const auto* word = reinterpret_cast<const char*>(text + wordStart);
-            const int size = i - wordStart;
-            const unsigned char first = text[wordStart];
-            const unsigned char before = wordStart > 0 ? text[wordStart - 1] : 0;
-            if (Mnemonics().Contains(word, size)) {
-                sink->AddBlock(wordStart, CI_KEYWORD);
-            } else if (Directives().Contains(word, size)) {
-                sink->AddBlock(wordStart, CI_PREPROCESSOR);
-                state |= COOKIE_DIRECTIVE;
-            } else if (i < length && text[i] == ':' &&
-                       (first == 'E' || first == 'L' || first == 'P' || first == 'X' ||
-                        first == 'Y' || first == 'e' || first == 'l' || first == 'p' ||
-                        first == 'x' || first == 'y')) {
-                sink->AddBlock(wordStart, CI_OPERATOR);
-            } else if (Registers().Contains(word, size)) {
-                sink->AddBlock(wordStart, CI_USER1);
-            } else if ((before == '$' || before == '%' || before == '.' || before == '`') &&
-                       IsNumber(text + wordStart - 1, size + 1)) {
-                sink->AddBlock(wordStart - 1, CI_NUMBER);
-                sink->AddBlock(wordStart, CI_NUMBER);
-            } else if (IsNumber(text + wordStart, size)) {
-                sink->AddBlock(wordStart, CI_NUMBER);
-            } else if (IsFollowedByParen(text, length, i)) {
-                sink->AddBlock(wordStart, CI_FUNCTION_NAME);
-            }
-            wordStart = -1;
-            newBlock = true;
-        }
-        if (i >= length)
-            break;
-
+    int i = 0;
+    while (i < length) {
         if (newBlock) {
             newBlock = false;
             if (state & (COOKIE_STRING | COOKIE_CHAR)) {
@@ -153,18 +154,38 @@ uint32_t CAsmParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
             }
         }
 
-        if (ScanOpenLiteral(state, kLiterals, text, i, newBlock))
+        const int literalEnd = ScanOpenLiteralRun(state, kLiterals, text, length, i, newBlock);
+        if (literalEnd >= 0) {
+            i = literalEnd;
             continue;
+        }
+        if (state & COOKIE_DIRECTIVE) {
+            // The rest of a directive line is the directive's, up to a comment.
+            const void* semicolon =
+                std::memchr(text + i, ';', static_cast<size_t>(length - i));
+            if (semicolon != nullptr)
+                sink->AddBlock(
+                    static_cast<int>(static_cast<const unsigned char*>(semicolon) - text),
+                    CI_COMMENT);
+            break;
+        }
         if (text[i] == ';') {
             sink->AddBlock(i, CI_COMMENT);
             break;
         }
-        if (state & COOKIE_DIRECTIVE)
+        if (OpenLiteral(state, kLiterals, sink, text, length, i)) {
+            ++i;
             continue;
-        if (OpenLiteral(state, kLiterals, sink, text, length, i))
+        }
+        if (IsWordChar(text, length, i)) {
+            const int end = ScanWordRun(text, length, i);
+            state |= ClassifyWord(sink, text, length, i, end);
+            newBlock = true;
+            i = end;
             continue;
-        if (wordStart < 0 && IsWordChar(text, length, i))
-            wordStart = i;
+        }
+        // A run of blanks is one operator run.
+        i = text[i] == ' ' || text[i] == '\t' ? SkipBlanks(text, length, i + 1) : i + 1;
     }
     return 0;
 }

@@ -21,4 +21,8 @@ public:
 
 private:
     static constexpr LiteralBits kLiterals = {COOKIE_STRING, COOKIE_CHAR};
+
+    // Colours the word from start to end; returns the cookie bits that it sets.
+    static uint32_t ClassifyWord(TextBlockSink* sink, const unsigned char* text, int length,
+                                 int start, int end);
 };

@@ -5,6 +5,8 @@
 #include "keywordtable.h"
 #include "textbuffer.h"
 
+#include <cstring>
+
 const CKeywordTable& CCppParser::Keywords()
 {
     static const CKeywordTable table(
@@ -64,6 +66,37 @@ bool CCppParser::IsNumber(const unsigned char* word, int length)
     return true;
 }
 
+void CCppParser::ClassifyWord(TextBlockSink* sink, const unsigned char* text, int length,
+                              int start, int end)
+{
+    const auto* word = reinterpret_cast<const char*>(text + start);
+    const int size = end - start;
+    if (Keywords().Contains(word, size))
+        AddBlock(sink, start, CI_KEYWORD);
+    else if (SecondList().Contains(word, size))
+        AddBlock(sink, start, CI_USER1);
+    else if (IsNumber(text + start, size))
+        AddBlock(sink, start, CI_NUMBER);
+    else if (IsFollowedByParen(text, length, end))
+        AddBlock(sink, start, CI_FUNCTION_NAME);
+}
+
+int CCppParser::FindCommentClose(const unsigned char* text, int length, int index,
+                                 int openingStar)
+{
+    while (index < length) {
+        const void* found =
+            std::memchr(text + index, '/', static_cast<size_t>(length - index));
+        if (found == nullptr)
+            return -1;
+        const int at = static_cast<int>(static_cast<const unsigned char*>(found) - text);
+        if (at >= 1 && text[at - 1] == '*' && at - 1 != openingStar)
+            return at;
+        index = at + 1;
+    }
+    return -1;
+}
+
 uint32_t CCppParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
 {
     const CTextBuffer* buffer = FindBuffer();
@@ -76,27 +109,12 @@ uint32_t CCppParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
 
     bool firstChar = (cookie & 0xFF & ~COOKIE_BLOCK_COMMENT) == 0;
     bool newBlock = true; // the next character opens a colour run
-    int wordStart = -1;
     int openingStar = -1; // the asterisk of a "/*" opened on this line
 
-    for (int i = 0;; ++i) {
-        if (wordStart >= 0 && (i == length || !IsWordChar(text, length, i))) {
-            const unsigned char* word = text + wordStart;
-            const int size = i - wordStart;
-            if (Keywords().Contains(reinterpret_cast<const char*>(word), size))
-                AddBlock(sink, wordStart, CI_KEYWORD);
-            else if (SecondList().Contains(reinterpret_cast<const char*>(word), size))
-                AddBlock(sink, wordStart, CI_USER1);
-            else if (IsNumber(word, size))
-                AddBlock(sink, wordStart, CI_NUMBER);
-            else if (IsFollowedByParen(text, length, i))
-                AddBlock(sink, wordStart, CI_FUNCTION_NAME);
-            wordStart = -1;
-            newBlock = true;
-        }
-        if (i >= length)
-            break;
-
+    // Comments, literals and words are taken a run at a time; only operator characters go one
+    // by one.
+    int i = 0;
+    while (i < length) {
         if (newBlock) {
             newBlock = false;
             if (cookie & (COOKIE_LINE_COMMENT | COOKIE_BLOCK_COMMENT)) {
@@ -109,21 +127,40 @@ uint32_t CCppParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
                 newBlock = OpenPlainRun(sink, text, length, i);
             }
         }
-
-        const unsigned char c = text[i];
         if (cookie & COOKIE_LINE_COMMENT)
             break; // a comment continued from the line before covers the whole line
 
-        if (ScanOpenLiteral(cookie, kLiterals, text, i, newBlock))
+        const int literalEnd = ScanOpenLiteralRun(cookie, kLiterals, text, length, i, newBlock);
+        if (literalEnd >= 0) {
+            i = literalEnd;
             continue;
+        }
         if (cookie & COOKIE_BLOCK_COMMENT) {
-            if (c == '/' && i >= 1 && text[i - 1] == '*' && i - 1 != openingStar) {
-                cookie &= ~COOKIE_BLOCK_COMMENT;
-                newBlock = true;
-            }
+            const int close = FindCommentClose(text, length, i, openingStar);
+            if (close < 0)
+                break;
+            cookie &= ~COOKIE_BLOCK_COMMENT;
+            newBlock = true;
+            i = close + 1;
             continue;
         }
 
+        if (IsWordChar(text, length, i)) {
+            const int end = ScanWordRun(text, length, i);
+            // On a preprocessor line words are not classified.
+            if (!(cookie & COOKIE_PREPROCESSOR)) {
+                firstChar = false;
+                // Words are classified only for colouring; the cookie does not depend on them.
+                if (sink != nullptr) {
+                    ClassifyWord(sink, text, length, i, end);
+                    newBlock = true;
+                }
+            }
+            i = end;
+            continue;
+        }
+
+        const unsigned char c = text[i];
         const bool slashStar = c == '/' && i + 1 < length && text[i + 1] == '*';
         if (c == '/' && i + 1 < length && text[i + 1] == '/') {
             AddBlock(sink, i, CI_COMMENT);
@@ -136,30 +173,37 @@ uint32_t CCppParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
                 cookie |= COOKIE_BLOCK_COMMENT;
                 openingStar = ++i;
             }
+            ++i;
             continue;
         }
-
-        if (OpenLiteral(cookie, kLiterals, sink, text, length, i))
+        // A run of blanks is one operator run and changes no state.
+        if (c == ' ' || c == '\t') {
+            i = SkipBlanks(text, length, i + 1);
             continue;
+        }
+        if (OpenLiteral(cookie, kLiterals, sink, text, length, i)) {
+            ++i;
+            continue;
+        }
         if (slashStar) {
             AddBlock(sink, i, CI_COMMENT);
             cookie |= COOKIE_BLOCK_COMMENT;
             openingStar = ++i;
             firstChar = false;
+            ++i;
             continue;
         }
         if (firstChar) {
             if (c == '#') {
                 AddBlock(sink, i, CI_PREPROCESSOR);
                 cookie |= COOKIE_PREPROCESSOR;
+                ++i;
                 continue;
             }
             if (!IsSpace(c))
                 firstChar = false;
         }
-        // Words are classified only for colouring; the cookie does not depend on them.
-        if (sink != nullptr && wordStart < 0 && IsWordChar(text, length, i))
-            wordStart = i;
+        ++i;
     }
 
     if (text[length - 1] == '\\')

@@ -22,4 +22,11 @@ public:
 
 private:
     static constexpr LiteralBits kLiterals = {COOKIE_STRING, COOKIE_CHAR};
+
+    static void ClassifyWord(TextBlockSink* sink, const unsigned char* text, int length,
+                             int start, int end);
+    // The "/" that ends a block comment, searched from index on; -1 when the line ends inside
+    // the comment. The asterisk of the "/*" that opened it does not count.
+    static int FindCommentClose(const unsigned char* text, int length, int index,
+                                int openingStar);
 };

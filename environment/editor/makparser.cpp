@@ -5,6 +5,8 @@
 #include "keywordtable.h"
 #include "textbuffer.h"
 
+#include <cstring>
+
 const CKeywordTable& CMakParser::Directives()
 {
     static const CKeywordTable table("define endef override export unexport vpath",
@@ -38,6 +40,27 @@ const CKeywordTable& CMakParser::Variables()
     return table;
 }
 
+uint32_t CMakParser::ClassifyWord(TextBlockSink* sink, const unsigned char* text, int length,
+                                  int start, int end)
+{
+    const auto* word = reinterpret_cast<const char*>(text + start);
+    const int size = end - start;
+    if (Directives().Contains(word, size)) {
+        sink->AddBlock(start, CI_KEYWORD);
+    } else if (start >= 2 && text[start - 2] == '$' && text[start - 1] == '(' &&
+               Functions().Contains(word, size)) {
+        sink->AddBlock(start, CI_KEYWORD);
+    } else if (Conditionals().Contains(word, size)) {
+        sink->AddBlock(start, CI_PREPROCESSOR);
+        return COOKIE_CONDITIONAL;
+    } else if (Variables().Contains(word, size)) {
+        sink->AddBlock(start, CI_USER1);
+    } else if (IsFollowedByParen(text, length, end)) {
+        sink->AddBlock(start, CI_FUNCTION_NAME);
+    }
+    return 0;
+}
+
 uint32_t CMakParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
 {
     const CTextBuffer* buffer = FindBuffer();
@@ -50,30 +73,8 @@ uint32_t CMakParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
 
     uint32_t state = 0;
     bool newBlock = true;
-    int wordStart = -1;
-    for (int i = 0;; ++i) {
-        if (wordStart >= 0 && (i == length || !IsWordChar(text, length, i))) {
-            const auto* word = reinterpret_cast<const char*>(text + wordStart);
-            const int size = i - wordStart;
-            if (Directives().Contains(word, size)) {
-                sink->AddBlock(wordStart, CI_KEYWORD);
-            } else if (wordStart >= 2 && text[wordStart - 2] == '$' && text[wordStart - 1] == '(' &&
-                       Functions().Contains(word, size)) {
-                sink->AddBlock(wordStart, CI_KEYWORD);
-            } else if (Conditionals().Contains(word, size)) {
-                sink->AddBlock(wordStart, CI_PREPROCESSOR);
-                state |= COOKIE_CONDITIONAL;
-            } else if (Variables().Contains(word, size)) {
-                sink->AddBlock(wordStart, CI_USER1);
-            } else if (IsFollowedByParen(text, length, i)) {
-                sink->AddBlock(wordStart, CI_FUNCTION_NAME);
-            }
-            wordStart = -1;
-            newBlock = true;
-        }
-        if (i >= length)
-            break;
-
+    int i = 0;
+    while (i < length) {
         if (newBlock) {
             newBlock = false;
             if (state & COOKIE_CONDITIONAL) {
@@ -82,15 +83,27 @@ uint32_t CMakParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
                 newBlock = OpenPlainRun(sink, text, length, i);
             }
         }
-
+        if (state & COOKIE_CONDITIONAL) {
+            // The rest of a conditional line is the conditional's, up to a comment.
+            const void* hash = std::memchr(text + i, '#', static_cast<size_t>(length - i));
+            if (hash != nullptr)
+                sink->AddBlock(static_cast<int>(static_cast<const unsigned char*>(hash) - text),
+                               CI_COMMENT);
+            break;
+        }
         if (text[i] == '#') {
             sink->AddBlock(i, CI_COMMENT);
             break;
         }
-        if (state & COOKIE_CONDITIONAL)
+        if (IsWordChar(text, length, i)) {
+            const int end = ScanWordRun(text, length, i);
+            state |= ClassifyWord(sink, text, length, i, end);
+            newBlock = true;
+            i = end;
             continue;
-        if (wordStart < 0 && IsWordChar(text, length, i))
-            wordStart = i;
+        }
+        // A run of blanks is one operator run.
+        i = text[i] == ' ' || text[i] == '\t' ? SkipBlanks(text, length, i + 1) : i + 1;
     }
     return 0;
 }

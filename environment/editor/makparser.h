@@ -16,4 +16,9 @@ public:
     static const CKeywordTable& Functions();
     static const CKeywordTable& Conditionals();
     static const CKeywordTable& Variables();
+
+private:
+    // Colours the word from start to end; returns the cookie bits that it sets.
+    static uint32_t ClassifyWord(TextBlockSink* sink, const unsigned char* text, int length,
+                                 int start, int end);
 };

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class CTextBuffer;
 class CTextBufferListener;
@@ -57,17 +58,62 @@ protected:
             return false;
         return index + 1 >= length || kCharKinds[text[index + 1]] != kLetter;
     }
-    static bool IsSpace(unsigned char c);
+    static bool IsSpace(unsigned char c)
+    {
+        return c == ' ' || (c >= '\t' && c <= '\r');
+    }
+    // The end of the run of blanks and tabs that begins at index.
+    static int SkipBlanks(const unsigned char* text, int length, int index)
+    {
+        while (index < length && (text[index] == ' ' || text[index] == '\t'))
+            ++index;
+        return index;
+    }
     static bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
     static bool IsHexDigit(unsigned char c)
     {
         return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
     }
     // The first character that is not white space at or after index is an opening parenthesis.
-    static bool IsFollowedByParen(const unsigned char* text, int length, int index);
+    static bool IsFollowedByParen(const unsigned char* text, int length, int index)
+    {
+        while (index < length && IsSpace(text[index]))
+            ++index;
+        return index < length && text[index] == '(';
+    }
+    // The end of the run of word characters that begins at index.
+    static int ScanWordRun(const unsigned char* text, int length, int index)
+    {
+        int end = index + 1;
+        while (end < length && IsWordChar(text, length, end))
+            ++end;
+        return end;
+    }
     // A quote at index closes a literal unless a backslash escapes it; an escaped backslash
     // before it does not.
-    static bool ClosesLiteral(const unsigned char* text, int index);
+    static bool ClosesLiteral(const unsigned char* text, int index)
+    {
+        if (index == 0 || text[index - 1] != '\\')
+            return true;
+        return index >= 2 && text[index - 2] == '\\';
+    }
+    // The quote that closes a literal, searched from index on; length when the line ends
+    // inside the literal.
+    static int FindLiteralClose(const unsigned char* text, int length, int index,
+                                unsigned char quote)
+    {
+        while (index < length) {
+            const void* found =
+                std::memchr(text + index, quote, static_cast<std::size_t>(length - index));
+            if (found == nullptr)
+                break;
+            const int at = static_cast<int>(static_cast<const unsigned char*>(found) - text);
+            if (ClosesLiteral(text, at))
+                return at;
+            index = at + 1;
+        }
+        return length;
+    }
     static void AddBlock(TextBlockSink* sink, int pos, int colorIndex)
     {
         if (sink != nullptr)
@@ -92,15 +138,49 @@ protected:
         uint32_t string;
         uint32_t character;
     };
-    // Inside an open literal: a closing quote at index (not escaped) clears the literal's bit and
-    // sets closed. True when a literal was open, so that the character belongs to it.
-    static bool ScanOpenLiteral(uint32_t& state, LiteralBits bits, const unsigned char* text,
-                                int index, bool& closed);
+    // Inside an open literal, the characters from index on belong to it up to its closing quote
+    // (not escaped), which clears the literal's bit and sets closed. Returns the index after the
+    // run (the line's length when the literal goes on), or -1 when no literal is open.
+    static int ScanOpenLiteralRun(uint32_t& state, LiteralBits bits, const unsigned char* text,
+                                  int length, int index, bool& closed)
+    {
+        uint32_t bit;
+        unsigned char quote;
+        if (state & bits.string) {
+            bit = bits.string;
+            quote = '"';
+        } else if (state & bits.character) {
+            bit = bits.character;
+            quote = '\'';
+        } else {
+            return -1;
+        }
+        const int close = FindLiteralClose(text, length, index, quote);
+        if (close >= length)
+            return length;
+        state &= ~bit;
+        closed = true;
+        return close + 1;
+    }
     // Outside a literal: a double quote at index opens a string, a single quote that does not
     // follow a word character opens a character literal; either gets the string colour and its
     // bit in state. True when one was opened.
     static bool OpenLiteral(uint32_t& state, LiteralBits bits, TextBlockSink* sink,
-                            const unsigned char* text, int length, int index);
+                            const unsigned char* text, int length, int index)
+    {
+        const unsigned char c = text[index];
+        if (c == '"') {
+            AddBlock(sink, index, CI_STRING);
+            state |= bits.string;
+            return true;
+        }
+        if (c == '\'' && (index == 0 || !IsWordChar(text, length, index - 1))) {
+            AddBlock(sink, index, CI_STRING);
+            state |= bits.character;
+            return true;
+        }
+        return false;
+    }
 
 private:
     static constexpr unsigned char kLetter = 1;

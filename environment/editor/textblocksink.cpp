@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-void TextBlockSink::AddBlock(int pos, int colorIndex)
+void TextBlockSink::Insert(int pos, int colorIndex)
 {
     // Parsers add their blocks nearly in order, so the search starts from the end.
     int index = m_count;
