@@ -66,21 +66,39 @@ bool CLineArray::Reserve(int records)
 {
     if (records <= m_allocated)
         return true;
-    long long wanted = static_cast<long long>(m_allocated) + m_growBy;
+    long long wanted = static_cast<long long>(m_allocated) +
+                       std::max<long long>(m_growBy, m_allocated / 2);
     if (wanted < records)
         wanted = records;
     if (wanted > INT_MAX)
         wanted = INT_MAX;
     if (wanted < records)
         return false;
-    // The gap goes to the end, where the new records join it.
-    MoveGap(m_size);
     void* grown = std::realloc(m_lines, static_cast<size_t>(wanted) * sizeof(LineInfo));
     if (grown == nullptr)
         return false;
+    // The records after the gap move to the new end: the gap grows where it is, so that the
+    // insertion that needed the room moves nothing more.
+    const int after = m_size - m_gapStart;
+    const int oldGap = m_allocated - m_size;
     m_lines = static_cast<LineInfo*>(grown);
+    if (after > 0)
+        std::memmove(m_lines + (wanted - after), m_lines + m_gapStart + oldGap,
+                     static_cast<size_t>(after) * sizeof(LineInfo));
     m_allocated = static_cast<int>(wanted);
     return true;
+}
+
+void CLineArray::ShrinkToFit()
+{
+    if (m_allocated == m_size || m_size == 0)
+        return;
+    MoveGap(m_size);
+    void* shrunk = std::realloc(m_lines, static_cast<size_t>(m_size) * sizeof(LineInfo));
+    if (shrunk == nullptr)
+        return;  // the larger block stays in use
+    m_lines = static_cast<LineInfo*>(shrunk);
+    m_allocated = m_size;
 }
 
 bool CLineArray::Insert(int index, const LineInfo& line)
@@ -138,6 +156,11 @@ bool CLineArray::AppendPackedLine(const char* text, int count, long long expecte
         return false;
     m_blockUsed += capacity;
     return true;
+}
+
+bool CLineArray::AppendOwnedLine(char* bytes, int count, int capacity)
+{
+    return Insert(-1, LineInfo{bytes, count, capacity, 0, false});
 }
 
 bool CLineArray::AppendToLine(int line, const char* text, int count)

@@ -28,8 +28,11 @@ public:
     LineInfo& operator[](int index) { return m_lines[Physical(index)]; }
     const LineInfo& operator[](int index) const { return m_lines[Physical(index)]; }
 
-    // Records are added in steps of this many when the array is full.
+    // A full array grows by half its size, and by at least this many records, so that adding
+    // many lines anywhere takes time in proportion to their number.
     void SetGrowBy(int records) { m_growBy = records > 0 ? records : 1; }
+    // Gives the storage that no record uses back (after a load, whose growth overshoots).
+    void ShrinkToFit();
 
     // Inserts a line holding count bytes at index, or appends it when index is -1. Returns false,
     // changing nothing, when memory runs out.
@@ -37,6 +40,9 @@ public:
     // Appends a line whose bytes go into the shared blocks (used while loading). The blocks are
     // sized for a text of about expectedBytes.
     bool AppendPackedLine(const char* text, int count, long long expectedBytes = 0);
+    // Appends a line whose storage the array takes over: bytes from malloc, capacity bytes
+    // large (CapacityFor(count)). False, leaving the storage to the caller, when memory runs out.
+    bool AppendOwnedLine(char* bytes, int count, int capacity);
     // Appends count bytes to a line, growing its storage in steps of 16 bytes.
     bool AppendToLine(int line, const char* text, int count);
     // Frees and removes count lines from index on.

@@ -18,6 +18,7 @@
 #include <ctime>
 #include <new>
 #include <random>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -110,22 +111,32 @@ int CreateTempFile(const std::string& directory, std::string& name)
     return -1;
 }
 
-// Collects the bytes of a file into lines: LF ends a line, every CR is dropped.
+// Collects the bytes of a file into lines: LF ends a line, every CR is dropped. A line that
+// goes on past a few blocks is long: the file is looked at ahead to its line end, and the line
+// gets storage of exactly its size, into which the rest of it is read. No line is ever built in
+// a growing buffer and copied, so a file of one huge line needs little more than its size.
 class LineAssembler {
 public:
-    LineAssembler(CLineArray& lines, long long expectedBytes)
-        : m_lines(lines), m_expectedBytes(expectedBytes)
+    LineAssembler(CLineArray& lines, int fd, long long expectedBytes)
+        : m_lines(lines), m_fd(fd), m_expectedBytes(expectedBytes)
     {
     }
+    ~LineAssembler() { std::free(m_long); }
+    LineAssembler(const LineAssembler&) = delete;
+    LineAssembler& operator=(const LineAssembler&) = delete;
 
-    bool Feed(const char* data, size_t size)
+    // data is the block just read; the file goes on at offset next.
+    bool Feed(const char* data, size_t size, long long next)
     {
         const char* end = data + size;
         while (data < end) {
             const char* lf = static_cast<const char*>(std::memchr(data, '\n', end - data));
             if (lf == nullptr)
-                return Assemble(data, end);
-            if (m_pending.empty()) {
+                return Continue(data, end, next);
+            if (m_long != nullptr) {
+                if (!AppendLong(data, lf) || !FinishLong())
+                    return false;
+            } else if (m_pending.empty()) {
                 if (!AddLine(data, lf))
                     return false;
             } else {
@@ -139,16 +150,125 @@ public:
         return true;
     }
 
-    bool Finish() { return AddLine(m_pending.data(), m_pending.data() + m_pending.size()); }
+    bool Finish()
+    {
+        if (m_long != nullptr)
+            return FinishLong();
+        return AddLine(m_pending.data(), m_pending.data() + m_pending.size());
+    }
 
 private:
+    // A line longer than this (without its line end) is read into storage of its own.
+    static constexpr size_t kLongLine = 64 * 1024;
+
+    // The bytes from begin to end continue a line that the block does not end.
+    bool Continue(const char* begin, const char* end, long long next)
+    {
+        if (m_long != nullptr)
+            return AppendLong(begin, end);
+        if (m_pending.size() + static_cast<size_t>(end - begin) <= kLongLine)
+            return Assemble(begin, end);
+        const long long ahead = CountAhead(next);
+        const long long known = static_cast<long long>(m_pending.size()) + CountKept(begin, end);
+        if (known + ahead > static_cast<long long>(INT_MAX - 16))
+            return false;
+        const int capacity = CLineArray::CapacityFor(static_cast<int>(known + ahead));
+        m_long = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
+        if (m_long == nullptr)
+            return false;
+        m_longCapacity = capacity;
+        m_longLength = static_cast<int>(m_pending.size());
+        std::memcpy(m_long, m_pending.data(), m_pending.size());
+        std::string().swap(m_pending);
+        return AppendLong(begin, end);
+    }
+
+    // The bytes that a line keeps: every one but CR.
+    static long long CountKept(const char* begin, const char* end)
+    {
+        long long kept = end - begin;
+        for (const char* p = begin;
+             (p = static_cast<const char*>(std::memchr(p, '\r', end - p))) != nullptr; ++p)
+            --kept;
+        return kept;
+    }
+
+    // The bytes that the line keeps from the file's offset to its next LF (or its end).
+    long long CountAhead(long long offset)
+    {
+        std::vector<char> buffer(256 * 1024);
+        long long kept = 0;
+        for (;;) {
+            const ssize_t n = ::pread(m_fd, buffer.data(), buffer.size(), offset);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return kept;
+            const char* begin = buffer.data();
+            const char* lf = static_cast<const char*>(std::memchr(begin, '\n', n));
+            kept += CountKept(begin, lf != nullptr ? lf : begin + n);
+            if (lf != nullptr)
+                return kept;
+            offset += n;
+        }
+    }
+
+    bool AppendLong(const char* begin, const char* end)
+    {
+        const long long kept = CountKept(begin, end);
+        if (m_longLength + kept >= m_longCapacity) {
+            // The file grew while it was read: the line grows by half again.
+            const long long wanted = std::max<long long>(m_longLength + kept,
+                                                         m_longLength + m_longLength / 2);
+            if (wanted > static_cast<long long>(INT_MAX - 16))
+                return false;
+            const int capacity = CLineArray::CapacityFor(static_cast<int>(wanted));
+            char* grown = static_cast<char*>(std::realloc(m_long, static_cast<size_t>(capacity)));
+            if (grown == nullptr)
+                return false;
+            m_long = grown;
+            m_longCapacity = capacity;
+        }
+        for (const char* p = begin; p < end;) {
+            const char* cr = static_cast<const char*>(std::memchr(p, '\r', end - p));
+            const char* stop = cr != nullptr ? cr : end;
+            std::memcpy(m_long + m_longLength, p, static_cast<size_t>(stop - p));
+            m_longLength += static_cast<int>(stop - p);
+            p = cr != nullptr ? cr + 1 : end;
+        }
+        return true;
+    }
+
+    bool FinishLong()
+    {
+        // A file that shrank while it was read leaves storage to spare: it goes back.
+        const int capacity = CLineArray::CapacityFor(m_longLength);
+        if (capacity != m_longCapacity) {
+            char* shrunk =
+                static_cast<char*>(std::realloc(m_long, static_cast<size_t>(capacity)));
+            if (shrunk != nullptr) {
+                m_long = shrunk;
+                m_longCapacity = capacity;
+            }
+        }
+        if (!m_lines.AppendOwnedLine(m_long, m_longLength, m_longCapacity))
+            return false;
+        m_long = nullptr;
+        m_longLength = 0;
+        m_longCapacity = 0;
+        return true;
+    }
+
     bool Assemble(const char* begin, const char* end)
     {
         if (static_cast<size_t>(end - begin) > static_cast<size_t>(INT_MAX - 16) - m_pending.size())
             return false;
-        for (const char* p = begin; p < end; ++p)
-            if (*p != '\r')
-                m_pending.push_back(*p);
+        for (const char* p = begin; p < end;) {
+            const char* cr = static_cast<const char*>(std::memchr(p, '\r', end - p));
+            const char* stop = cr != nullptr ? cr : end;
+            m_pending.append(p, static_cast<size_t>(stop - p));
+            p = cr != nullptr ? cr + 1 : end;
+        }
         return true;
     }
 
@@ -168,9 +288,13 @@ private:
     }
 
     CLineArray& m_lines;
+    int m_fd;
     long long m_expectedBytes;
     std::string m_pending;
     std::string m_scratch;
+    char* m_long = nullptr; // the long line being read, owned until it joins the lines
+    int m_longLength = 0;
+    int m_longCapacity = 0;
 };
 
 int DetectLineEndStyle(const char* block, size_t size)
@@ -259,9 +383,10 @@ bool CTextBuffer::Load(const std::string& path, int style)
     CLineArray lines;
     try {
         lines.SetGrowBy(4096);
-        LineAssembler assembler(lines, static_cast<long long>(st.st_size));
+        LineAssembler assembler(lines, fd, static_cast<long long>(st.st_size));
         std::string block(kReadBlockSize, '\0');
         bool first = true;
+        long long offset = 0;
         ok = true;
         for (;;) {
             const long long n = ReadFull(fd, block.data(), block.size());
@@ -274,7 +399,8 @@ bool CTextBuffer::Load(const std::string& path, int style)
             first = false;
             if (n == 0)
                 break;
-            if (!assembler.Feed(block.data(), static_cast<size_t>(n))) {
+            offset += n;
+            if (!assembler.Feed(block.data(), static_cast<size_t>(n), offset)) {
                 ok = false;
                 break;
             }
@@ -283,6 +409,8 @@ bool CTextBuffer::Load(const std::string& path, int style)
         }
         if (ok)
             ok = assembler.Finish();
+        if (ok)
+            lines.ShrinkToFit();
     } catch (const std::bad_alloc&) {
         ok = false;
     }
