@@ -70,11 +70,41 @@ TEST(AsmParser, NumberRule)
             << text;
 }
 
-TEST(AsmParser, TableSizes)
+TEST(AsmParser, TablesHoldTheirWords)
 {
+    // The conditional families, one word per condition code, and the other mnemonics.
+    const std::string conditions = "cc hs cs lo ge lt ne eq pl mi nn nr ec es lc ls gt le";
+    std::string mnemonics;
+    for (const char* family : {"b", "brk", "bs", "debug", "if", "j", "js", "t", "trap"})
+        for (size_t pos = 0; pos < conditions.size(); pos += 3)
+            mnemonics += family + conditions.substr(pos, 2) + " ";
+    for (size_t pos = 0; pos < conditions.size(); pos += 3)
+        mnemonics += "if" + conditions.substr(pos, 2) + ".u ";
+    mnemonics +=
+        "abs adc add addl addr and andi asl asr bchg bclr bra brclr brk brset bsclr bset bsr "
+        "bsset btst clb clr cmp cmpm cmpu debug dec div dmac do forever dor enddo eor extract "
+        "extractu inc insert jclr jmp jsclr jset jsr jsset lra lsl lsr lua mac maci macsu macuu "
+        "macr macri max maxm merge move movec movem movep mpy mpysu mpyuu mpyi mpyr mpyri neg "
+        "nop norm normf not or ori pflush pflushun pfree plock plockr punlock punlockr rep reset "
+        "rnd rol ror rti rts sbc stop sub subl subr swi tfr trap tst vsl wait";
+    const struct {
+        const CKeywordTable& table;
+        std::string words;
+    } tables[] = {
+        {CAsmParser::Mnemonics(), mnemonics},
+        {CAsmParser::Directives(),
+         "comment define end fail force himem include lomem mode msg org radix rdirect scsjmp "
+         "scsreg undef warn endsec equ global gset local section set xdef xref baddr bsb bsc bsm "
+         "buffer dc dcb ds dsm dsr endbuf list lstcol nolist opt page prctl stitle tabs title "
+         "cobj ident symobj dup dupa dupc dupf else endif endm exitm if maclib macro pmacro"},
+        {CAsmParser::Registers(),
+         "r0 r1 r2 r3 r4 r5 r6 r7 n0 n1 n2 n3 n4 n5 n6 n7 m0 m1 m2 m3 m4 m5 m6 m7 x0 x1 y0 y1 x y "
+         "a b a0 a1 a2 b0 b1 b2 ab ba a10 b10 pc mr ccr sr eom com omr sz sc vba la lc sp ssh ssl "
+         "ss"},
+    };
+    for (const auto& t : tables)
+        ExpectTableHolds(t.table, t.words, true);
     EXPECT_EQ(CAsmParser::Mnemonics().GetSize(), 279);
-    EXPECT_EQ(CAsmParser::Directives().GetSize(), 61);
-    EXPECT_EQ(CAsmParser::Registers().GetSize(), 58);
 }
 
 } // namespace

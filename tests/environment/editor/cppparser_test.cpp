@@ -94,10 +94,26 @@ TEST(CppParser, NumberRule)
             << word;
 }
 
-TEST(CppParser, TableSizes)
+TEST(CppParser, TablesHoldTheirWords)
 {
+    ExpectTableHolds(
+        CCppParser::Keywords(),
+        "__alignof __alignof__ __asm __asm__ __attribute __attribute__ __complex __complex__ "
+        "__const __const__ __extension__ __imag __imag__ __inline __inline__ __label__ __null "
+        "__real __real__ __restrict __restrict__ __signature__ __signed __signed__ __sigof__ "
+        "__typeof __typeof__ __volatile __volatile__ __wchar_t and and_eq asm auto bitand bitor "
+        "bool break case catch char class compl const const_cast continue default delete do "
+        "double dynamic_cast else enum explicit export extern false float for friend goto if "
+        "inline int long mutable namespace new not not_eq operator or or_eq private protected "
+        "public register reinterpret_cast return short signature signed sigof sizeof static "
+        "static_cast struct switch template this throw true try typedef typeid typename typeof "
+        "union unsigned using virtual void volatile while xor xor_eq",
+        false);
+    ExpectTableHolds(
+        CCppParser::SecondList(),
+        "rtems_main rtems_workspace_start rtems_workspace_size BYTE BOOL TRUE FALSE WORD DWORD",
+        false);
     EXPECT_EQ(CCppParser::Keywords().GetSize(), 106);
-    EXPECT_EQ(CCppParser::SecondList().GetSize(), 9);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "colorindex.h"
+#include "keywordtable.h"
 #include "editcontext.h"
 #include "syntaxparser.h"
 #include "textbuffer.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +22,32 @@
 #include <vector>
 
 namespace editortest {
+
+// The table holds exactly the words of the list (blank-separated): as many, each of them (in
+// capitals too where the table ignores case), and not a word that differs from one of them.
+inline void ExpectTableHolds(const CKeywordTable& table, const std::string& list, bool ignoreCase)
+{
+    std::vector<std::string> words;
+    for (size_t pos = 0; pos < list.size();) {
+        const size_t blank = std::min(list.find(' ', pos), list.size());
+        if (blank > pos)
+            words.push_back(list.substr(pos, blank - pos));
+        pos = blank + 1;
+    }
+    EXPECT_EQ(table.GetSize(), static_cast<int>(words.size()));
+    for (std::string word : words) {
+        EXPECT_TRUE(table.Contains(word.data(), static_cast<int>(word.size()))) << word;
+        std::string upper = word;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(table.Contains(upper.data(), static_cast<int>(upper.size())),
+                  ignoreCase || upper == word)
+            << upper;
+        // A word that differs in its last character is not taken for it.
+        word.back() = word.back() == '~' ? '#' : '~';
+        EXPECT_FALSE(table.Contains(word.data(), static_cast<int>(word.size()))) << word;
+    }
+}
 
 // A temporary folder that the test counts on having.
 class TempDir : public testsupport::TempFolder {

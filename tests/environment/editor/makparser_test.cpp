@@ -36,12 +36,23 @@ TEST(MakParser, ColoursOfSingleLines)
     EXPECT_EQ(harness.cookies, (std::vector<uint32_t>{0, 0})) << "nothing carries over";
 }
 
-TEST(MakParser, TableSizes)
+TEST(MakParser, TablesHoldTheirWords)
 {
-    EXPECT_EQ(CMakParser::Directives().GetSize(), 6);
-    EXPECT_EQ(CMakParser::Functions().GetSize(), 24);
-    EXPECT_EQ(CMakParser::Conditionals().GetSize(), 7);
-    EXPECT_EQ(CMakParser::Variables().GetSize(), 13);
+    const struct {
+        const CKeywordTable& table;
+        const char* words;
+    } tables[] = {
+        {CMakParser::Directives(), "define endef override export unexport vpath"},
+        {CMakParser::Functions(),
+         "subst patsubst strip findstring filter sort dir notdir suffix basename addsuffix "
+         "addprefix join word words wordlist firstword wildcard error warning shell origin "
+         "foreach call"},
+        {CMakParser::Conditionals(), "ifdef ifeq ifneq else endif include sinclude"},
+        {CMakParser::Variables(), "PHONY DEFAULT MAKE MAKECMDGOALS MAKEFILES SHELL VPATH "
+                                  "MAKESHELL MAKELEVEL MAKEFLAGS CURDIR SUFFIXES LIBPATTERNS"},
+    };
+    for (const auto& t : tables)
+        ExpectTableHolds(t.table, t.words, false);
 }
 
 TEST(TxtParser, EverythingIsNormalText)

@@ -510,9 +510,63 @@ TEST(TextBufferEdit, LinesGrowInSixteenByteSteps)
         expected += c;
     }
     EXPECT_EQ(buffer.GetLine(0), expected);
-    EXPECT_EQ(CLineArray::CapacityFor(0), 16);
-    EXPECT_EQ(CLineArray::CapacityFor(15), 16);
-    EXPECT_EQ(CLineArray::CapacityFor(16), 32);
+}
+
+TEST(TextBufferEdit, LineStorageIsTheNextMultipleOfSixteenAboveTheLength)
+{
+    // Lines made in each way the buffer makes them: inserted, read by a load (packed), read as
+    // a long line, and grown by typing.
+    CLineArray lines;
+    const std::string text(200000, 'q');
+    struct Case {
+        int length;
+        int capacity;
+    } cases[] = {{0, 16}, {1, 16}, {15, 16}, {16, 32}, {17, 32}, {100, 112}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(lines.InsertLine(-1, text.data(), c.length));
+        ASSERT_TRUE(lines.AppendPackedLine(text.data(), c.length, 1000));
+    }
+    for (int i = 0; i < lines.GetSize(); ++i) {
+        const Case& c = cases[i / 2];
+        EXPECT_EQ(lines[i].length, c.length) << i;
+        EXPECT_EQ(lines[i].capacity, c.capacity) << i;
+    }
+    // Typing grows a line only when it is full, to the next step of 16.
+    const int line = lines.GetSize() - 2;  // the inserted line of 100 bytes
+    for (int length = 101; length <= 130; ++length) {
+        ASSERT_TRUE(lines.AppendToLine(line, "x", 1));
+        EXPECT_EQ(lines[line].capacity, length < 112 ? 112 : length < 128 ? 128 : 144) << length;
+    }
+
+    // A line far longer than the load's blocks, loaded.
+    TempDir dir;
+    const std::string path = dir.File("long.txt");
+    WriteFile(path, "ab\n" + text.substr(0, 131071) + "\r\nz");
+    CTextBuffer buffer;
+    ASSERT_TRUE(buffer.Load(path));
+    ASSERT_EQ(buffer.GetLineCount(), 3);
+    EXPECT_EQ(buffer.GetLineLength(1), 131071);
+    EXPECT_EQ(buffer.GetLine(2), "z");
+}
+
+TEST(TextBufferFlags, FindLineWithFlagTakesSingleBitsOnly)
+{
+    CTextBuffer buffer;
+    Fill(buffer, std::vector<std::string>(6, "x"));
+    buffer.ChangeLineFlag(1, LF_BOOKMARK_N(0), true, true);
+    buffer.ChangeLineFlag(2, LF_BOOKMARK_N(1), true, true);
+    buffer.ChangeLineFlag(4, LF_BOOKMARK, true, false);
+    const std::pair<uint32_t, int> cases[] = {
+        {0x3, -1},                 // both bits are set, on lines 1 and 2: still no answer
+        {LF_BOOKMARK_N(0) | LF_BOOKMARK, -1},
+        {0, -1},
+        {LF_BOOKMARK_N(0), 1},
+        {LF_BOOKMARK_N(1), 2},
+        {LF_BOOKMARK, 4},
+        {LF_BOOKMARK_N(2), -1},
+    };
+    for (const auto& [flag, line] : cases)
+        EXPECT_EQ(buffer.FindLineWithFlag(flag), line) << std::hex << flag;
 }
 
 TEST(TextBufferFlags, NumberedBookmarkMovesWithTwoBroadcasts)
@@ -542,8 +596,6 @@ TEST(TextBufferFlags, NumberedBookmarkMovesWithTwoBroadcasts)
     EXPECT_TRUE(view.updates.empty());
     EXPECT_EQ(buffer.GetLineFlags(1), 0u);
 
-    EXPECT_EQ(buffer.FindLineWithFlag(0x3), -1);
-    EXPECT_EQ(buffer.FindLineWithFlag(0), -1);
     EXPECT_EQ(buffer.FindLineWithFlag(LF_BOOKMARK_N(3)), 5);
     EXPECT_EQ(buffer.FindLineWithFlag(LF_MARKED), -1);
 
