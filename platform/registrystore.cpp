@@ -215,6 +215,29 @@ void AppendHex(std::string& out, const std::vector<uint8_t>& data)
     }
 }
 
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Writes a kept line as it was read. One whose last line ends in a backslash (a continuation
+// that did not continue) gets a blank line after it, which ends it on the next reading too, so
+// that no line written after it is taken for its continuation.
+void WriteVerbatim(std::string& out, const std::string& line)
+{
+    out += line;
+    out += '\n';
+    const size_t last = line.rfind('\n');
+    const std::string_view tail =
+        TrimBlanks(std::string_view(line).substr(last == std::string::npos ? 0 : last + 1));
+    if (!tail.empty() && tail.back() == '\\')
+        out += '\n';
+}
+
 void FormatKey(std::string& out, const RegKeyNode& node, const std::string& path)
 {
     out += '[';
@@ -246,10 +269,8 @@ void FormatKey(std::string& out, const RegKeyNode& node, const std::string& path
         }
         out += '\n';
     }
-    for (const std::string& line : node.VerbatimLines()) {
-        out += line;
-        out += '\n';
-    }
+    for (const std::string& line : node.VerbatimLines())
+        WriteVerbatim(out, line);
     out += '\n';
     for (const auto& [lower, child] : node.SubKeys())
         FormatKey(out, *child, path + "\\" + child->Name());
@@ -468,10 +489,8 @@ std::string RegHiveTree::Format(std::string_view rootName) const
 {
     std::string out(kHeader);
     out += "\n\n";
-    for (const std::string& line : m_preamble) {
-        out += line;
-        out += '\n';
-    }
+    for (const std::string& line : m_preamble)
+        WriteVerbatim(out, line);
     if (!m_preamble.empty())
         out += '\n';
     // Values of the root itself are rare; they are written under the root's own name.
@@ -512,7 +531,8 @@ bool RegHiveTree::Parse(std::string_view input, std::string_view rootName)
             end = text.size();
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
-        if (!line.empty() && line.back() == '\r')
+        // Carriage returns at the end are line-end bytes, however many there are.
+        while (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         return line;
     };
@@ -562,7 +582,9 @@ bool RegHiveTree::Parse(std::string_view input, std::string_view rootName)
             const size_t save = pos;
             std::string_view more = nextLine();
             if (!IsHexContinuation(more)) {
-                pos = save;
+                // A blank line ends it (and is written after it again, see WriteVerbatim).
+                if (!Trim(more).empty())
+                    pos = save;
                 break;
             }
             joined.pop_back();
