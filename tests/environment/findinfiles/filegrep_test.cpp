@@ -1,0 +1,395 @@
+// The find-in-files engine: file sets, matching rules, odd files and names, and its thread.
+#include "filegrep.h"
+#include "filegrephandler.h"
+#include "sortarray.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+struct Hit {
+    std::string path;
+    int line;
+    std::string text;
+    bool operator==(const Hit&) const = default;
+};
+
+void PrintTo(const Hit& hit, std::ostream* os)
+{
+    *os << hit.path << ":" << hit.line << ":" << hit.text;
+}
+
+// Records every report; Finished waits (with a deadline) for the end of a threaded search.
+class Recorder : public CFileGrepHandler
+{
+  public:
+    void OnHit(CFileGrep*, const std::string& path, int line, const std::string& text) override
+    {
+        std::lock_guard lock(m_mutex);
+        hits.push_back({Strip(path), line, text});
+    }
+    void OnFileUnreadable(CFileGrep*, const std::string& path) override
+    {
+        std::lock_guard lock(m_mutex);
+        unreadable.push_back(Strip(path));
+    }
+    void OnFinished(CFileGrep*, int hitCount) override
+    {
+        std::lock_guard lock(m_mutex);
+        ++finished;
+        count = hitCount;
+        m_done.notify_all();
+    }
+    bool WaitFinished()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_done.wait_for(lock, std::chrono::seconds(60), [this] { return finished > 0; });
+    }
+    std::vector<std::string> HitPaths() const
+    {
+        std::vector<std::string> paths;
+        for (const Hit& hit : hits)
+            paths.push_back(hit.path);
+        return paths;
+    }
+
+    std::string root;
+    std::vector<Hit> hits;
+    std::vector<std::string> unreadable;
+    int finished = 0;
+    int count = -1;
+
+  private:
+    std::string Strip(const std::string& path) const
+    {
+        return path.compare(0, root.size(), root) == 0 ? path.substr(root.size()) : path;
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+};
+
+class FileGrepTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_folder.Path().empty());
+        m_root = m_folder.Path() + "/";
+        m_recorder.root = m_root;
+    }
+    void Write(const std::string& name, const std::string& bytes)
+    {
+        ASSERT_TRUE(testsupport::WriteWholeFile(m_root + name, bytes)) << name;
+    }
+    void MakeFolder(const std::string& name)
+    {
+        ASSERT_EQ(::mkdir((m_root + name).c_str(), 0700), 0);
+    }
+    void Link(const std::string& target, const std::string& name)
+    {
+        ASSERT_EQ(::symlink(target.c_str(), (m_root + name).c_str()), 0) << name;
+    }
+    // Runs a search on the caller's thread.
+    int Search(const std::string& text, const std::string& types, unsigned flags)
+    {
+        return m_grep.Start(&m_recorder, text, types, m_folder.Path(), flags);
+    }
+
+    testsupport::TempFolder m_folder{"filegrep"};
+    std::string m_root;
+    Recorder m_recorder;
+    CFileGrep m_grep;
+};
+
+TEST(SplitFileTypes, PiecesAndSeparators)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> patterns;
+    } cases[] = {
+        {"*.c; *.h,makefile", {"*.c", "*.h", "makefile"}},
+        {" ;,\t*.c ,; ", {"*.c"}},
+        {"*", {}},
+        {"* ; a ; *.s", {"*.s"}},
+        {"", {}},
+        {"\t\t", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> patterns{"left over"};
+        CFileGrep::SplitFileTypes(c.text, patterns);
+        EXPECT_EQ(patterns, c.patterns) << c.text;
+    }
+}
+
+TEST(SortArray, InsertSortedKeepsOrderAndRefusesDuplicates)
+{
+    CSortArray<std::string, const std::string&> array;
+    const char* items[] = {"m", "b", "z", "B", "b", "a", "\xC3\xA9", "m"};
+    std::vector<int> results;
+    for (const char* item : items)
+        results.push_back(array.InsertSorted(0, array.GetSize() - 1, item, true, false));
+    EXPECT_EQ(results, (std::vector<int>{0, 0, 2, 0, -1, 1, 5, -1}));
+    std::vector<std::string> got(array.begin(), array.end());
+    // Byte order: upper case before lower case, bytes above 0x7F last.
+    EXPECT_EQ(got, (std::vector<std::string>{"B", "a", "b", "m", "z", "\xC3\xA9"}));
+    EXPECT_EQ(array.InsertSorted(0, array.GetSize() - 1, "b", true, true), 2);
+
+    CSortArray<std::string> descending;
+    for (const char* item : {"b", "c", "a"})
+        descending.InsertSorted(0, descending.GetSize() - 1, item, false, false);
+    EXPECT_EQ(std::vector<std::string>(descending.begin(), descending.end()),
+              (std::vector<std::string>{"c", "b", "a"}));
+
+    // One sort gives the same set as the insertions.
+    CSortArray<std::string> sorted;
+    for (const char* item : items)
+        sorted.Add(item);
+    sorted.Sort(true, false);
+    EXPECT_EQ(std::vector<std::string>(sorted.begin(), sorted.end()), got);
+}
+
+TEST_F(FileGrepTest, LiteralAndExpressionMatching)
+{
+    Write("a.c", "int x;\nprint y;\nINT z; int\n\tdot.(paren) caf\xC3\xA9\nabc\nfoo_int\n");
+    const struct {
+        const char* text;
+        unsigned flags;
+        std::vector<int> lines;
+    } cases[] = {
+        {"int", 0, {1, 2, 3, 6}},
+        {"int", CFileGrep::kMatchCase, {1, 2, 3, 6}},
+        {"INT", CFileGrep::kMatchCase, {3}},
+        {"int", CFileGrep::kWholeWord, {1, 3}},
+        {"\tdot.(", 0, {4}},
+        {".(", 0, {4}},
+        {"caf\xC3\xA9", 0, {4}},
+        {"CAF\xC3\xA9", 0, {4}},
+        {"CAF\xC3\xA9", CFileGrep::kMatchCase, {}},
+        {"a|b", CFileGrep::kRegularExpression, {4, 5}},
+        // The word bounds hold around the whole alternation, not its first and last branches.
+        {"a|b", CFileGrep::kRegularExpression | CFileGrep::kWholeWord, {}},
+        {"abc|y", CFileGrep::kRegularExpression | CFileGrep::kWholeWord, {2, 5}},
+        {"^i.t", CFileGrep::kRegularExpression, {1, 3}},
+        {"^i.t", CFileGrep::kRegularExpression | CFileGrep::kMatchCase, {1}},
+        {"", 0, {1, 2, 3, 4, 5, 6}},
+    };
+    for (const auto& c : cases) {
+        m_recorder.hits.clear();
+        ASSERT_EQ(Search(c.text, "*.c", c.flags), 1) << c.text;
+        std::vector<int> lines;
+        for (const Hit& hit : m_recorder.hits)
+            lines.push_back(hit.line);
+        EXPECT_EQ(lines, c.lines) << c.text << " flags " << c.flags;
+        EXPECT_EQ(m_recorder.count, static_cast<int>(c.lines.size())) << c.text;
+    }
+}
+
+TEST_F(FileGrepTest, LinesAreThoseOfTheLineReader)
+{
+    // CR before LF belongs to the line end; a CR at the very end stays; no last line end needed.
+    Write("crlf.c", "one hit\r\nno\r\nhit hit twice\rmid\r\nlast hit\r");
+    Write("noeol.c", "hit");
+    Write("empty.c", "");
+    Write("blank.c", "\n\n\nhit\n");
+    ASSERT_EQ(Search("hit", "*.c", 0), 1);
+    EXPECT_EQ(m_recorder.hits, (std::vector<Hit>{{"blank.c", 4, "hit"},
+                                                 {"crlf.c", 1, "one hit"},
+                                                 {"crlf.c", 3, "hit hit twice\rmid"},
+                                                 {"crlf.c", 4, "last hit\r"},
+                                                 {"noeol.c", 1, "hit"}}));
+    EXPECT_EQ(m_recorder.count, 5);
+    // An expression sees the same lines ("$" also stands before a CR that ends a line).
+    m_recorder.hits.clear();
+    ASSERT_EQ(Search("t$", "crlf.c", CFileGrep::kRegularExpression), 1);
+    EXPECT_EQ(m_recorder.hits,
+              (std::vector<Hit>{{"crlf.c", 1, "one hit"}, {"crlf.c", 4, "last hit\r"}}));
+    // A line end in a literal text never matches inside a line.
+    m_recorder.hits.clear();
+    ASSERT_EQ(Search("hit\r", "*.c", 0), 1);
+    EXPECT_EQ(m_recorder.hits, (std::vector<Hit>{{"crlf.c", 4, "last hit\r"}}));
+    m_recorder.hits.clear();
+    ASSERT_EQ(Search("no\nhit", "*.c", 0), 1);
+    EXPECT_TRUE(m_recorder.hits.empty());
+}
+
+TEST_F(FileGrepTest, FileSetOrderLinksPipesAndOddNames)
+{
+    MakeFolder("dsp");
+    MakeFolder("dsp/deep");
+    Write("main.c", "x\n");
+    Write("Main.c", "x\n");
+    Write("dsp/main.asm", "x\n");
+    Write("dsp/deep/a.c", "x\n");
+    Write("note.txt", "x\n");
+    // A name that holds a backslash and wildcard characters is a file of its own.
+    Write("we\\ird*?[1].c", "x\n");
+    Write("ird*?[1].c", "x\n");
+    MakeFolder("dir.c");
+    // Two link loops and a link to a folder seen elsewhere: every folder is searched once.
+    Link("..", "dsp/up");
+    Link(".", "dsp/deep/self");
+    Link("dsp", "dsplink");
+    Link("main.c", "alias.c");
+    Link("missing.c", "dangling.c");
+    ASSERT_EQ(::mkfifo((m_root + "pipe.c").c_str(), 0600), 0);
+
+    ASSERT_EQ(Search("x", "*.c;*.*;*.asm", CFileGrep::kSubfolders), 1);
+    const std::vector<std::string> all = m_recorder.HitPaths();
+    const std::vector<std::string> expected = {"Main.c",       "alias.c",       "dsp/deep/a.c",
+                                               "dsp/main.asm", "ird*?[1].c",    "main.c",
+                                               "note.txt",     "we\\ird*?[1].c"};
+    // Which path a folder is listed under depends on the order in which links are met.
+    ASSERT_EQ(all.size(), expected.size()) << ::testing::PrintToString(all);
+    for (const char* name :
+         {"Main.c", "alias.c", "ird*?[1].c", "main.c", "note.txt", "we\\ird*?[1].c"})
+        EXPECT_NE(std::find(all.begin(), all.end(), name), all.end()) << name;
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+    EXPECT_TRUE(m_recorder.unreadable.empty()) << ::testing::PrintToString(m_recorder.unreadable);
+    EXPECT_EQ(m_recorder.finished, 1);
+
+    // Without subfolders; the folder "dir.c" and the pipe never count as files.
+    m_recorder.hits.clear();
+    ASSERT_EQ(Search("x", "*.c", 0), 1);
+    EXPECT_EQ(m_recorder.HitPaths(), (std::vector<std::string>{"Main.c", "alias.c", "ird*?[1].c",
+                                                               "main.c", "we\\ird*?[1].c"}));
+
+    // A lone asterisk is no pattern: nothing is searched.
+    m_recorder.hits.clear();
+    m_recorder.finished = 0;
+    ASSERT_EQ(Search("x", " * ", CFileGrep::kSubfolders), 1);
+    EXPECT_TRUE(m_recorder.hits.empty());
+    EXPECT_EQ(m_recorder.finished, 1);
+    EXPECT_EQ(m_recorder.count, 0);
+}
+
+TEST_F(FileGrepTest, PathOrderAcrossFolders)
+{
+    MakeFolder("dsp");
+    Write("main.c", "x\n");
+    Write("dsp/main.asm", "x\n");
+    ASSERT_EQ(Search("x", "*.c *.asm", CFileGrep::kSubfolders), 1);
+    EXPECT_EQ(m_recorder.HitPaths(), (std::vector<std::string>{"dsp/main.asm", "main.c"}));
+}
+
+TEST_F(FileGrepTest, UnreadableFilesAndThrowingExpressions)
+{
+    Write("a.c", "xa\n");
+    Write("b.c", std::string(5000, 'a') + "\nyx\n");
+    Write("c.c", "zx\n");
+    Write("locked.c", "x\n");
+    ASSERT_EQ(::chmod((m_root + "locked.c").c_str(), 0), 0);
+    const bool root = ::geteuid() == 0;
+    // The long line of b.c makes the library give up; that file is reported, the rest searched.
+    ASSERT_EQ(Search(".*.*.*x", "*.c", CFileGrep::kRegularExpression), 1);
+    // The superuser reads a file without permissions.
+    if (root) {
+        EXPECT_EQ(m_recorder.HitPaths(), (std::vector<std::string>{"a.c", "c.c", "locked.c"}));
+        EXPECT_EQ(m_recorder.unreadable, (std::vector<std::string>{"b.c"}));
+    } else {
+        EXPECT_EQ(m_recorder.HitPaths(), (std::vector<std::string>{"a.c", "c.c"}));
+        EXPECT_EQ(m_recorder.unreadable, (std::vector<std::string>{"b.c", "locked.c"}));
+    }
+    EXPECT_EQ(m_recorder.count, static_cast<int>(m_recorder.hits.size()));
+    EXPECT_EQ(m_recorder.finished, 1);
+}
+
+TEST_F(FileGrepTest, BadExpressionRefusesAndNextSearchRuns)
+{
+    Write("a.c", "(x\n");
+    EXPECT_EQ(Search("(x", "*.c", CFileGrep::kRegularExpression), 0);
+    EXPECT_EQ(m_recorder.finished, 0);
+    EXPECT_FALSE(m_grep.IsBusy());
+    EXPECT_EQ(Search("(x", "*.c", 0), 1);
+    EXPECT_EQ(m_recorder.hits, (std::vector<Hit>{{"a.c", 1, "(x"}}));
+    EXPECT_EQ(m_grep.Start(nullptr, "x", "*.c", m_folder.Path(), 0), 0);
+}
+
+// Holds the search inside its first report until released.
+class Blocker : public Recorder
+{
+  public:
+    void OnHit(CFileGrep* grep, const std::string& path, int line, const std::string& text) override
+    {
+        Recorder::OnHit(grep, path, line, text);
+        std::unique_lock lock(m_gate);
+        m_entered = true;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, std::chrono::seconds(60), [this] { return m_open; });
+    }
+    bool WaitEntered()
+    {
+        std::unique_lock lock(m_gate);
+        return m_changed.wait_for(lock, std::chrono::seconds(60), [this] { return m_entered; });
+    }
+    void Open()
+    {
+        std::lock_guard lock(m_gate);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+  private:
+    std::mutex m_gate;
+    std::condition_variable m_changed;
+    bool m_entered = false;
+    bool m_open = false;
+};
+
+TEST_F(FileGrepTest, ThreadedSearchRefusesSecondStartAndStops)
+{
+    for (int i = 0; i < 20; ++i)
+        Write("f" + std::to_string(100 + i) + ".c", "x\n");
+    Blocker blocker;
+    blocker.root = m_root;
+    ASSERT_EQ(m_grep.Start(&blocker, "x", "*.c", m_folder.Path(), CFileGrep::kThread), 1);
+    ASSERT_TRUE(blocker.WaitEntered());
+    EXPECT_TRUE(m_grep.IsBusy());
+    // A second search is refused and changes nothing of the running one.
+    EXPECT_EQ(m_grep.Start(&m_recorder, "y", "*.h", m_folder.Path(), CFileGrep::kThread), 0);
+    m_grep.RequestStop();
+    blocker.Open();
+    ASSERT_TRUE(blocker.WaitFinished());
+    m_grep.Wait();
+    EXPECT_FALSE(m_grep.IsBusy());
+    EXPECT_EQ(blocker.finished, 1);
+    EXPECT_LT(blocker.hits.size(), 20u);
+    EXPECT_EQ(blocker.count, static_cast<int>(blocker.hits.size()));
+    EXPECT_EQ(m_recorder.finished, 0);
+
+    // The next search runs in full.
+    ASSERT_EQ(m_grep.Start(&m_recorder, "x", "*.c", m_folder.Path(), CFileGrep::kThread), 1);
+    ASSERT_TRUE(m_recorder.WaitFinished());
+    m_grep.Wait();
+    EXPECT_EQ(m_recorder.count, 20);
+}
+
+TEST_F(FileGrepTest, DestroyingWhileRunningStopsAndJoins)
+{
+    for (int i = 0; i < 5; ++i)
+        Write("f" + std::to_string(i) + ".c", "x\n");
+    Blocker blocker;
+    std::thread opener;
+    {
+        CFileGrep grep;
+        ASSERT_EQ(grep.Start(&blocker, "x", "*.c", m_folder.Path(), CFileGrep::kThread), 1);
+        ASSERT_TRUE(blocker.WaitEntered());
+        opener = std::thread([&blocker] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            blocker.Open();
+        });
+    }
+    opener.join();
+    // The destructor returned only after the search had reported its end.
+    EXPECT_EQ(blocker.finished, 1);
+    EXPECT_LT(blocker.hits.size(), 5u);
+}
+
+} // namespace
