@@ -219,7 +219,9 @@ TEST_F(FlashTest, TheFlashButtonRunsSetUpDownloadAndProgramming)
     EXPECT_EQ(Count(codes, CMD_FLASH_PROGRAM), 1);
     EXPECT_EQ(Count(codes, CMD_DEBUG_BLOCK), 0);
     EXPECT_EQ(sim.TranscriptLines("download ok AppD").size(), 1u);
-    EXPECT_EQ(sim.TranscriptLines("flash done").size(), 1u);
+    // The unit notes its report once the bytes have gone out, which may be just after the host
+    // has read them.
+    EXPECT_TRUE(WaitFor([&] { return sim.TranscriptLines("flash done").size() == 1; }, 5000));
 
     // Back to idle: every button, no connection.
     for (int id : {CAppDlg::IDC_DEBUG, CAppDlg::IDC_FLASH, CAppDlg::IDC_MIDI, CAppDlg::IDC_EXIT,
@@ -315,7 +317,9 @@ TEST_F(FlashTest, ConfirmedProgrammingKeepsTheUnitAliveAndFillsTheBar)
     EXPECT_EQ(boxes[0].caption, "Flash Programming");
     EXPECT_EQ(m_seen.maximum, 10);
     EXPECT_EQ(m_seen.value, 10);
-    EXPECT_EQ(sim.TranscriptLines("flash done").size(), 1u);
+    // The unit notes its report once the bytes have gone out, which may be just after the host
+    // has read them.
+    EXPECT_TRUE(WaitFor([&] { return sim.TranscriptLines("flash done").size() == 1; }, 5000));
     const auto codes = HostCodes(sim);
     EXPECT_GE(Count(codes, CMD_KEEPALIVE), 3);
     EXPECT_EQ(Count(codes, CMD_ABORT), 0);
