@@ -9,7 +9,12 @@
 #include "controlid.h"
 #include "debugdownloaddlg.h"
 #include "debugsetupdlg.h"
+#include "flashdownloaddlg.h"
+#include "flashprogramdlg.h"
+#include "flashsetupdlg.h"
 #include "hoverbutton.h"
+#include "midiconvertdlg.h"
+#include "midisavedlg.h"
 #include "promptservice.h"
 #include "terminalwnd.h"
 #include "toolkitres.h"
@@ -307,26 +312,71 @@ void CAppDlg::OnDebug()
     FreeAppImage(image);
 }
 
-void CAppDlg::BeginFlowMessage(const char* flow)
+void CAppDlg::OnFlash()
 {
     if (m_session || !m_flash->isEnabled())
         return;
+    CAppImage image;
+    InitAppImage(image);
     EnableButtons(false);
-    AfxMessageBox(this,
-                  std::string(flow) + " is not available in this version of the toolkit yet; "
-                                      "it comes with a later one.",
-                  "Ostrakine toolkit", MB_ICONINFORMATION | MB_OK);
+    std::string port;
+    bool ready = false;
+    {
+        CFlashSetupDlg setup(image, this);
+        if (setup.exec() == QDialog::Accepted) {
+            m_appPath = setup.AppPath();
+            port = setup.PortName();
+            ready = true;
+        }
+    }
+    if (ready) {
+        bool downloaded = false;
+        {
+            CFlashDownloadDlg download(m_appPath, port, image, this);
+            downloaded = download.exec() == QDialog::Accepted;
+        }
+        if (downloaded) {
+            // Its messages say how it went; the flow ends here either way.
+            CFlashProgramDlg program(port, this);
+            program.exec();
+        }
+        m_appPath.clear();
+    }
     EnableButtons(true);
-}
-
-void CAppDlg::OnFlash()
-{
-    BeginFlowMessage("Writing an application into the FLASH memory");
+    FreeAppImage(image);
 }
 
 void CAppDlg::OnMidi()
 {
-    BeginFlowMessage("Converting an application into a MIDI file");
+    if (m_session || !m_midi->isEnabled())
+        return;
+    CAppImage image;
+    InitAppImage(image);
+    EnableButtons(false);
+    std::string midiPath;
+    bool ready = false;
+    {
+        CMidiConvertDlg convert(image, this);
+        if (convert.exec() == QDialog::Accepted) {
+            midiPath = convert.MidiPath();
+            ready = true;
+        }
+    }
+    if (ready) {
+        MessageBeep(MB_OK);
+        bool saved = false;
+        {
+            CMidiSaveDlg save(midiPath, image, this);
+            saved = save.exec() == QDialog::Accepted;
+        }
+        if (saved)
+            AfxMessageBox(this, "OK. File saved successfully.", "MIDI file",
+                          MB_ICONINFORMATION | MB_OK);
+        else
+            AfxMessageBox(this, "Cannot save MIDI file.", "ERROR", MB_ICONERROR | MB_OK);
+    }
+    EnableButtons(true);
+    FreeAppImage(image);
 }
 
 void CAppDlg::SetDebugSession(const std::optional<std::string>& port)

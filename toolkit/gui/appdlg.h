@@ -85,7 +85,6 @@ class CAppDlg : public QDialog
     void OnTerminalExit(int reason);
     void OnIndicatorTimer();
     QPixmap ButtonImage(int index) const;
-    void BeginFlowMessage(const char* flow);
 
     CHoverButton* m_debug = nullptr;
     CHoverButton* m_flash = nullptr;

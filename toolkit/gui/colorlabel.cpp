@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <algorithm>
 
 CColorLabel::CColorLabel(QWidget* parent)
     : CFrameStatic(parent),
@@ -28,18 +29,42 @@ void CColorLabel::SetFormat(Qt::Alignment horizontal)
     update();
 }
 
+QFont CColorLabel::PaintFont() const
+{
+    return parentWidget() ? parentWidget()->font() : font();
+}
+
+int CColorLabel::NeededHeight() const
+{
+    // One pixel of margin above and below the text, and the two-pixel frame outside it.
+    return QFontMetrics(PaintFont()).height() + 2 + 4;
+}
+
+QSize CColorLabel::sizeHint() const
+{
+    QSize size = CFrameStatic::sizeHint();
+    size.setHeight(std::max(size.height(), NeededHeight()));
+    return size;
+}
+
+QSize CColorLabel::minimumSizeHint() const
+{
+    QSize size = CFrameStatic::minimumSizeHint();
+    size.setHeight(std::max(size.height(), NeededHeight()));
+    return size;
+}
+
 QString CColorLabel::DisplayText() const
 {
     const QRect box = rect().adjusted(2, 1, -2, -1);
-    const QFont font = parentWidget() ? parentWidget()->font() : this->font();
-    return QFontMetrics(font).elidedText(text(), Qt::ElideMiddle, box.width());
+    return QFontMetrics(PaintFont()).elidedText(text(), Qt::ElideMiddle, box.width());
 }
 
 void CColorLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), m_face);
-    painter.setFont(parentWidget() ? parentWidget()->font() : font());
+    painter.setFont(PaintFont());
     painter.setPen(ColorFromRef(m_textColor));
     painter.drawText(rect().adjusted(2, 1, -2, -1),
                      int(m_format | Qt::AlignVCenter) | Qt::TextSingleLine, DisplayText());

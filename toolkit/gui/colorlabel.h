@@ -17,11 +17,18 @@ class CColorLabel : public CFrameStatic
     void SetFormat(Qt::Alignment horizontal);
     // The text as the label shows it in its width.
     QString DisplayText() const;
+    // Tall enough for the font it draws with (the parent's) and the margins around the text, so
+    // descenders and underscores stay visible.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    QFont PaintFont() const;
+    int NeededHeight() const;
+
     bool m_drawFrame = true;
     COLORREF m_textColor;
     Qt::Alignment m_format = Qt::AlignLeft;

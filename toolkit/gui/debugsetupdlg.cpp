@@ -29,15 +29,6 @@ CDebugSetupDlg::CDebugSetupDlg(CAppImage& image, QWidget* parent)
     m_apps->setEnabled(m_apps->count() > 0);
 }
 
-void CDebugSetupDlg::showEvent(QShowEvent* event)
-{
-    CSetupDlgBase::showEvent(event);
-    if (!m_started) {
-        m_started = true;
-        m_loadTimer.start(LOAD_DELAY_MS);
-    }
-}
-
 void CDebugSetupDlg::AddControls(QGridLayout& grid, int& row)
 {
     m_log = new QCheckBox("Log ", this);
@@ -74,16 +65,6 @@ void CDebugSetupDlg::AddControls(QGridLayout& grid, int& row)
         ++row;
     }
     m_version->setMinimumHeight(2 * QFontMetrics(ValueFont()).height());
-}
-
-std::string CDebugSetupDlg::VersionText(const CAppImage& image)
-{
-    char text[128];
-    std::snprintf(text, sizeof text, "%s\nmodel#%02X (OS build %03d%s) ",
-                  image.m_kind == IMAGE_KIND_DEBUG ? "D E B U G " : "R E L E A S E ",
-                  IsImfsModel(image.m_model) ? 1 : 0, image.m_osBuild >> 8,
-                  (image.m_osBuild & 1) ? " imfs" : "");
-    return text;
 }
 
 void CDebugSetupDlg::FillValueLabels()

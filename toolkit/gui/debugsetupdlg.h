@@ -30,9 +30,6 @@ class CDebugSetupDlg : public CSetupDlgBase
 
     void OnLogBrowse();
 
-    // The version text of the set-ups for a debug or release application.
-    static std::string VersionText(const CAppImage& image);
-
   public Q_SLOTS:
     void accept() override;
 
@@ -40,7 +37,6 @@ class CDebugSetupDlg : public CSetupDlgBase
     void AddControls(QGridLayout& grid, int& row) override;
     void FillValueLabels() override;
     void ClearValueLabels() override;
-    void showEvent(QShowEvent* event) override;
 
   private:
     std::string m_logPath;
@@ -53,5 +49,4 @@ class CDebugSetupDlg : public CSetupDlgBase
     QLabel* m_bss = nullptr;
     QLabel* m_range = nullptr;
     QLabel* m_time = nullptr;
-    bool m_started = false;
 };

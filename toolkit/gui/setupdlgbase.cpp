@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <cstdio>
 
 QFont ValueFont()
 {
@@ -38,6 +39,16 @@ QLabel* MakeValueLabel(QWidget* parent, int id, bool blue)
         label->setPalette(palette);
     }
     return label;
+}
+
+std::string CSetupDlgBase::VersionText(const CAppImage& image)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "%s\nmodel#%02X (OS build %03d%s) ",
+                  image.m_kind == IMAGE_KIND_DEBUG ? "D E B U G " : "R E L E A S E ",
+                  IsImfsModel(image.m_model) ? 1 : 0, image.m_osBuild >> 8,
+                  (image.m_osBuild & 1) ? " imfs" : "");
+    return text;
 }
 
 CSetupDlgBase::CSetupDlgBase(int templateId, const char* caption, CAppImage& image, PortList ports,
@@ -115,6 +126,15 @@ void CSetupDlgBase::OnInitDialog()
                                                                           : -1);
         m_portName = m_ports->currentText().toStdString();
         connect(m_ports, &QComboBox::activated, this, [this](int) { OnPortSelected(); });
+    }
+}
+
+void CSetupDlgBase::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        m_loadTimer.start(LOAD_DELAY_MS);
     }
 }
 

@@ -31,6 +31,8 @@ class CSetupDlgBase : public QDialog
     static constexpr int LOAD_DELAY_MS = 100;
 
     std::string PortName() const { return m_portName; }
+    // The version text of the set-ups for a debug or release application.
+    static std::string VersionText(const CAppImage& image);
     std::string AppPath() const { return m_appPath; }
 
     // The handlers, as the controls reach them.
@@ -67,6 +69,8 @@ class CSetupDlgBase : public QDialog
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The first showing starts the timer that loads the newest recent file.
+    void showEvent(QShowEvent* event) override;
 
     CAppImage& m_image;
     std::string m_portName;
@@ -80,6 +84,7 @@ class CSetupDlgBase : public QDialog
 
   private:
     const PortList m_portList;
+    bool m_started = false;
 };
 
 // The "Courier New" font, 12 pixels high, of the value labels.

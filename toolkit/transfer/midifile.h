@@ -34,7 +34,9 @@ public:
 
 // Writes the image, exactly as the record holds it, into a new MIDI file at path, replacing any
 // file there; progress may be null. The record must not change while this runs; it may run on any
-// thread. A failed write leaves the partly written file on disk.
+// thread. The file is written beside the target and renamed over it when complete: after a failed
+// or cancelled write the target is as it was before (absent, or the old file) and nothing else is
+// left behind. A link is followed to its file; a device or a pipe is written as it is.
 bool WriteMidiFile(const std::string& path, const CAppImage& image, CMidiProgress* progress);
 
 // Reads a MIDI application file into a record reset as LoadAppFile does (ResetAppImage).

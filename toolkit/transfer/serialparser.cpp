@@ -323,6 +323,12 @@ void CSerialParser::SendNextPacket()
     Write(packet.data(), packet[0], &written, LINK_WRITE_TIMEOUT_MS);
 }
 
+bool CSerialParser::SendQueueEmpty()
+{
+    std::lock_guard<std::mutex> lock(m_sendLock);
+    return !m_sendRing || m_sendRing->read == m_sendRing->write;
+}
+
 void CSerialParser::DispatchReceived()
 {
     while (IsOpen() && m_receiveRing) {

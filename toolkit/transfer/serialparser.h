@@ -43,6 +43,8 @@ public:
     bool Send(const void* message, size_t length);
     // Writes the next queued packet when the unit has acknowledged the previous one.
     void SendNextPacket();
+    // True when every queued packet has been handed to the port.
+    bool SendQueueEmpty();
     // Takes every packet from the receive ring, on the owner's thread: acknowledgements let the
     // next packet go out (then OnAck), fragments are reassembled into messages (then OnMessage).
     // A message whose last fragment has not arrived yet stays in the link for the next drain.

@@ -129,7 +129,7 @@ TEST_F(AppDlgTest, TheApplicationShowsTheSplashAndRunsTheDialogUntilItCloses)
     EXPECT_TRUE(registry::KeyExists(RegHive::CurrentUser, SETTINGS_KEY));
 }
 
-TEST_F(AppDlgTest, EscapeEnterAndTheFlowsToComeLeaveTheDialogAsItWas)
+TEST_F(AppDlgTest, EscapeAndEnterDoNothingAndTheAcceleratorsOpenTheirFlows)
 {
     m_dlg.show();
     QApplication::setActiveWindow(&m_dlg);
@@ -137,27 +137,39 @@ TEST_F(AppDlgTest, EscapeEnterAndTheFlowsToComeLeaveTheDialogAsItWas)
     QTest::keyClick(&m_dlg, Qt::Key_Return);
     EXPECT_TRUE(m_dlg.isVisible());
     EXPECT_EQ(m_dlg.windowTitle(), "Ostrakine toolkit");
+    EXPECT_TRUE(m_prompts.MessageBoxes().empty());
 
-    QTest::keyClick(&m_dlg, Qt::Key_F, Qt::ControlModifier);
-    QTest::keyClick(&m_dlg, Qt::Key_M, Qt::ControlModifier);
-    const auto boxes = m_prompts.MessageBoxes();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_NE(boxes[0].text.find("FLASH"), std::string::npos);
-    EXPECT_NE(boxes[1].text.find("MIDI"), std::string::npos);
-    EXPECT_EQ(ButtonStates(), std::vector<bool>(5, true));
-    EXPECT_FALSE(Enabled(CAppDlg::IDC_CONSOLE));
-
-    // Ctrl+D opens the debug set-up; cancelling it leaves the dialog idle.
-    bool setupShown = false;
-    WhenModal(CDebugSetupDlg::IDD, [&setupShown](QDialog* setup) {
-        setupShown = true;
-        setup->reject();
-        return true;
-    });
-    QTest::keyClick(&m_dlg, Qt::Key_D, Qt::ControlModifier);
-    EXPECT_TRUE(setupShown);
-    EXPECT_FALSE(m_dlg.IsSessionRunning());
-    EXPECT_EQ(ButtonStates(), std::vector<bool>(5, true));
+    // Ctrl+D, Ctrl+F and Ctrl+M open the set-up of their flow; cancelling it leaves the dialog
+    // idle.
+    const struct {
+        Qt::Key key;
+        int dialog;
+        const char* caption;
+    } flows[] = {
+        {Qt::Key_D, CDebugSetupDlg::IDD, "Application debug setup"},
+        {Qt::Key_F, 137, "Application to FLASH setup"},
+        {Qt::Key_M, 140, "Application to MIDI conversion"},
+    };
+    for (const auto& flow : flows) {
+        SCOPED_TRACE(flow.caption);
+        std::string shown;
+        bool buttonsOff = false;
+        WhenModal(flow.dialog, [&](QDialog* setup) {
+            shown = setup->windowTitle().toStdString();
+            buttonsOff = ButtonStates() == std::vector<bool>(5, false);
+            setup->reject();
+            return true;
+        });
+        // The set-up before took the activation with it.
+        QApplication::setActiveWindow(&m_dlg);
+        QTest::keyClick(&m_dlg, flow.key, Qt::ControlModifier);
+        EXPECT_EQ(shown, flow.caption);
+        EXPECT_TRUE(buttonsOff);
+        EXPECT_FALSE(m_dlg.IsSessionRunning());
+        EXPECT_EQ(ButtonStates(), std::vector<bool>(5, true));
+        EXPECT_FALSE(Enabled(CAppDlg::IDC_CONSOLE));
+    }
+    EXPECT_TRUE(m_prompts.MessageBoxes().empty());
 }
 
 TEST_F(AppDlgTest, AboutShowsTheVersionAndComesBackWithTheButtonsEnabled)

@@ -8,10 +8,12 @@
 #include "scriptedpromptservice.h"
 #include "uitestsupport.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -51,6 +53,9 @@ std::vector<int> HostCodes(const SimUnitProcess& sim)
 class DebugDownloadTest : public ::testing::Test
 {
   protected:
+    // Far beyond the watchdog's 3000 ms, even on a loaded machine.
+    static constexpr int DEADLINE_MS = 20000;
+
     void SetUp() override { EnsureApp(); }
 
     // Runs the download dialog; gives its result.
@@ -60,7 +65,18 @@ class DebugDownloadTest : public ::testing::Test
         CDebugDownloadDlg dialog("/apps/test.elf", port, image, &m_parent);
         if (whileRunning)
             whileRunning(dialog);
+        // A download that nothing ends (a watchdog that is not started again after a message)
+        // fails here instead of hanging the test.
+        bool stuck = false;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [&] {
+            stuck = true;
+            dialog.done(-1);
+        });
+        deadline.start(DEADLINE_MS);
         const int result = dialog.exec();
+        EXPECT_FALSE(stuck) << "the download dialog did not end by itself";
         m_blocksText = FindControl<QLabel>(&dialog, 1011)->text().toStdString();
         m_progress = FindControl<QProgressBar>(&dialog, 1009)->value();
         m_userCanceled = dialog.UserCanceled();
@@ -283,4 +299,48 @@ TEST_F(DebugDownloadTest, CancelAbortsAtTheNextStepAndClosesWithoutAMessage)
     EXPECT_EQ(codes.back(), int(CMD_ABORT));
     EXPECT_LT(std::count(codes.begin(), codes.end(), int(CMD_DEBUG_BLOCK)), 20);
     EXPECT_TRUE(sim.TranscriptLines("download ok").empty());
+}
+
+TEST_F(DebugDownloadTest, ThePathLabelIsTallEnoughForItsDescenders)
+{
+    CAppImage image;
+    MakeBootImage(image, 100);
+    CDebugDownloadDlg dialog("/apps/long_path/with_underscores/gjpqy.elf", "COM1", image,
+                             &m_parent);
+    dialog.show();
+    QApplication::processEvents();
+    const auto* label = FindControl<QWidget>(&dialog, 1010);
+    ASSERT_NE(label, nullptr);
+    // The text is drawn one pixel in from the top and the bottom, in the dialog's font.
+    EXPECT_GE(label->height(), QFontMetrics(dialog.font()).height() + 2);
+    dialog.hide();
+}
+
+TEST_F(DebugDownloadTest, AUnitOfModelZeroTakesEveryImageAndAnImfsUnitItsOwn)
+{
+    const struct {
+        const char* unitModel;
+        uint16_t imageModel;
+        int result;
+    } cases[] = {
+        {"0", 0x00, QDialog::Accepted},
+        {"0", 0xA0, QDialog::Accepted},
+        {"160", 0xA0, QDialog::Accepted},
+        {"160", 0x00, QDialog::Rejected},
+    };
+    int com = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.unitModel) + " " + std::to_string(c.imageModel));
+        CAppImage image;
+        MakeBootImage(image, 1500);
+        image.m_model = c.imageModel;
+        MakeImageHeader(image, image.m_header);
+        m_prompts.Clear();
+        SimUnitProcess sim(com++, m_registry.Folder(), {"--model", c.unitModel});
+        ASSERT_TRUE(sim.Started());
+        EXPECT_EQ(Run(sim.PortName(), image), c.result);
+        EXPECT_EQ(sim.TranscriptLines("download ok").size(),
+                  c.result == QDialog::Accepted ? 1u : 0u);
+        EXPECT_EQ(m_prompts.MessageBoxes().size(), c.result == QDialog::Accepted ? 0u : 1u);
+    }
 }

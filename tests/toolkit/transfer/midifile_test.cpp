@@ -285,6 +285,29 @@ TEST_F(MidiFileTest, WriteFailuresAreReportedAsFailures)
     EXPECT_EQ(cancelling.m_posts.size(), 3u);
     EXPECT_EQ(cancelling.m_posts.back(), std::make_pair(MIDI_PROGRESS_STEP, 0u));
 
+    // Neither a cancelled nor a failed write leaves a truncated file: the one that was there
+    // stays as it was, a new one never appears, and the writer's own file is gone.
+    const std::string existing = m_folder + "/existing.mid";
+    { std::ofstream(existing) << "keep me"; }
+    cancelling.m_posts.clear();
+    EXPECT_FALSE(WriteMidiFile(existing, image, &cancelling));
+    EXPECT_FALSE(std::filesystem::exists(m_folder + "/cancelled.mid"));
+    std::ifstream kept(existing);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"existing.mid"});
+
+    // A link is followed: the file it names gets the new contents, the link stays.
+    const std::string link = m_folder + "/link.mid";
+    std::filesystem::create_symlink(existing, link);
+    EXPECT_TRUE(WriteMidiFile(link, image, nullptr));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_GT(std::filesystem::file_size(existing), 1000u);
+    std::filesystem::remove(link);
+    std::filesystem::remove(existing);
+
     // An image whose header text is not text cannot go into system-exclusive data.
     CAppImage broken = ExpectedImage(10);
     broken.m_header[5] = static_cast<char>(0xC1);

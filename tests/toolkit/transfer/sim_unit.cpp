@@ -40,6 +40,7 @@
 //   --no-echo              do not echo console input
 //   --flash-steps N        number of flash programming steps (default 4, at most 255)
 //   --flash-step-ms MS     duration of one flash programming step (default 50)
+//   --program-result R     answer FLASH_PROGRAM with RESULT R instead of programming
 //   --garbage N            send N noise bytes before each sync
 //   --chunk N              write everything in pieces of at most N bytes ...
 //   --chunk-delay-ms MS    ... with this pause between two pieces (default 2)
@@ -121,6 +122,7 @@ struct Options {
     bool echo = true;
     int flashSteps = 4;
     int flashStepMs = 50;
+    int programResult = -1;
     int garbage = 0;
     size_t chunk = 0;
     int chunkDelayMs = 2;
@@ -660,6 +662,11 @@ private:
 
     void Program()
     {
+        if (m_opt.programResult >= 0) {
+            Log("fault program-result %d", m_opt.programResult);
+            SendResult(m_opt.programResult);
+            return;
+        }
         if (!m_flashReady) {
             Log("download bad nothing to program");
             SendResult(RESULT_BAD_DATA);
@@ -741,6 +748,8 @@ int main(int argc, char** argv)
             ok = next(&v) && v >= 0 && v <= 255, opt.flashSteps = static_cast<int>(v);
         else if (a == "--flash-step-ms")
             ok = next(&v) && v >= 0, opt.flashStepMs = static_cast<int>(v);
+        else if (a == "--program-result")
+            ok = next(&v) && v >= 0 && v <= 255, opt.programResult = static_cast<int>(v);
         else if (a == "--garbage")
             ok = next(&v) && v >= 0 && v < 100000, opt.garbage = static_cast<int>(v);
         else if (a == "--chunk")

@@ -3,6 +3,7 @@
 
 #include "appimage.h"
 
+#include <algorithm>
 #include <cstring>
 
 CDownloadLink::CDownloadLink(uint8_t headerCommand, uint8_t blockCommand, uint8_t endCommand)

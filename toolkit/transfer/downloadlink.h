@@ -24,6 +24,10 @@ class CDownloadLink : public CSerialParser
 
     uint8_t LastCommand() const { return m_lastCommand; }
     int BlockCount() const { return m_blockCount; }
+    // The commands whose RESULT_OK counts one block and ends the download; their codes are also
+    // the notifications that report those steps.
+    uint8_t BlockCommand() const { return m_blockCommand; }
+    uint8_t EndCommand() const { return m_endCommand; }
 
   protected:
     void OnMessage(const uint8_t* message, size_t length) override;
