@@ -29,8 +29,11 @@ CGotoDialog::CGotoDialog(int maxLine, QWidget* parent)
     m_upDown->setObjectName("updown");
     m_upDown->setRange(1, m_maxLine);
     m_upDown->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    m_upDown->setFixedWidth(m_upDown->sizeHint().height());
-    m_upDown->setStyleSheet("QSpinBox { color: transparent; background: transparent; }");
+    // Only its arrows show: the number lives in the edit beside it.
+    m_upDown->setFrame(false);
+    m_upDown->setFixedWidth(18);
+    if (auto* inner = m_upDown->findChild<QLineEdit*>())
+        inner->setVisible(false);
     m_upDown->setFocusPolicy(Qt::NoFocus);
     connect(m_upDown, &QSpinBox::valueChanged, this, [this](int value) {
         long line = 0;

@@ -35,6 +35,9 @@ class CTextDoc : public CDocument,
     ~CTextDoc() override;
 
     CTextBufferEx* GetBuffer() const { return m_buffer.get(); }
+    // The buffer's write protection: a document opened read-only refuses edits.
+    bool IsReadOnly() const { return m_buffer->IsReadOnly(); }
+    void SetReadOnly(bool readOnly) { m_buffer->SetReadOnly(readOnly); }
 
     bool OnNewDocument() override;
     bool OnOpenDocument(const std::string& path) override;

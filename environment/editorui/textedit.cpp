@@ -179,7 +179,13 @@ void CTextEdit::OnEditGoto()
     dialog.m_nLine = GetCursorPos().y + 1;
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const TextPos pos{0, static_cast<int>(dialog.m_nLine) - 1};
+    GoToLine(static_cast<int>(dialog.m_nLine) - 1);
+}
+
+void CTextEdit::GoToLine(int line)
+{
+    line = std::clamp(line, 0, std::max(0, GetLineCount() - 1));
+    const TextPos pos{0, line};
     SetAnchor(pos);
     SetCursorPos(pos);
     SetSelection(pos, pos);

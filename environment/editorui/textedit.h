@@ -46,6 +46,10 @@ class CTextEdit : public CEditViewEx
     // The parser for a document path: by extension, or "makefile" by name, ignoring case.
     CSyntaxParser* ParserForPath(const std::string& path);
 
+    // Puts the caret, with an empty selection, at the start of the 0-based line (clamped to the
+    // text) and scrolls it into view.
+    void GoToLine(int line);
+
     // Hands every byte of text to the typing handler.
     void TypeText(const std::string& text);
 

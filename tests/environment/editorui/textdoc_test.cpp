@@ -237,6 +237,34 @@ TEST_F(TextDoc, WriteProtectionFollowsTheFileAndDoesNotHideNewContents)
     ASSERT_EQ(chmod(path.c_str(), 0644), 0);
 }
 
+TEST_F(TextDoc, ReadOnlyFileRefusesEditsAndItsSaveFails)
+{
+    const std::string path = folder.File("ro.c");
+    ASSERT_TRUE(WriteWholeFile(path, "fixed\n"));
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    auto doc = std::make_unique<CTextDoc>();
+    doc->m_bAutoDelete = false;
+    ASSERT_TRUE(doc->OnOpenDocument(path));
+    doc->SetPathName(path, false);
+    EXPECT_TRUE(doc->IsReadOnly());
+    int endLine = 0;
+    int endColumn = 0;
+    EXPECT_FALSE(doc->GetBuffer()->InsertString(nullptr, 0, 0, "x", endLine, endColumn));
+
+    // Made writable by hand in the editor, the save is still refused by the file's protection.
+    doc->SetReadOnly(false);
+    Insert(*doc, 0, 0, "x");
+    EXPECT_FALSE(doc->OnSaveDocument(path));
+    const auto boxes = prompts.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Cannot save the file\n\n" + path +
+                                 "\n\nMaybe the file is currently used by another application.");
+    EXPECT_EQ(ReadWholeFile(path), "fixed\n");
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetTitle(), "ro.c *");
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+}
+
 TEST_F(TextDoc, SaveOverAnOutsideEditAsksFirst)
 {
     auto doc = Open("save.c", "mine\n");
@@ -322,6 +350,39 @@ TEST_F(TextDoc, SaveAsOffersTheSourceFiltersAndWatchesTheNewName)
     EXPECT_EQ(ReadWholeFile(target), "");
     EXPECT_EQ(doc->GetPathName(), target);
     EXPECT_EQ(doc->GetWatchedFile(), target);
+}
+
+TEST_F(TextDoc, SendAsMessageAttachesACopyOfTheEditorText)
+{
+    // A stand-in mail program that notes what it was asked to attach.
+    const std::string bin = folder.File("bin");
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    const std::string noted = folder.File("noted.txt");
+    ASSERT_TRUE(WriteWholeFile(bin + "/xdg-email", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + noted +
+                                                       ".tmp\"\nmv \"" + noted + ".tmp\" \"" +
+                                                       noted + "\"\n"));
+    ASSERT_EQ(chmod((bin + "/xdg-email").c_str(), 0755), 0);
+    testsupport::ScopedEnv path("PATH", bin + ":/usr/bin:/bin");
+
+    auto doc = Open("mail me.c", "on disk\n");
+    Insert(*doc, 0, 0, "edited ");
+    CCmdUI state(ID_FILE_SEND_MAIL);
+    ASSERT_TRUE(doc->OnCmdMsg(ID_FILE_SEND_MAIL, CN_UPDATE_COMMAND_UI, &state));
+    EXPECT_TRUE(state.m_bEnabled);
+    ASSERT_TRUE(doc->OnCmdMsg(ID_FILE_SEND_MAIL, CN_COMMAND, nullptr));
+    std::optional<std::string> args;
+    for (int i = 0; i < 1000 && !(args = ReadWholeFile(noted)); ++i)
+        usleep(10000);
+    ASSERT_TRUE(args.has_value()) << "the mail program was not started";
+    ASSERT_EQ(args->rfind("--attach\n", 0), 0u) << *args;
+    const std::string copy = args->substr(9, args->size() - 10);
+    EXPECT_EQ(copy.substr(copy.size() - 10), "/mail me.c");
+    EXPECT_EQ(ReadWholeFile(copy), "edited on disk\n");
+    // The document itself is untouched: still modified, file unchanged.
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(ReadWholeFile(doc->GetPathName()), "on disk\n");
+    unlink(copy.c_str());
+    rmdir(copy.substr(0, copy.size() - 10).c_str());
 }
 
 TEST_F(TextDoc, LinesAreHandedOutInOrder)

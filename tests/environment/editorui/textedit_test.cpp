@@ -252,6 +252,12 @@ TEST_F(TextEdit, GoToPutsTheCaretOnTheLine)
     OnNextDialog<CGotoDialog>([](CGotoDialog* dialog) { dialog->reject(); });
     ASSERT_TRUE(view.DoCommand(ID_EDIT_GOTO));
     EXPECT_EQ(view.GetCursorPos(), (TextPos{0, 65539}));
+
+    // A line asked for from elsewhere (a build message) is kept within the text.
+    view.GoToLine(1000000);
+    EXPECT_EQ(view.GetCursorPos(), (TextPos{0, 70000}));
+    view.GoToLine(-4);
+    EXPECT_EQ(view.GetCursorPos(), (TextPos{0, 0}));
 }
 
 TEST_F(TextEdit, GoToAcceptsOnlyALineOfTheText)
