@@ -1,11 +1,19 @@
 // Renders an edit view with a coloured C file, a selection and the bookmark icons, and the Find
-// dialog, to PNG files in the build folder for people to look at. Nothing compares pixels.
+// dialog, a source view in the colours of the options with the Go To dialog and the Text Format
+// page, to PNG files in the build folder for people to look at. Nothing compares pixels.
 #include "cppparser.h"
+#include "customizepageeditor.h"
 #include "editoruitest.h"
 #include "finddialog.h"
+#include "gotodialog.h"
+#include "options.h"
+#include "testsupport.h"
+#include "textdoc.h"
+#include "textedit.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 
 using namespace editoruitest;
 
@@ -49,6 +57,46 @@ TEST_F(Screenshot, ColouredCFileWithASelectionAndTheFindDialog)
     dialog.m_sText = "count";
     EXPECT_TRUE(Save(dialog, "editorui-find-dialog"));
     view.SetParser(nullptr);
+}
+
+TEST(SourceScreenshot, SourceViewGoToAndTextFormatPage)
+{
+    EnsureApp();
+    const COptions saved = theOptions;
+    theOptions.m_EditorTabWidth = 4;
+    theOptions.m_EditorFont = MakePointFont(100, "Monospace");
+    for (COLORREF& color : theOptions.m_EditorColor)
+        color = static_cast<COLORREF>(-1);
+    testsupport::TempFolder folder("source-shot");
+    const std::string path = folder.File("panel.c");
+    ASSERT_TRUE(testsupport::WriteWholeFile(
+        path, "/* The unit's panel. */\r\n#include \"ostrakine.h\"\r\n\r\nint main(void)\r\n{\r\n"
+              "\treturn 0x2A; // the answer\r\n}\r\n"));
+    {
+        CTextDoc doc;
+        doc.m_bAutoDelete = false;
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        doc.SetPathName(path, false);
+        CTextEdit view;
+        doc.AddView(&view);
+        view.resize(520, 200);
+        view.show();
+        view.OnInitialUpdate();
+        doc.SetMarkedLine(6);
+        EXPECT_TRUE(Save(view, "editorui-source-view"));
+        doc.RemoveView(&view);
+    }
+    CGotoDialog go(1234);
+    go.m_nLine = 17;
+    go.LineEdit()->setText("17");
+    EXPECT_TRUE(Save(go, "editorui-goto-dialog"));
+    {
+        CCustomizePageEditor page;
+        page.resize(460, 300);
+        EXPECT_TRUE(Save(page, "editorui-text-format-page"));
+        page.TabWidthBox()->setText(QString::number(saved.m_EditorTabWidth));
+    }
+    theOptions = saved;
 }
 
 } // namespace

@@ -1,0 +1,263 @@
+// CTextDoc: loading, saving and reloading a source file through its text buffer.
+#include "textdoc.h"
+
+#include "loadresstring.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <afxstrings.h>
+#include <cmdtarget.h>
+#include <cmdui.h>
+#include <doctemplate.h>
+#include <promptservice.h>
+#include <winapp.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr unsigned IDS_CANNOT_SAVE = 138;
+constexpr unsigned IDS_RELOAD = 140;
+constexpr unsigned IDS_RELOAD_MODIFIED = 141;
+constexpr unsigned IDS_CANNOT_REOPEN = 155;
+
+QWidget* MainWindow()
+{
+    return AfxGetApp() != nullptr ? AfxGetApp()->m_pMainWnd : nullptr;
+}
+
+// The resource string with its one "%s" replaced by arg.
+std::string Format1(unsigned id, const std::string& arg)
+{
+    std::string text = LoadResString(id);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, arg);
+    return text;
+}
+
+} // namespace
+
+CTextDoc::CTextDoc() : m_buffer(std::make_unique<CTextBufferEx>(this))
+{
+    m_bModifiedMarker = true;
+}
+
+CTextDoc::~CTextDoc()
+{
+    // The buffer must not report to a document that is half gone.
+    m_buffer->SetOwner(nullptr);
+}
+
+bool CTextDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument() || m_buffer == nullptr)
+        return false;
+    return m_buffer->CreateEmpty(LineEndDos);
+}
+
+bool CTextDoc::OnOpenDocument(const std::string& path)
+{
+    return m_buffer->Load(path, LineEndDetect);
+}
+
+void CTextDoc::DeleteContents()
+{
+    SetWatchedFile({});
+    m_buffer->Clear();
+    m_linePosition = 0;
+    CDocument::DeleteContents();
+}
+
+void CTextDoc::SetPathName(const std::string& path, bool addToMRU)
+{
+    SetWatchedFile(path);
+    CDocument::SetPathName(path, addToMRU);
+    // The watcher keeps the same normalised path the document shows.
+    if (GetWatchedFile() != GetPathName() && !GetWatchedFile().empty())
+        SetWatchedFile(GetPathName());
+    UpdateAllViews(nullptr, 1, nullptr);
+}
+
+void CTextDoc::SetModifiedFlag(bool modified)
+{
+    CDocument::SetModifiedFlag(modified);
+}
+
+bool CTextDoc::OnSaveDocument(const std::string& path)
+{
+    if (!SaveTextFile(path)) {
+        AfxMessageBox(MainWindow(), Format1(IDS_CANNOT_SAVE, path), "", MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (auto* target = dynamic_cast<CCmdTarget*>(MainWindow()))
+        ExecuteCommand(*target, ID_DOCUMENT_SAVED);
+    return true;
+}
+
+bool CTextDoc::SaveTextFile(const std::string& path)
+{
+    // Writing now would overwrite the outside edit the user just chose to take over, or the file
+    // the failed reload could not read: the save stops instead.
+    if (CheckFileChanged() == FileCheck::ReloadFailed)
+        return false;
+    const bool saved = m_buffer->Save(path, LineEndDetect, true);
+    if (saved) {
+        // The file just written is the state to compare with from now on; a save under another
+        // name is watched once the document takes that name.
+        if (!GetWatchedFile().empty())
+            ReadFileState();
+    }
+    return saved;
+}
+
+bool CTextDoc::LoadTextFile(const std::string& path)
+{
+    m_buffer->Clear();
+    if (!m_buffer->Load(path, LineEndDetect))
+        return false;
+    SetModifiedFlag(true);
+    return true;
+}
+
+void CTextDoc::SetMarkedLine(int line)
+{
+    if (line < 1) {
+        const int marked = m_buffer->FindLineWithFlag(LF_MARKED);
+        if (marked >= 0)
+            m_buffer->ChangeLineFlag(marked, LF_MARKED, false, false);
+        return;
+    }
+    if (line <= m_buffer->GetLineCount())
+        m_buffer->ChangeLineFlag(line - 1, LF_MARKED, true, true);
+}
+
+CTextDoc::FileCheck CTextDoc::CheckFileChanged()
+{
+    // The present state is taken over before any question is shown, so the focus and activation
+    // changes the message box causes find nothing new.
+    const uint16_t bits = CheckForChanges(true);
+    if (bits & CHANGE_READONLY)
+        RefreshReadOnly();
+    // A new write protection does not hide new contents: the next save would overwrite them.
+    if (bits & CHANGE_CONTENTS)
+        return AskReload();
+    return FileCheck::Unchanged;
+}
+
+void CTextDoc::RefreshReadOnly()
+{
+    const std::string& path = GetPathName();
+    struct stat st {
+    };
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return;
+    m_buffer->SetReadOnly((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0);
+}
+
+CTextDoc::FileCheck CTextDoc::AskReload()
+{
+    const std::string& path = GetPathName();
+    const bool modified = IsModified();
+    const int answer =
+        AfxMessageBox(MainWindow(), Format1(modified ? IDS_RELOAD_MODIFIED : IDS_RELOAD, path), "",
+                      MB_YESNO | (modified ? MB_ICONWARNING : MB_ICONINFORMATION));
+    if (answer != IDYES)
+        return FileCheck::Kept;
+    if (!m_buffer->Load(path, LineEndDetect)) {
+        AfxMessageBox(MainWindow(), Format1(IDS_CANNOT_REOPEN, path), "",
+                      MB_OK | MB_ICONINFORMATION);
+        m_buffer->SetReadOnly(true);
+        return FileCheck::ReloadFailed;
+    }
+    // The text is now the file's: nothing is left to save.
+    SetModifiedFlag(false);
+    return FileCheck::Reloaded;
+}
+
+bool CTextDoc::GetNextLine(const char*& text, int& length)
+{
+    if (m_linePosition >= m_buffer->GetLineCount())
+        return false;
+    const std::string_view line = m_buffer->GetLine(m_linePosition++);
+    text = line.data();
+    length = static_cast<int>(line.size());
+    return true;
+}
+
+bool CTextDoc::DoPromptFileName(std::string& name, UINT titleId)
+{
+    CFileDialogRequest request;
+    request.title = AfxLoadString(titleId);
+    const size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos) {
+        request.initialFolder = name.substr(0, slash == 0 ? 1 : slash);
+        request.initialName = name.substr(slash + 1);
+    } else {
+        request.initialName = name;
+    }
+    request.filters = {
+        {"Source Code Files",
+         "*.c;*.cpp;*.cxx;*.h;*.hpp;*.hxx;*.asm;*.s;makefile;*.mak;*.sci;*.sce"},
+        {"C/C++ Files (.c;.cpp;.cxx;.h;.hpp;.hxx)", "*.c;*.cpp;*.cxx;*.h;*.hpp;*.hxx"},
+        {"DSP Assembler Files (.asm)", "*.asm"},
+        {"ColdFire Assembler Files (.s)", "*.s"},
+        {"Scilab Files (.sci;.sce)", "*.sci;*.sce"},
+        {"Makefiles (makefile;.mak)", "makefile;*.mak"},
+        {"All Files (*.*)", "*"},
+    };
+    std::string ext;
+    if (GetDocTemplate() != nullptr && GetDocTemplate()->GetDocString(ext, CDocTemplate::filterExt))
+        request.defaultExtension = ext;
+    request.confirmOverwrite = true;
+    const auto chosen = Prompts().GetSaveFileName(nullptr, request);
+    if (!chosen || chosen->empty())
+        return false;
+    name = *chosen;
+    return true;
+}
+
+bool CTextDoc::OnCmdMsg(UINT id, int code, CCmdUI* ui)
+{
+    static const CCmdMap<CTextDoc> map = {
+        CCmdEntry<CTextDoc>::Update(ID_FILE_SAVE, &CTextDoc::OnUpdateFileSave),
+        CCmdEntry<CTextDoc>::Command(ID_FILE_SEND_MAIL, &CTextDoc::OnFileSendMail,
+                                     &CTextDoc::OnUpdateFileSendMail),
+    };
+    return DispatchCmdMsg(this, map, id, code, ui) || CDocument::OnCmdMsg(id, code, ui);
+}
+
+void CTextDoc::OnUpdateFileSave(CCmdUI* ui)
+{
+    ui->Enable(IsModified());
+}
+
+void CTextDoc::OnUpdateFileSendMail(CCmdUI* ui)
+{
+    ui->Enable(!QStandardPaths::findExecutable("xdg-email").isEmpty());
+}
+
+void CTextDoc::OnFileSendMail()
+{
+    // The mail program gets a copy of the text as it is in the editor, under the document's own
+    // name in a folder of its own (it may read the file after this returns, so it stays).
+    std::string folder =
+        QStandardPaths::writableLocation(QStandardPaths::TempLocation).toStdString() +
+        "/osw-mail-XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr)
+        return;
+    std::string name = GetTitle();
+    if (name.size() >= 2 && name.compare(name.size() - 2, 2, " *") == 0)
+        name.resize(name.size() - 2);
+    if (!GetPathName().empty())
+        name = GetPathName().substr(GetPathName().find_last_of('/') + 1);
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        name = "document.txt";
+    const std::string copy = folder + "/" + name;
+    if (!m_buffer->Save(copy, LineEndDetect, false))
+        return;
+    QProcess::startDetached("xdg-email", {"--attach", QString::fromStdString(copy)});
+}
