@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -26,6 +27,16 @@ namespace fs = std::filesystem;
 
 namespace
 {
+
+// For people to look at: the window as the test left it.
+void SaveScreenshot(QWidget& widget, const std::string& name)
+{
+    widget.show();
+    QApplication::processEvents();
+    QDir().mkpath(OSTRAKINE_SCREENSHOT_DIR);
+    EXPECT_TRUE(widget.grab().save(QString(OSTRAKINE_SCREENSHOT_DIR) + "/" +
+                                   QString::fromStdString(name) + ".png"));
+}
 
 class CRecordingApp : public CWinApp
 {
@@ -77,7 +88,10 @@ class ProjectViewTest : public ::testing::Test
         static int argc = 1;
         static char name[] = "projectview_test";
         static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
+        // Left to the end of the process: windows grabbed for screenshots keep resources that a
+        // static application's destructor would free too late.
+        static QApplication* app = new QApplication(argc, argv);
+        (void)app;
     }
     void SetUp() override
     {
@@ -156,6 +170,9 @@ TEST_F(ProjectViewTest, TreeIsSortedFoldersFirstAndFollowsTheModifiedFlag)
     EXPECT_TRUE(m_view.GetRootNode()->font(0).bold());
     m_project.SetModifiedFlag(true);
     EXPECT_EQ(m_view.GetRootNode()->text(0).toStdString(), "Project: abc *");
+    m_view.resize(260, 240);
+    m_view.expandAll();
+    SaveScreenshot(m_view, "projecttree");
     m_project.SetModifiedFlag(false);
     EXPECT_EQ(m_view.GetRootNode()->text(0).toStdString(), "Project: abc");
 
