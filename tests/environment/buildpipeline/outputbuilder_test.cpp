@@ -5,6 +5,9 @@
 #include "appimage.h"
 #include "buildtestsupport.h"
 #include "cygwinmounts.h"
+#include "newprojectwriter.h"
+#include "ostrakineproject.h"
+#include "pathhelpers.h"
 #include "processexception.h"
 #include "profilemap.h"
 #include "waitcodes.h"
@@ -595,6 +598,22 @@ TEST_F(StandInBuildTest, BuildRebuildAllAndClean)
     EXPECT_FALSE(fs::exists(Elf("release")));
     EXPECT_TRUE(fs::exists(Elf("debug")));
     EXPECT_FALSE(fs::exists(m_project + "/dsp/dsp_code.h"));
+}
+
+TEST_F(StandInBuildTest, StarterProjectOfTheWizardBuildsClean)
+{
+    fs::remove_all(m_project);
+    COstrakineProject project;
+    ASSERT_EQ(CNewProjectWriter::CreateProject(project, m_project, "abc"),
+              CNewProjectWriter::Created);
+    COutputBuilder builder;
+    EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, GetPathDirectory(project.GetPathName()), m_view,
+                       m_receiver),
+              0);
+    EXPECT_EQ(Last(m_view), kCleanResults);
+    EXPECT_TRUE(Records(1).empty());
+    EXPECT_TRUE(Records(2).empty());
+    EXPECT_TRUE(fs::exists(Elf("debug")));
 }
 
 TEST_F(StandInBuildTest, CompilerErrorAndWarningPointAtTheirLines)

@@ -1,0 +1,119 @@
+// A document template (".ost"): header check and new files made from its body.
+#include "documenttemplatefile.h"
+
+#include "pathhelpers.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+
+namespace
+{
+
+// A line ends at a line feed; one carriage return before it is not part of the line.
+bool ReadLine(std::istream& in, std::string& line)
+{
+    if (!std::getline(in, line))
+        return false;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+bool StartsWithNoCase(const std::string& line, const char* prefix, std::string& rest)
+{
+    const std::string key(prefix);
+    if (line.size() < key.size())
+        return false;
+    for (size_t i = 0; i < key.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(line[i])) != key[i])
+            return false;
+    rest = line.substr(key.size());
+    return true;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += static_cast<size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
+bool CDocumentTemplateFile::Read(const std::string& path)
+{
+    m_path = path;
+    std::ifstream in(NativePath(path), std::ios::binary);
+    if (!in)
+        return false;
+    std::string line;
+    if (!ReadLine(in, line) || line != "%TEMPLATE: Document")
+        return false;
+    if (!ReadLine(in, line) || !StartsWithNoCase(line, "%TITLE: ", m_title))
+        return false;
+    if (!ReadLine(in, line) || !StartsWithNoCase(line, "%DESCRIPTION: ", m_description))
+        return false;
+    if (!ReadLine(in, line) || !StartsWithNoCase(line, "%EXTENSION: ", m_extension))
+        return false;
+    return !in.bad();
+}
+
+std::string CDocumentTemplateFile::Expand(const std::string& line, const std::string& title)
+{
+    std::string upper = title;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return ReplaceAll(ReplaceAll(line, "%title%", title), "%TITLE%", upper);
+}
+
+bool CDocumentTemplateFile::Create(const std::string& target) const
+{
+    std::ifstream in(NativePath(m_path), std::ios::binary);
+    if (!in)
+        return false;
+    const std::string native = NativePath(target);
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0666);
+    if (fd < 0)
+        return false;
+    const std::string title = GetPathTitle(target);
+    std::string line;
+    for (int skipped = 0; skipped < 5 && ReadLine(in, line); ++skipped) {
+    }
+    std::string body;
+    while (ReadLine(in, line))
+        body += Expand(line, title) + "\n";
+    bool ok = !in.bad() && WriteAll(fd, body);
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        ::unlink(native.c_str());
+    return ok;
+}
+
+bool CreateNewEmptyFile(const std::string& path)
+{
+    const int fd = ::open(NativePath(path).c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    return ::close(fd) == 0;
+}
