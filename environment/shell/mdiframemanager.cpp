@@ -48,6 +48,17 @@ void CMDIFrameManager::AddFrame(QMdiSubWindow* frame)
             [this, frame] { RemoveFrame(frame); });
 }
 
+bool CMDIFrameManager::eventFilter(QObject* watched, QEvent* event)
+{
+    // A window made inside the area is complete only when it is polished; one made before it is
+    // announced when it is added.
+    if ((event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) &&
+        m_mdiArea && watched == m_mdiArea->viewport())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(static_cast<QChildEvent*>(event)->child()))
+            AddFrame(frame);
+    return CKeyboardHook::eventFilter(watched, event);
+}
+
 void CMDIFrameManager::RemoveFrame(QMdiSubWindow* frame)
 {
     const int index = IndexOf(frame);

@@ -46,6 +46,10 @@ class CMDIFrameManager : public CKeyboardHook, public CCmdTarget
     bool ClaimsKey(const QKeyEvent& event) override;
     void KeyboardLost() override;
 
+  protected:
+    // Also sees the MDI area take a new document window, which then enters the order.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void OnActivateWindow(UINT id);
     void Commit();
