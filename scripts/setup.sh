@@ -11,9 +11,10 @@ packages=(
     # run time: the desktop opener of web and mail addresses
     xdg-utils
     # tests: GoogleTest, the ColdFire cross tools that build test applications, an independent
-    # MIDI parser, libFuzzer (clang), a display server for trying the windowed programs
+    # MIDI parser, libFuzzer (clang), a display server and a key and mouse driver for trying the
+    # windowed programs
     libgtest-dev libgmock-dev gcc-m68k-linux-gnu binutils-m68k-linux-gnu libc6-dev-m68k-cross midicsv
-    clang libclang-rt-14-dev xvfb xauth fontconfig fonts-dejavu-core
+    clang libclang-rt-14-dev xvfb xauth xdotool fontconfig fonts-dejavu-core
     # benchmarks
     xxd time
     # editor tests: printed pages read back from PDF

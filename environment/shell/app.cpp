@@ -1,0 +1,629 @@
+// The application object of osw.
+#include "app.h"
+
+#include "aboutdlg.h"
+#include "commandids.h"
+#include "commandmanager.h"
+#include "cygwinmounts.h"
+#include "ddeclient.h"
+#include "ddeserver.h"
+#include "document.h"
+#include "linedocument.h"
+#include "lineview.h"
+#include "loadresstring.h"
+#include "mainframe.h"
+#include "mdichildwnd.h"
+#include "mdiframemanager.h"
+#include "options.h"
+#include "ostrakineproject.h"
+#include "pathhelpers.h"
+#include "profilemap.h"
+#include "project.h"
+#include "projectcommands.h"
+#include "projectmanager.h"
+#include "promptservice.h"
+#include "shellopen.h"
+#include "singleprojecttemplate.h"
+#include "view.h"
+#include "workspacebar.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <algorithm>
+#include <clocale>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* APP_NAME = "Ostrakine Development Environment";
+constexpr const char* COMPANY_KEY = "Pellwick";
+constexpr const char* WORKSPACE_SECTION = "User Interface";
+constexpr const char* DDE_SERVICE = "OSW";
+constexpr const char* DDE_TOPIC = "System";
+
+CApp::TextDocumentType& TextType()
+{
+    static CApp::TextDocumentType type;
+    return type;
+}
+
+CProject* MakeOstrakineProject()
+{
+    return new COstrakineProject;
+}
+
+std::string AbsolutePath(const std::string& path)
+{
+    if (path.empty() || path.front() == '/')
+        return QDir::cleanPath(QString::fromStdString(path)).toStdString();
+    return QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromStdString(path)))
+        .toStdString();
+}
+
+} // namespace
+
+CApp::CApp()
+    : CProjectSupportingWinApp(APP_NAME),
+      m_projectMRU(ID_FILE_MRU_PROJECT1, "Recent Project List", "Project%d", 4)
+{
+}
+
+CApp::~CApp()
+{
+    if (GetProjectWorkspace() == this)
+        SetProjectWorkspace(nullptr);
+}
+
+CApp* CApp::Get()
+{
+    return dynamic_cast<CApp*>(AfxGetApp());
+}
+
+void CApp::SetTextDocumentType(TextDocumentType type)
+{
+    TextType() = std::move(type);
+}
+
+CMainFrame* CApp::GetMainFrame() const
+{
+    return dynamic_cast<CMainFrame*>(m_pMainWnd);
+}
+
+bool CApp::InitInstance()
+{
+    std::setlocale(LC_ALL, "C.UTF-8");
+    SetRegistryKey(COMPANY_KEY);
+    m_strAppKey = AppKey();
+    LoadStdProfileSettings(4, ID_FILE_MRU_TEXT1);
+    theOptions.LoadSaveOptions(false);
+
+    std::vector<std::string> args;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        args.push_back(arguments[i].toStdString());
+    m_cmdInfo.Parse(args);
+
+    // A command for a running instance: handed over, this instance ends at once, without a
+    // window and without an event loop.
+    if (!m_cmdInfo.m_strDdeCommand.empty() &&
+        SendDdeExecute(DDE_SERVICE, m_cmdInfo.m_strDdeCommand, DDE_TOPIC)) {
+        m_bHandedOff = true;
+        return false;
+    }
+
+    // The splash window (option "ShowSplash", m_cmdInfo.m_bShowSplash) is shown here once it
+    // is part of the shell.
+
+    m_strAppDir = QCoreApplication::applicationDirPath().toStdString();
+    ReadCygwinMounts();
+
+    const TextDocumentType& type = TextType();
+    m_pTextTemplate = new CDocTemplate(129, LoadResString(129), type.makeDocument, type.makeFrame,
+                                       type.makeView);
+    AddDocTemplate(m_pTextTemplate);
+    m_pProjectTemplate = new CSingleProjectTemplate(130, &MakeOstrakineProject, 0);
+    AddProjectTemplate(m_pProjectTemplate);
+
+    auto* frame = new CMainFrame;
+    m_pMainWnd = frame;
+    if (!frame->LoadFrame())
+        return false;
+    SetProjectWorkspace(this);
+    m_pFrameManager = std::make_unique<CMDIFrameManager>();
+    m_pFrameManager->Attach(frame->GetMDIClient());
+    frame->setAcceptDrops(true);
+    // The single-instance service: commands of later starts arrive here. Without it (another
+    // instance serves already) this one runs on alone.
+    m_pDdeServer = std::make_unique<CDdeServer>();
+    QObject::connect(m_pDdeServer.get(), &CDdeServer::execute, m_pDdeServer.get(),
+                     [this](const QByteArray& command) { OnDDECommand(command.toStdString()); });
+    m_pDdeServer->Start(DDE_SERVICE, DDE_TOPIC);
+    RegisterShellFileTypes(true);
+
+    if (!ActOnCommandLine())
+        return false;
+
+    frame->show();
+    AddDefaultConfigurations();
+    g_profiles.LoadActiveProfile();
+    UpdateConfigurationCombos();
+    if (theOptions.m_LoadLastProject && !theOptions.m_LastProject.empty())
+        OpenProject(theOptions.m_LastProject);
+    frame->OnCmdMsg(ID_OPTIONS_CHANGED, CN_COMMAND, nullptr);
+    // The tip of the day (ShowTipAtStartup) is shown here once it is part of the shell.
+    return true;
+}
+
+bool CApp::ActOnCommandLine()
+{
+    CCommandLineInfo& info = m_cmdInfo;
+    // osw never makes an empty document at start-up.
+    if (info.m_nShellCommand == CCommandLineInfo::FileNew)
+        info.m_nShellCommand = CCommandLineInfo::FileNothing;
+    if (info.m_nShellCommand == CCommandLineInfo::FileDDE) {
+        theOptions.m_LastProject.clear();
+        return true;
+    }
+    if (!m_cmdInfo.m_strDdeCommand.empty()) {
+        // The hand-off failed: the command goes to this instance's own service, which carries
+        // it out once the event loop runs.
+        SendDdeExecute(DDE_SERVICE, m_cmdInfo.m_strDdeCommand, DDE_TOPIC);
+        return true;
+    }
+    if (info.m_nShellCommand != CCommandLineInfo::FileOpen)
+        return true;
+    std::string extension;
+    m_pProjectTemplate->GetProjectString(extension, CProjectTemplate::filterExt);
+    const std::string& name = info.m_strFileName;
+    theOptions.m_LastProject.clear();
+    if (!extension.empty() && name.size() >= extension.size() &&
+        name.compare(name.size() - extension.size(), extension.size(), extension) == 0) {
+        OpenProject(name);
+        return true;
+    }
+    // A file that cannot be opened is not the end of start-up: the window comes up without it.
+    OpenDocumentAtLine(name, false, -1, false);
+    return true;
+}
+
+void CApp::AddDefaultConfigurations()
+{
+    if (TranslateCygwinPath("/Ostrakine.sdk").empty()) {
+        AfxMessageBox(m_pMainWnd, LoadResString(32787), LoadResString(IDR_MAINFRAME),
+                      MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    const std::string program = TranslateCygwinPath(LoadResString(32788));
+    const std::pair<UINT, UINT> configurations[] = {{32773, 32790}, {32776, 32791}};
+    for (const auto& [name, arguments] : configurations) {
+        const std::string configuration = LoadResString(name);
+        if (g_profiles.ProfileExists(configuration))
+            continue;
+        CProfile profile;
+        profile.SetCommandLine(program, LoadResString(arguments));
+        g_profiles.AddProfile(configuration, profile);
+    }
+}
+
+int CApp::ExitInstance()
+{
+    if (m_bHandedOff)
+        return 0;
+    m_pDdeServer.reset();
+    if (GetProjectWorkspace() == this)
+        SetProjectWorkspace(nullptr);
+    m_pFrameManager.reset();
+    FreeCygwinMounts();
+    SaveStdProfileSettings();
+    return CProjectSupportingWinApp::ExitInstance();
+}
+
+CProject* CApp::GetOpenProject() const
+{
+    auto* single = dynamic_cast<CSingleProjectTemplate*>(m_pProjectTemplate);
+    return single ? single->GetOpenProject() : nullptr;
+}
+
+bool CApp::OnCmdMsg(UINT id, int code, CCmdUI* ui)
+{
+    if (m_pFrameManager && m_pFrameManager->OnCmdMsg(id, code, ui))
+        return true;
+    using E = CCmdEntry<CApp>;
+    static const CCmdMap<CApp> map = {
+        E::Command(ID_FILE_NEW_TEXT, &CApp::OnFileNewText),
+        E::Command(ID_FILE_OPEN, &CApp::OnFileOpen),
+        E::Command(ID_FILE_SAVE_ALL, &CApp::OnFileSaveAll),
+        E::Update(ID_FILE_CLOSE, &CApp::OnUpdateDocumentCommand),
+        E::Update(ID_FILE_SAVE, &CApp::OnUpdateDocumentCommand),
+        E::Update(ID_FILE_SAVE_AS, &CApp::OnUpdateDocumentCommand),
+        E::Command(ID_PROJECT_SAVE, &CApp::OnProjectSave, &CApp::OnUpdateProjectOpen),
+        E::Update(ID_PROJECT_CLOSE, &CApp::OnUpdateProjectOpen),
+        E::Range(ID_FILE_MRU_PROJECT1, ID_FILE_MRU_PROJECT_LAST, &CApp::OnRecentProject,
+                 &CApp::OnUpdateRecentProject),
+        E::Range(ID_FILE_MRU_TEXT1, ID_FILE_MRU_TEXT_LAST, &CApp::OnRecentFile,
+                 &CApp::OnUpdateRecentFile),
+        E::Command(ID_WINDOW_CLOSE_ALL, &CApp::OnWindowCloseAll, &CApp::OnUpdateDocumentCommand),
+        E::Range(ID_WEB_LINK_FIRST, ID_WEB_LINK_LAST, &CApp::OnWebLink),
+        E::Command(ID_HELP_LICENSE, &CApp::OnHelpLicense),
+        E::Command(ID_DOCUMENT_SAVED, &CApp::OnDocumentSaved),
+        E::Command(ID_APP_ABOUT, &CApp::OnAppAbout),
+        E::Command(ID_PROJECT_OPEN, &CApp::OnProjectOpen),
+    };
+    return DispatchCmdMsg(this, map, id, code, ui) ||
+           CProjectSupportingWinApp::OnCmdMsg(id, code, ui);
+}
+
+CDocument* CApp::OpenDocumentAtLine(const std::string& path, bool readOnly, int line, bool mark)
+{
+    if (!m_pTextTemplate)
+        return nullptr;
+    const std::string absolute = AbsolutePath(path);
+    CDocument* document = nullptr;
+    for (CDocument* open : m_pTextTemplate->GetDocuments()) {
+        auto* lines = dynamic_cast<CLineDocument*>(open);
+        if (open->GetPathName() == absolute && lines && lines->IsReadOnly() == readOnly) {
+            document = open;
+            break;
+        }
+    }
+    if (!document)
+        document = m_pTextTemplate->OpenDocumentFile(absolute, true, DocReuse::AlwaysNew);
+    if (!document)
+        return nullptr;
+    auto* lines = dynamic_cast<CLineDocument*>(document);
+    if (lines && readOnly && !lines->IsReadOnly())
+        lines->SetReadOnly(true);
+    if (lines && mark)
+        lines->SetMarkedLine(line);
+    if (CView* view = document->GetFirstView()) {
+        if (CMDIChildWnd* frame = view->GetParentFrame()) {
+            frame->ActivateFrame();
+            CView* active = frame->GetActiveView();
+            if (auto* target = dynamic_cast<CLineView*>(active)) {
+                if (line >= 0)
+                    target->GoToLine(std::max(line - 1, 0));
+                if (QWidget* widget = active->GetWidget())
+                    widget->setFocus(Qt::OtherFocusReason);
+            }
+        }
+    }
+    return document;
+}
+
+CDocument* CApp::FindOrOpenTextDoc(const std::string& path, bool readOnly)
+{
+    if (!m_pTextTemplate)
+        return nullptr;
+    const std::string absolute = AbsolutePath(path);
+    for (CDocument* open : m_pTextTemplate->GetDocuments()) {
+        auto* lines = dynamic_cast<CLineDocument*>(open);
+        if (open->GetPathName() == absolute && lines && lines->IsReadOnly() == readOnly) {
+            if (readOnly && !lines->IsReadOnly())
+                lines->SetReadOnly(true);
+            return open;
+        }
+    }
+    CDocument* document = m_pTextTemplate->CreateNewDocument();
+    if (!document)
+        return nullptr;
+    if (!document->OnOpenDocument(absolute)) {
+        m_pTextTemplate->RemoveDocument(document);
+        delete document;
+        return nullptr;
+    }
+    document->SetPathName(absolute);
+    if (auto* lines = dynamic_cast<CLineDocument*>(document); lines && readOnly)
+        lines->SetReadOnly(true);
+    return document;
+}
+
+void CApp::SaveAllDocuments(ProjectSave projectSave)
+{
+    if (m_pProjectTemplate)
+        for (CProject* project : m_pProjectTemplate->GetProjects()) {
+            if (project->GetPathName().empty())
+                continue;
+            if (projectSave == ProjectSave::WhenModified && !project->IsModified())
+                continue;
+            project->DoSave(project->GetPathName(), true);
+        }
+    if (m_pTextTemplate) {
+        const std::vector<CDocument*> documents = m_pTextTemplate->GetDocuments();
+        for (CDocument* document : documents)
+            if (!document->GetPathName().empty() && document->IsModified())
+                document->DoSave(document->GetPathName(), true);
+    }
+}
+
+CView* CApp::GetActiveTextEdit() const
+{
+    CMainFrame* frame = GetMainFrame();
+    CView* view = frame ? frame->GetActiveView() : nullptr;
+    return dynamic_cast<CLineView*>(view) ? view : nullptr;
+}
+
+bool CApp::OpenProject(const std::string& path)
+{
+    if (CMainFrame* frame = GetMainFrame())
+        frame->OnCmdMsg(ID_PROJECT_CLOSE, CN_COMMAND, nullptr);
+    else
+        OnCmdMsg(ID_PROJECT_CLOSE, CN_COMMAND, nullptr);
+    CProject* project = m_pProjectTemplate ? m_pProjectTemplate->OpenProjectFile(path) : nullptr;
+    if (project) {
+        m_projectMRU.Add(project->GetPathName());
+        return true;
+    }
+    if (CMainFrame* frame = GetMainFrame())
+        frame->OnCmdMsg(ID_PROJECT_CLOSE, CN_COMMAND, nullptr);
+    return false;
+}
+
+void CApp::UpdateConfigurationCombos()
+{
+    // The Active Configuration box belongs to the build commands' side; it is refilled here once
+    // it is part of the Build tool bar.
+}
+
+void CApp::PrepareClose()
+{
+    m_bClosing = true;
+    if (CMainFrame* frame = GetMainFrame())
+        ExecuteCommand(*frame, ID_PROJECT_CLOSE);
+}
+
+void CApp::LoadCustomState()
+{
+    auto read = [this](const char* name, int def) {
+        return GetProfileInt(WORKSPACE_SECTION, name, def);
+    };
+    m_bTabFlatBorders = read("TabFlatBorders", 1) != 0;
+    m_bMDITabs = read("MDITabs", 0) != 0;
+    m_bMDITabIcons = read("MDITabIcons", 1) != 0;
+    m_nMDITabLocation = read("MDITabLocation", 0);
+    m_projectMRU.ReadList(*this);
+}
+
+void CApp::SaveCustomState()
+{
+    WriteProfileInt(WORKSPACE_SECTION, "TabFlatBorders", m_bTabFlatBorders ? 1 : 0);
+    WriteProfileInt(WORKSPACE_SECTION, "MDITabs", m_bMDITabs ? 1 : 0);
+    WriteProfileInt(WORKSPACE_SECTION, "MDITabIcons", m_bMDITabIcons ? 1 : 0);
+    WriteProfileInt(WORKSPACE_SECTION, "MDITabLocation", m_nMDITabLocation);
+    m_projectMRU.WriteList(*this);
+    theOptions.LoadSaveOptions(true);
+    g_profiles.SaveActiveProfile();
+}
+
+bool CApp::OnDocumentDDECommand(const std::string& command)
+{
+    // [goto("file","line")]: opens the file (writable) at the line.
+    if (command.compare(0, 7, "[goto(\"") != 0)
+        return false;
+    const size_t q1 = command.find('"');
+    const size_t q2 = q1 == std::string::npos ? q1 : command.find('"', q1 + 1);
+    if (q2 == std::string::npos || q2 == q1 + 1)
+        return false;
+    const size_t q3 = command.find('"', q2 + 1);
+    const size_t q4 = q3 == std::string::npos ? q3 : command.find('"', q3 + 1);
+    if (q4 == std::string::npos || q4 == q3 + 1)
+        return false;
+    const std::string file = command.substr(q1 + 1, q2 - q1 - 1);
+    const int line = static_cast<int>(std::atol(command.substr(q3 + 1, q4 - q3 - 1).c_str()));
+    return OpenDocumentAtLine(file, false, line, false) != nullptr;
+}
+
+void CApp::OnFileNewText()
+{
+    if (m_pTextTemplate)
+        m_pTextTemplate->OpenDocumentFile({});
+}
+
+void CApp::OnFileOpen()
+{
+    CFileDialogRequest request;
+    request.defaultExtension = ".txt";
+    const std::string filters = LoadResString(135);
+    // "label|pattern|label|pattern||"
+    size_t start = 0;
+    while (start < filters.size()) {
+        const size_t bar1 = filters.find('|', start);
+        if (bar1 == std::string::npos || bar1 == start)
+            break;
+        const size_t bar2 = filters.find('|', bar1 + 1);
+        if (bar2 == std::string::npos)
+            break;
+        request.filters.push_back(
+            {filters.substr(start, bar1 - start), filters.substr(bar1 + 1, bar2 - bar1 - 1)});
+        start = bar2 + 1;
+    }
+    const std::optional<std::string> path = Prompts().GetOpenFileName(nullptr, request);
+    if (path)
+        OpenDocumentAtLine(*path, false, -1, false);
+}
+
+void CApp::OnFileSaveAll()
+{
+    SaveAllDocuments(ProjectSave::Always);
+}
+
+void CApp::OnUpdateDocumentCommand(CCmdUI* ui)
+{
+    ui->Enable(m_pTextTemplate && !m_pTextTemplate->GetDocuments().empty());
+}
+
+void CApp::OnProjectSave()
+{
+    if (CProject* project = GetOpenProject())
+        project->DoSave(project->GetPathName(), true);
+}
+
+void CApp::OnUpdateProjectOpen(CCmdUI* ui)
+{
+    ui->Enable(GetOpenProject() != nullptr);
+}
+
+void CApp::OnUpdateRecentProject(CCmdUI* ui)
+{
+    if (auto* menuUi = dynamic_cast<CActionCmdUI*>(ui); menuUi && ui->IsMenuItem()) {
+        m_projectMRU.UpdateMenu(*menuUi, LoadResString(400));
+        return;
+    }
+    ui->Enable(!m_projectMRU[0].empty());
+}
+
+void CApp::OnRecentProject(UINT id)
+{
+    const int index = static_cast<int>(id - ID_FILE_MRU_PROJECT1);
+    const std::string path = m_projectMRU[index];
+    if (path.empty())
+        return;
+    // Only a project file that cannot be opened leaves the list.
+    if (!OpenProject(path) && access(path.c_str(), R_OK) != 0)
+        m_projectMRU.Remove(index);
+}
+
+void CApp::OnUpdateRecentFile(CCmdUI* ui)
+{
+    CRecentFileList* list = GetRecentFileList();
+    if (!list) {
+        ui->Enable(false);
+        return;
+    }
+    if (auto* menuUi = dynamic_cast<CActionCmdUI*>(ui); menuUi && ui->IsMenuItem()) {
+        list->UpdateMenu(*menuUi, LoadResString(401));
+        return;
+    }
+    ui->Enable(!(*list)[0].empty());
+}
+
+void CApp::OnRecentFile(UINT id)
+{
+    CRecentFileList* list = GetRecentFileList();
+    const int index = static_cast<int>(id - ID_FILE_MRU_TEXT1);
+    if (!list || (*list)[index].empty())
+        return;
+    const std::string path = (*list)[index];
+    if (!OpenDocumentFile(path) && access(path.c_str(), R_OK) != 0)
+        list->Remove(index);
+}
+
+void CApp::OnWindowCloseAll()
+{
+    if (!m_pTextTemplate || !m_pTextTemplate->SaveAllModified())
+        return;
+    m_pTextTemplate->CloseAllDocuments(false);
+}
+
+void CApp::OnWebLink(UINT id)
+{
+    const std::string text = LoadResString(id);
+    const size_t first = text.find('\n');
+    const size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+    if (second == std::string::npos || second + 1 >= text.size())
+        return;
+    if (!ShellOpen(text.substr(second + 1)).Succeeded())
+        AfxMessageBox(m_pMainWnd, LoadResString(111), LoadResString(IDR_MAINFRAME),
+                      MB_OK | MB_ICONERROR);
+}
+
+void CApp::OnHelpLicense()
+{
+    ShellOpen(JoinPath(m_strAppDir, LoadResString(136)));
+}
+
+void CApp::OnDocumentSaved() {}
+
+void CApp::OnProjectOpen()
+{
+    if (!theOptions.m_ProjectDir.empty())
+        QDir::setCurrent(QString::fromStdString(theOptions.m_ProjectDir));
+    CFileDialogRequest request;
+    std::string name;
+    std::string extension;
+    if (m_pProjectTemplate &&
+        m_pProjectTemplate->GetProjectString(name, CProjectTemplate::filterName) &&
+        m_pProjectTemplate->GetProjectString(extension, CProjectTemplate::filterExt))
+        request.filters.push_back({name, "*" + extension});
+    request.filters.push_back(AllFilesFilter());
+    if (const std::optional<std::string> path = Prompts().GetOpenFileName(m_pMainWnd, request))
+        OpenProject(*path);
+}
+
+bool CApp::HasNavigatorTabs() const
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame && frame->GetNavigatorBar();
+}
+
+int CApp::GetActiveNavigatorTab() const
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame && frame->GetNavigatorBar()
+               ? frame->GetNavigatorBar()->GetTabWnd()->currentIndex()
+               : 0;
+}
+
+void CApp::SetActiveNavigatorTab(int tab)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (frame && frame->GetNavigatorBar() && tab >= 0 &&
+        tab < frame->GetNavigatorBar()->GetTabWnd()->count())
+        frame->GetNavigatorBar()->GetTabWnd()->setCurrentIndex(tab);
+}
+
+CProjectViewBase* CApp::CreateProjectView(COstrakineProject& project, int activeTab)
+{
+    (void)project;
+    (void)activeTab;
+    return nullptr;
+}
+
+void CApp::DestroyProjectView(CProjectViewBase* view)
+{
+    (void)view;
+}
+
+std::vector<CSessionFrame*> CApp::GetSessionFrames()
+{
+    return {};
+}
+
+bool CApp::RestoreSessionFrame(CIniFile& ini, const std::string& section)
+{
+    (void)ini;
+    (void)section;
+    return false;
+}
+
+bool CApp::SaveAllModifiedDocuments()
+{
+    return CProjectSupportingWinApp::SaveAllModifiedDocuments();
+}
+
+void CApp::CloseAllDocuments()
+{
+    CWinApp::CloseAllDocuments(false);
+}
+
+bool CApp::IsMainWindowAlive() const
+{
+    return GetMainFrame() != nullptr;
+}
+
+bool CApp::RunNewProjectDialog(COstrakineProject& project)
+{
+    (void)project;
+    return false;
+}
+
+void CApp::AddToRecentProjects(const std::string& path)
+{
+    m_projectMRU.Add(path);
+}
+
+void CApp::OnAppAbout()
+{
+    CAboutDlg dialog(m_pMainWnd);
+    dialog.exec();
+}

@@ -1,0 +1,8 @@
+// osw, the development environment.
+#include "app.h"
+
+int main(int argc, char** argv)
+{
+    CApp app;
+    return app.Run(argc, argv);
+}

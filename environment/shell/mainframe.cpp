@@ -1,0 +1,456 @@
+// The main window of osw.
+#include "mainframe.h"
+
+#include "app.h"
+#include "commandids.h"
+#include "commandmanager.h"
+#include "controlid.h"
+#include "doctemplate.h"
+#include "document.h"
+#include "filechangeaware.h"
+#include "loadresstring.h"
+#include "mainframetables.h"
+#include "mdichildwnd.h"
+#include "options.h"
+#include "projectcommands.h"
+#include "outputbar.h"
+#include "outputdoc.h"
+#include "toolbarimages.h"
+#include "keymapdialog.h"
+#include "view.h"
+#include "windowsdialog.h"
+#include "workspacebar.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// The workspace state lives below "User Interface" of the application key.
+constexpr const char* WORKSPACE_SECTION = "User Interface";
+
+} // namespace
+
+CMainFrame::CMainFrame()
+{
+    SetControlId(menuBar(), AFX_IDW_MENUBAR);
+    setWindowTitle(QString::fromStdString(LoadResString(IDR_MAINFRAME)));
+    m_autoSaveTimer.setTimerType(Qt::VeryCoarseTimer);
+    connect(&m_autoSaveTimer, &QTimer::timeout, this, &CMainFrame::OnAutoSaveTimer);
+    GetMDIClient()->installEventFilter(this);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::LoadFrame()
+{
+    if (!CreateBars())
+        return false;
+    LoadWorkspaceState();
+    return true;
+}
+
+bool CMainFrame::CreateBars()
+{
+    CCommandManager* commands = GetCommandManager();
+    commands->SetStringSource([](UINT id) { return LoadResString(id); });
+    const std::vector<UINT> shown = ToolBarImageCommands();
+    commands->AddImages(MakeToolBarImages(shown), shown);
+    // The images that menu entries borrow.
+    commands->AddImages(MakeToolBarImages(ImageToolBarCommands()), ImageToolBarCommands());
+    commands->AddAccelerators(MainAcceleratorTable());
+    commands->BuildMenuBar(menuBar(), MainMenuTable());
+
+    for (const CToolBarDef& def : MainToolBarTable()) {
+        QToolBar* bar = commands->BuildToolBar(def);
+        if (!bar)
+            return false;
+        bar->setIconSize(QSize(16, 15));
+        addToolBar(Qt::TopToolBarArea, bar);
+        if (def.id == IDR_MAINFRAME)
+            m_pStandardBar = bar;
+        else if (def.id == IDR_TOOLBAR_FIND)
+            m_pFindBar = bar;
+        else
+            m_pBuildBar = bar;
+    }
+    commands->BuildStatusBar(statusBar(), StatusBarTable());
+    SetControlId(statusBar(), AFX_IDW_STATUS_BAR);
+
+    m_pNavigatorBar = new CWorkspaceBar(this);
+    m_pNavigatorBar->resize(200, 200);
+    addDockWidget(Qt::LeftDockWidgetArea, m_pNavigatorBar);
+    m_pOutputBar = new COutputBar(this);
+    m_pOutputBar->resize(200, 100);
+    addDockWidget(Qt::BottomDockWidgetArea, m_pOutputBar);
+    m_pOutputBar->ApplyFont();
+    return true;
+}
+
+COutputDoc* CMainFrame::GetOutputDoc() const
+{
+    return m_pOutputBar ? m_pOutputBar->GetDocument() : nullptr;
+}
+
+QToolBar* CMainFrame::GetToolBar(UINT id) const
+{
+    switch (id) {
+    case IDR_MAINFRAME:
+        return m_pStandardBar;
+    case IDR_TOOLBAR_FIND:
+        return m_pFindBar;
+    case IDR_TOOLBAR_BUILD:
+        return m_pBuildBar;
+    default:
+        return nullptr;
+    }
+}
+
+bool CMainFrame::SetActiveOutputTab(int tab)
+{
+    return m_pOutputBar && m_pOutputBar->SetActiveTab(tab);
+}
+
+QWidget* CMainFrame::GetBarByCommand(UINT id) const
+{
+    switch (id) {
+    case ID_VIEW_NAVIGATOR_BAR:
+        return m_pNavigatorBar;
+    case ID_VIEW_OUTPUT_BAR:
+        return m_pOutputBar;
+    case ID_VIEW_BUILD_BAR:
+        return m_pBuildBar;
+    case ID_VIEW_MENU_BAR:
+        return menuBar();
+    case ID_VIEW_FIND_BAR:
+        return m_pFindBar;
+    case ID_VIEW_TOOLBAR:
+        return m_pStandardBar;
+    case ID_VIEW_STATUS_BAR:
+        return statusBar();
+    default:
+        // User-defined tool bars are not offered.
+        return nullptr;
+    }
+}
+
+int CMainFrame::AutoSavePeriod(int minutes)
+{
+    const int64_t period = static_cast<int64_t>(std::max(minutes, 1)) * 60000;
+    return static_cast<int>(std::min<int64_t>(period, INT_MAX));
+}
+
+void CMainFrame::SetAutoSavePeriodForTest(int milliseconds)
+{
+    m_autoSaveTimer.setInterval(milliseconds);
+    if (m_autoSaveTimer.isActive())
+        m_autoSaveTimer.start();
+}
+
+// Commands: what has the focus in a bar first, then the bars and the output document, then the
+// active document window's route, this frame's own commands and the application.
+bool CMainFrame::OnCmdMsg(UINT id, int code, CCmdUI* ui)
+{
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* bar : {static_cast<QWidget*>(m_pNavigatorBar),
+                         static_cast<QWidget*>(m_pOutputBar)}) {
+        if (!bar || !focus || !bar->isAncestorOf(focus))
+            continue;
+        for (QWidget* w = focus; w && w != bar; w = w->parentWidget())
+            if (auto* target = dynamic_cast<CCmdTarget*>(w))
+                if (target->OnCmdMsg(id, code, ui))
+                    return true;
+    }
+    if (auto* target = dynamic_cast<CCmdTarget*>(m_pNavigatorBar))
+        if (target->OnCmdMsg(id, code, ui))
+            return true;
+    if (auto* target = dynamic_cast<CCmdTarget*>(m_pOutputBar))
+        if (target->OnCmdMsg(id, code, ui))
+            return true;
+    if (COutputDoc* doc = GetOutputDoc())
+        if (doc->OnCmdMsg(id, code, ui))
+            return true;
+    return CMDIFrameWnd::OnCmdMsg(id, code, ui);
+}
+
+bool CMainFrame::OnFrameCmdMsg(UINT id, int code, CCmdUI* ui)
+{
+    using E = CCmdEntry<CMainFrame>;
+    static const CCmdMap<CMainFrame> map = {
+        E::Command(ID_OPTIONS_CHANGED, &CMainFrame::OnOptionsChanged),
+        E::Command(ID_ACTIVATE_EDITOR, &CMainFrame::OnActivateEditor),
+        E::Command(ID_ACTIVATE_NAVIGATOR, &CMainFrame::OnActivateNavigator),
+        E::Command(ID_ACTIVATE_NAVIGATOR_PROJECT, &CMainFrame::OnActivateNavigator),
+        E::Command(ID_ACTIVATE_FILE_VIEW, &CMainFrame::OnActivateNavigator),
+        E::Command(ID_ACTIVATE_OUTPUT, &CMainFrame::OnActivateOutput),
+        E::Range(ID_VIEW_OUTPUT_BUILD, ID_VIEW_OUTPUT_FIND2, &CMainFrame::OnViewOutputTab),
+        E::Range(ID_VIEW_NAVIGATOR_BAR, ID_VIEW_OUTPUT_BAR, &CMainFrame::OnBarCheck,
+                 &CMainFrame::OnUpdateBarCheck),
+        E::Range(ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, &CMainFrame::OnBarCheck,
+                 &CMainFrame::OnUpdateBarCheck),
+        E::Range(ID_VIEW_BUILD_BAR, ID_VIEW_BUILD_BAR, &CMainFrame::OnBarCheck,
+                 &CMainFrame::OnUpdateBarCheck),
+        E::Range(ID_VIEW_MENU_BAR, ID_VIEW_FIND_BAR, &CMainFrame::OnBarCheck,
+                 &CMainFrame::OnUpdateBarCheck),
+        E::Range(ID_VIEW_USER_TOOLBAR_FIRST, ID_VIEW_USER_TOOLBAR_LAST, &CMainFrame::OnBarCheck,
+                 &CMainFrame::OnUpdateBarCheck),
+        E::Command(ID_VIEW_DOCUMENT_TABS, &CMainFrame::OnViewDocumentTabs,
+                   &CMainFrame::OnUpdateViewDocumentTabs),
+        E::Command(ID_WINDOW_NEXT, &CMainFrame::OnWindowNext,
+                   &CMainFrame::OnUpdateWindowNextPrevious),
+        E::Command(ID_WINDOW_PREVIOUS, &CMainFrame::OnWindowPrevious,
+                   &CMainFrame::OnUpdateWindowNextPrevious),
+        E::Command(ID_WINDOW_MANAGER, &CMainFrame::OnWindowManager),
+        E::Update(ID_INDICATOR_READONLY, &CMainFrame::OnUpdateIndicatorBlank),
+        E::Update(ID_INDICATOR_OVR, &CMainFrame::OnUpdateIndicatorBlank),
+        E::Update(ID_INDICATOR_CAPS, &CMainFrame::OnUpdateIndicatorBlank),
+        E::Update(ID_INDICATOR_NUM, &CMainFrame::OnUpdateIndicatorBlank),
+        E::Update(ID_INDICATOR_SCRL, &CMainFrame::OnUpdateIndicatorBlank),
+        E::Command(ID_HELP_KEYBOARD_MAP, &CMainFrame::OnHelpKeyboardMap),
+        E::Command(ID_HELP_CONTENTS, &CMainFrame::OnHelpNothing),
+        E::Command(ID_HELP_INDEX, &CMainFrame::OnHelpNothing),
+        E::Command(ID_HELP_SEARCH, &CMainFrame::OnHelpNothing),
+        E::Command(ID_HELP, &CMainFrame::OnHelpNothing),
+        E::Command(ID_CONTEXT_HELP, &CMainFrame::OnHelpNothing),
+    };
+    return DispatchCmdMsg(this, map, id, code, ui);
+}
+
+void CMainFrame::OnOptionsChanged()
+{
+    m_autoSaveTimer.stop();
+    if (theOptions.m_SaveAutomatic)
+        m_autoSaveTimer.start(AutoSavePeriod(theOptions.m_SaveInterval));
+}
+
+void CMainFrame::OnAutoSaveTimer()
+{
+    // Never inside its own save (a failed save's message box) nor under another modal dialog:
+    // the round is skipped and the next one comes a period later.
+    if (m_inAutoSave || QApplication::activeModalWidget())
+        return;
+    CApp* app = CApp::Get();
+    if (!app)
+        return;
+    m_inAutoSave = true;
+    app->SaveAllDocuments(CApp::ProjectSave::WhenModified);
+    m_inAutoSave = false;
+}
+
+void CMainFrame::CheckFilesChanged()
+{
+    // A reload question re-activates the frame when it closes: no second round inside the first.
+    if (m_inFileCheck || QApplication::activeModalWidget())
+        return;
+    CApp* app = CApp::Get();
+    if (!app || !app->m_pTextTemplate)
+        return;
+    m_inFileCheck = true;
+    // The list is copied: a reload may close a document.
+    const std::vector<CDocument*> documents = app->m_pTextTemplate->GetDocuments();
+    for (CDocument* document : documents) {
+        const auto& current = app->m_pTextTemplate->GetDocuments();
+        if (std::find(current.begin(), current.end(), document) == current.end())
+            continue;
+        if (auto* watcher = dynamic_cast<CFileChangeAware*>(document))
+            watcher->CheckFileChanged();
+    }
+    m_inFileCheck = false;
+    if (CView* view = app->GetActiveTextEdit())
+        if (QWidget* widget = view->GetWidget())
+            widget->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    CMDIFrameWnd::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        CheckFilesChanged();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (CApp* app = CApp::Get())
+        app->PrepareClose();
+    SaveWorkspaceState();
+    CMDIFrameWnd::closeEvent(event);
+    if (!event->isAccepted())
+        if (CApp* app = CApp::Get())
+            app->m_bClosing = false;
+}
+
+void CMainFrame::OnActivateEditor()
+{
+    CApp* app = CApp::Get();
+    if (CView* view = app ? app->GetActiveTextEdit() : nullptr)
+        if (QWidget* widget = view->GetWidget())
+            widget->setFocus(Qt::ShortcutFocusReason);
+}
+
+void CMainFrame::FocusBarTab(QWidget* bar, QWidget* tabWindow)
+{
+    if (!bar || !tabWindow)
+        return;
+    if (bar->isHidden())
+        bar->show();
+    if (auto* tabs = qobject_cast<QTabWidget*>(tabWindow))
+        if (QWidget* page = tabs->currentWidget()) {
+            page->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+    tabWindow->setFocus(Qt::ShortcutFocusReason);
+}
+
+void CMainFrame::OnActivateNavigator()
+{
+    if (m_pNavigatorBar)
+        FocusBarTab(m_pNavigatorBar, m_pNavigatorBar->GetTabWnd());
+}
+
+void CMainFrame::OnActivateOutput()
+{
+    if (m_pOutputBar)
+        FocusBarTab(m_pOutputBar, m_pOutputBar->GetTabWnd());
+}
+
+void CMainFrame::OnViewOutputTab(UINT id)
+{
+    SetActiveOutputTab(static_cast<int>(id - ID_VIEW_OUTPUT_BUILD));
+}
+
+void CMainFrame::OnBarCheck(UINT id)
+{
+    if (QWidget* bar = GetBarByCommand(id))
+        bar->setVisible(bar->isHidden());
+}
+
+void CMainFrame::OnUpdateBarCheck(CCmdUI* ui)
+{
+    QWidget* bar = GetBarByCommand(ui->m_nID);
+    ui->Enable(bar != nullptr);
+    ui->SetCheck(bar && !bar->isHidden() ? 1 : 0);
+}
+
+void CMainFrame::OnViewDocumentTabs()
+{
+    CApp* app = CApp::Get();
+    const bool tabs = !IsMDITabs();
+    if (app)
+        app->m_bMDITabs = tabs;
+    SetMDITabs(tabs);
+}
+
+void CMainFrame::OnUpdateViewDocumentTabs(CCmdUI* ui)
+{
+    ui->Enable(true);
+    ui->SetCheck(IsMDITabs() ? 1 : 0);
+}
+
+void CMainFrame::OnWindowNext()
+{
+    MDINext();
+}
+
+void CMainFrame::OnWindowPrevious()
+{
+    MDIPrev();
+}
+
+void CMainFrame::OnUpdateWindowNextPrevious(CCmdUI* ui)
+{
+    ui->Enable(MDIGetActive() != nullptr);
+}
+
+void CMainFrame::OnHelpNothing()
+{
+    // There is no help file: the help commands and keys open nothing.
+}
+
+void CMainFrame::OnWindowManager()
+{
+    CWindowsDialog dialog(this);
+    dialog.exec();
+}
+
+void CMainFrame::OnHelpKeyboardMap()
+{
+    CKeyMapDialog dialog(*GetCommandManager(), this);
+    dialog.exec();
+}
+
+void CMainFrame::OnUpdateIndicatorBlank(CCmdUI* ui)
+{
+    // Shown only while someone on the route answers for it (the active editor for OVR and READ).
+    // The keyboard's lock lights are not read here: those panes stay blank.
+    ui->Enable(false);
+}
+
+void CMainFrame::contextMenuEvent(QContextMenuEvent* event)
+{
+    ShowToolBarMenu(event->globalPos());
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == GetMDIClient() && event->type() == QEvent::ContextMenu) {
+        ShowClientAreaMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    return CMDIFrameWnd::eventFilter(watched, event);
+}
+
+void CMainFrame::ShowToolBarMenu(const QPoint& globalPos)
+{
+    QMenu* menu = GetCommandManager()->BuildMenu("", ToolBarMenuTable(), this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+void CMainFrame::ShowClientAreaMenu(const QPoint& globalPos)
+{
+    QMenu* menu = GetCommandManager()->BuildMenu("", ClientAreaMenuTable(), this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+void CMainFrame::SaveWorkspaceState()
+{
+    CApp* app = CApp::Get();
+    if (!app)
+        return;
+    const QByteArray state = saveState();
+    app->WriteProfileBinary(WORKSPACE_SECTION, "BarState", state.constData(),
+                            static_cast<size_t>(state.size()));
+    const QByteArray geometry = saveGeometry();
+    app->WriteProfileBinary(WORKSPACE_SECTION, "Placement", geometry.constData(),
+                            static_cast<size_t>(geometry.size()));
+    app->SaveCustomState();
+}
+
+void CMainFrame::LoadWorkspaceState()
+{
+    CApp* app = CApp::Get();
+    if (!app)
+        return;
+    app->LoadCustomState();
+    if (auto geometry = app->GetProfileBinary(WORKSPACE_SECTION, "Placement"))
+        restoreGeometry(QByteArray(reinterpret_cast<const char*>(geometry->data()),
+                                   static_cast<qsizetype>(geometry->size())));
+    if (auto state = app->GetProfileBinary(WORKSPACE_SECTION, "BarState"))
+        restoreState(QByteArray(reinterpret_cast<const char*>(state->data()),
+                                static_cast<qsizetype>(state->size())));
+    if (m_pNavigatorBar)
+        m_pNavigatorBar->SetTabFlatBorders(app->m_bTabFlatBorders);
+    if (m_pOutputBar)
+        m_pOutputBar->GetTabWnd()->setDocumentMode(app->m_bTabFlatBorders);
+    SetMDITabs(app->m_bMDITabs);
+}

@@ -1,0 +1,100 @@
+// The main window of osw: menu bar, the Standard, Find & Bookmarks and Build tool bars, the
+// status bar, the navigator bar on the left and the output bar at the bottom around the
+// document windows. It offers commands to the bars and the output document before the usual
+// route, saves automatically on a timer and has the documents look at their files whenever it
+// becomes active.
+#pragma once
+
+#include "mdiframewnd.h"
+
+#include <QTimer>
+#include <string>
+
+class QToolBar;
+class QMenu;
+class COutputBar;
+class COutputDoc;
+class CWorkspaceBar;
+
+class CMainFrame : public CMDIFrameWnd
+{
+    Q_OBJECT
+  public:
+    static constexpr int AUTOSAVE_TIMER = 1;
+
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Builds the bars and loads the workspace state below "User Interface"; false when a bar
+    // cannot be made.
+    bool LoadFrame();
+
+    COutputBar* GetOutputBar() const { return m_pOutputBar; }
+    COutputDoc* GetOutputDoc() const;
+    CWorkspaceBar* GetNavigatorBar() const { return m_pNavigatorBar; }
+    QToolBar* GetToolBar(UINT id) const;
+
+    // Shows tab 0 (Build), 1 (Find 1) or 2 (Find 2) of the output bar.
+    bool SetActiveOutputTab(int tab);
+    // The bar a bar toggle command stands for, or nullptr.
+    QWidget* GetBarByCommand(UINT id) const;
+
+    // The automatic save's period in milliseconds for an interval in minutes: 0 and less count
+    // as one minute, and the product never overflows.
+    static int AutoSavePeriod(int minutes);
+    bool IsAutoSaveRunning() const { return m_autoSaveTimer.isActive(); }
+    int AutoSaveInterval() const { return m_autoSaveTimer.interval(); }
+    // Replaces the timer's period (tests run it in milliseconds).
+    void SetAutoSavePeriodForTest(int milliseconds);
+
+    // Every open document that watches its file looks at it now.
+    void CheckFilesChanged();
+
+    // The workspace state below "User Interface": bar layout and document tabs.
+    void SaveWorkspaceState();
+    void LoadWorkspaceState();
+
+    bool OnCmdMsg(UINT id, int code, CCmdUI* ui) override;
+
+  protected:
+    bool OnFrameCmdMsg(UINT id, int code, CCmdUI* ui) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    bool CreateBars();
+    void OnAutoSaveTimer();
+    void OnOptionsChanged();
+    void OnActivateEditor();
+    void OnActivateNavigator();
+    void OnActivateOutput();
+    void OnViewOutputTab(UINT id);
+    void OnBarCheck(UINT id);
+    void OnUpdateBarCheck(CCmdUI* ui);
+    void OnViewDocumentTabs();
+    void OnUpdateViewDocumentTabs(CCmdUI* ui);
+    void OnWindowNext();
+    void OnWindowPrevious();
+    void OnUpdateWindowNextPrevious(CCmdUI* ui);
+    void OnHelpNothing();
+    void OnUpdateIndicatorBlank(CCmdUI* ui);
+    void OnWindowManager();
+    void OnHelpKeyboardMap();
+    void ShowToolBarMenu(const QPoint& globalPos);
+    void ShowClientAreaMenu(const QPoint& globalPos);
+    // Gives the focus to the active tab's window of a bar, showing the bar first.
+    static void FocusBarTab(QWidget* bar, QWidget* tabWindow);
+
+    CWorkspaceBar* m_pNavigatorBar = nullptr;
+    COutputBar* m_pOutputBar = nullptr;
+    QToolBar* m_pStandardBar = nullptr;
+    QToolBar* m_pFindBar = nullptr;
+    QToolBar* m_pBuildBar = nullptr;
+    QTimer m_autoSaveTimer;
+    // Set while the timer's or the activation's work runs (and so while its message boxes are
+    // open): neither starts again inside itself.
+    bool m_inAutoSave = false;
+    bool m_inFileCheck = false;
+};

@@ -1,0 +1,66 @@
+// The lines of one output view.
+#include "outputlistmodel.h"
+
+#include <iterator>
+
+COutputListModel::COutputListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+int COutputListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_lines.size());
+}
+
+QVariant COutputListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const Line& line = At(index.row());
+    if (role == Qt::DisplayRole)
+        return QString::fromUtf8(line.text.data(), static_cast<qsizetype>(line.text.size()));
+    if (role == Qt::DecorationRole && !m_images.empty()) {
+        // A line without an image of its own shows image 0, which is empty.
+        const int image = line.image >= 0 ? line.image : 0;
+        if (image < static_cast<int>(m_images.size()))
+            return m_images[static_cast<size_t>(image)];
+        return m_images.front();
+    }
+    return {};
+}
+
+void COutputListModel::SetImages(std::vector<QIcon> images)
+{
+    m_images = std::move(images);
+    if (!m_lines.empty())
+        emit dataChanged(index(0), index(rowCount() - 1), {Qt::DecorationRole});
+}
+
+void COutputListModel::Append(std::vector<Line>& batch)
+{
+    if (batch.empty())
+        return;
+    const int first = rowCount();
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(batch.size()) - 1);
+    m_lines.insert(m_lines.end(), std::make_move_iterator(batch.begin()),
+                   std::make_move_iterator(batch.end()));
+    endInsertRows();
+    batch.clear();
+}
+
+void COutputListModel::Clear()
+{
+    if (m_lines.empty())
+        return;
+    beginResetModel();
+    m_lines.clear();
+    m_lines.shrink_to_fit();
+    endResetModel();
+}
+
+void COutputListModel::SetImage(int row, int image)
+{
+    if (row < 0 || row >= rowCount() || m_lines[static_cast<size_t>(row)].image == image)
+        return;
+    m_lines[static_cast<size_t>(row)].image = image;
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed, {Qt::DecorationRole});
+}

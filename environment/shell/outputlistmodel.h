@@ -1,0 +1,38 @@
+// The lines of one output view: text and image per line, appended in batches.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QIcon>
+#include <string>
+#include <vector>
+
+class COutputListModel : public QAbstractListModel
+{
+    Q_OBJECT
+  public:
+    struct Line {
+        std::string text;
+        int image = -1; // -1: no image of its own (the list shows image 0)
+    };
+
+    explicit COutputListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // The images shown beside the lines; without any, no line shows an image.
+    void SetImages(std::vector<QIcon> images);
+    bool HasImages() const { return !m_images.empty(); }
+
+    // Appends the lines as one insertion, so a view lays out once per batch.
+    void Append(std::vector<Line>& batch);
+    void Clear();
+    // Nothing for a row outside the list.
+    void SetImage(int row, int image);
+
+    const Line& At(int row) const { return m_lines[static_cast<size_t>(row)]; }
+
+  private:
+    std::vector<Line> m_lines;
+    std::vector<QIcon> m_images;
+};

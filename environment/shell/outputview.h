@@ -1,0 +1,112 @@
+// A line list of the output bar: one text line per row, no header, lines appended from any
+// thread and shown in batches, the selection following the end while the last line is selected.
+#pragma once
+
+#include "outputlinesink.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QTimer>
+#include <QTreeView>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "outputlistmodel.h"
+
+class COutputDoc;
+
+// Window messages of the output views, sent (the sender waits) with SendOutputMessage.
+constexpr unsigned UM_OUTPUT_ADDLINE = 0x405; // the text: AddLine(text, no image)
+constexpr unsigned UM_OUTPUT_CLEAR = 0x406;   // deletes every line
+
+class COutputView : public QTreeView, public COutputLineSink
+{
+    Q_OBJECT
+  public:
+    explicit COutputView(QWidget* parent = nullptr);
+    ~COutputView() override;
+
+    // From any thread, in the order of the calls. The index is the line's place in the list,
+    // valid at once even while the line waits to be shown. A worker hands its calls to the
+    // user-interface thread in batches and waits for that thread (a blocking queued call) only
+    // when many lines wait, so a fast build is never slowed to one thread switch per line.
+    int AddLine(const std::string& line, int image = -1) override;
+    void SetItemImage(int item, int image) override;
+    void Clear() override;
+
+    // UM_OUTPUT_ADDLINE (text) or UM_OUTPUT_CLEAR, from any thread; 0 as the message's result.
+    long SendOutputMessage(unsigned message, const char* text = nullptr);
+
+    // The rest runs on the user-interface thread.
+    // Makes the line the selected and current one and scrolls it into view, with scrollToTop to
+    // the top of the list.
+    void SelectLine(int index, bool scrollToTop);
+    // Another view or the document tells the views about a line (hints: 1 a build message,
+    // 3 and 4 a hit of find pane 0 and 1); a plain output view does nothing.
+    virtual void Update(COutputView* sender, int hint, int index);
+
+    void SetDocument(COutputDoc* document) { m_document = document; }
+    COutputDoc* GetDocument() const { return m_document; }
+
+    // Takes the output font of the options again.
+    void ApplyFont();
+
+    // The lines as the list holds them, those still waiting for their batch included.
+    int GetLineCount() const;
+    std::string GetLineText(int index);
+    int GetLineImage(int index);
+    // The first selected line, or -1.
+    int GetSelectedLine() const;
+    // Lines shown in the list now (the rest wait for the next batch).
+    int GetShownLineCount() const;
+
+    // Shows the lines that wait, at once.
+    void FlushPending();
+
+    // Every tab becomes two blanks.
+    static std::string ExpandTabs(const std::string& text);
+
+  protected:
+    COutputListModel* Model() const { return m_model; }
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    // A call of a worker, waiting for the user-interface thread.
+    struct Call {
+        enum Kind { ADD_LINE, SET_IMAGE, CLEAR } kind;
+        std::string text;
+        int index = -1;
+        int image = -1;
+    };
+
+    // Queues a worker's call; the first call of a batch wakes the user-interface thread, a full
+    // batch waits for it.
+    void QueueCall(std::unique_lock<std::mutex>& lock, Call call);
+    // On the user-interface thread: carries out the calls that the workers queued.
+    void TakeQueuedCalls();
+    void AddPending(std::string text, int image);
+    void SetImageHere(int item, int image);
+    void ClearHere();
+    void ScheduleFlush();
+    int ColumnWidth() const;
+    // SelectLine for a line that is shown.
+    void SelectRow(int index, bool scrollToTop);
+
+    COutputListModel* m_model;
+    COutputDoc* m_document = nullptr;
+    // Guards the queued calls and the line count that callers on any thread see.
+    mutable std::mutex m_queueLock;
+    std::vector<Call> m_queued;
+    bool m_wakeUpPosted = false;
+    int m_lineCount = 0;
+    // Lines taken on the user-interface thread that wait for the next batch to be shown.
+    std::vector<COutputListModel::Line> m_pending;
+    QTimer m_flushTimer;
+    QFont m_font;
+    // The widest line's width in pixels, for the column, and the longest line's length.
+    int m_widest = 0;
+    size_t m_longest = 0;
+    bool m_fixedPitch = false;
+};
