@@ -14,9 +14,6 @@
 CFlatComboBox::CFlatComboBox(QWidget* parent) : QComboBox(parent)
 {
     ReadSystemColors();
-    setMouseTracking(true);
-    m_timer.setInterval(10);
-    connect(&m_timer, &QTimer::timeout, this, &CFlatComboBox::OnTimer);
 }
 
 void CFlatComboBox::ReadSystemColors()
@@ -113,29 +110,25 @@ void CFlatComboBox::DrawCombo(QPainter& painter, int state, const QColor& c1, co
     }
 }
 
-void CFlatComboBox::mouseMoveEvent(QMouseEvent* event)
+void CFlatComboBox::enterEvent(QEnterEvent* event)
 {
-    m_mouseInside = rect().contains(event->position().toPoint());
-    m_timer.start();
-    OnTimer();
-    QComboBox::mouseMoveEvent(event);
+    m_mouseInside = true;
+    UpdateState();
+    QComboBox::enterEvent(event);
 }
 
 void CFlatComboBox::leaveEvent(QEvent* event)
 {
     m_mouseInside = false;
-    if (m_timer.isActive())
-        OnTimer();
+    UpdateState();
     QComboBox::leaveEvent(event);
 }
 
-void CFlatComboBox::OnTimer()
+void CFlatComboBox::UpdateState()
 {
     if (m_mouseDown) {
-        m_timer.stop();
         SetState(FE_PRESSED);
     } else if (!IsMouseOver() && !m_hasFocus) {
-        m_timer.stop();
         m_raised = false;
         SetState(FE_MOUSEOVER);
     } else {
@@ -147,13 +140,14 @@ void CFlatComboBox::OnTimer()
 void CFlatComboBox::mousePressEvent(QMouseEvent* event)
 {
     m_mouseDown = true;
+    UpdateState();
     QComboBox::mousePressEvent(event);
 }
 
 void CFlatComboBox::mouseReleaseEvent(QMouseEvent* event)
 {
     m_mouseDown = false;
-    update();
+    UpdateState();
     QComboBox::mouseReleaseEvent(event);
 }
 

@@ -3,7 +3,6 @@
 
 #include <QColor>
 #include <QComboBox>
-#include <QTimer>
 
 class CFlatComboBox : public QComboBox
 {
@@ -26,7 +25,7 @@ class CFlatComboBox : public QComboBox
                            const QColor& bottomRight);
 
     void paintEvent(QPaintEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -36,7 +35,7 @@ class CFlatComboBox : public QComboBox
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
-    void OnTimer();
+    void UpdateState();
     void OnEditUpdate(const QString& text);
     void ReadSystemColors();
     void SetState(int state);
@@ -50,5 +49,4 @@ class CFlatComboBox : public QComboBox
     QString m_lastTyped;
     int m_lastState = FE_MOUSEOVER;
     QColor m_highlight, m_shadow, m_face;
-    QTimer m_timer;
 };

@@ -14,9 +14,6 @@ CHoverButton::CHoverButton(QWidget* parent) : QPushButton(parent)
 {
     ReadSystemColors();
     CreateTextFont();
-    setMouseTracking(true);
-    m_hoverTimer.setInterval(10);
-    connect(&m_hoverTimer, &QTimer::timeout, this, &CHoverButton::OnHoverTimer);
     const QImage hand = LoadBitmapResource(IDC_HOVER_HAND);
     if (hand.isNull())
         setCursor(Qt::PointingHandCursor);
@@ -188,37 +185,26 @@ void CHoverButton::DrawBitmap(QPainter& painter)
     painter.drawPixmap(box, bitmap);
 }
 
-void CHoverButton::mouseMoveEvent(QMouseEvent* event)
+void CHoverButton::enterEvent(QEnterEvent* event)
 {
-    m_mouseInside = rect().contains(event->position().toPoint());
-    if (m_flat) {
-        m_hoverTimer.start();
-        OnHoverTimer();
-    }
-    QPushButton::mouseMoveEvent(event);
+    m_mouseInside = true;
+    UpdateHover();
+    QPushButton::enterEvent(event);
 }
 
 void CHoverButton::leaveEvent(QEvent* event)
 {
     m_mouseInside = false;
-    if (m_hoverTimer.isActive())
-        OnHoverTimer();
+    UpdateHover();
     QPushButton::leaveEvent(event);
 }
 
-void CHoverButton::OnHoverTimer()
+void CHoverButton::UpdateHover()
 {
-    // The last mouse move inside and no leave since: the cursor is over the button.
-    if (m_mouseInside && !m_mouseDown) {
-        if (!m_highlighted) {
-            m_highlighted = true;
-            update();
-        }
-        return;
-    }
-    m_hoverTimer.stop();
-    if (m_highlighted) {
-        m_highlighted = false;
+    // Raised while the cursor is over a flat button and no mouse button is held on it.
+    const bool raised = m_flat && m_mouseInside && !m_mouseDown;
+    if (raised != m_highlighted) {
+        m_highlighted = raised;
         update();
     }
 }
@@ -227,14 +213,14 @@ void CHoverButton::mousePressEvent(QMouseEvent* event)
 {
     // A double click arrives here as a second press (the widget's default), so fast clicks count.
     m_mouseDown = true;
-    if (m_hoverTimer.isActive())
-        OnHoverTimer();
+    UpdateHover();
     QPushButton::mousePressEvent(event);
 }
 
 void CHoverButton::mouseReleaseEvent(QMouseEvent* event)
 {
     m_mouseDown = false;
+    UpdateHover();
     QPushButton::mouseReleaseEvent(event);
 }
 

@@ -6,7 +6,6 @@
 #include <QFont>
 #include <QPixmap>
 #include <QPushButton>
-#include <QTimer>
 
 class CHoverButton : public QPushButton
 {
@@ -39,14 +38,14 @@ class CHoverButton : public QPushButton
     virtual void CreateTextFont();
 
     void paintEvent(QPaintEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
-    void OnHoverTimer();
+    void UpdateHover();
     void ReadSystemColors();
     bool IsPressed() const { return isDown(); }
 
@@ -61,5 +60,4 @@ class CHoverButton : public QPushButton
     QFont m_textFont;
     bool m_hasTextFont = false;
     bool m_mouseInside = false;
-    QTimer m_hoverTimer;
 };

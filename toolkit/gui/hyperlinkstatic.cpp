@@ -24,7 +24,6 @@ CHyperLinkStatic::CHyperLinkStatic(QWidget* parent)
     : QLabel(parent),
       m_hoverColour(RefFromColor(QApplication::palette().color(QPalette::Highlight)))
 {
-    setMouseTracking(true);
 }
 
 void CHyperLinkStatic::SubclassStatic()
@@ -135,27 +134,21 @@ void CHyperLinkStatic::paintEvent(QPaintEvent*)
     painter.drawText(rect(), int(alignment()) | Qt::TextSingleLine, text());
 }
 
-void CHyperLinkStatic::mouseMoveEvent(QMouseEvent* event)
+void CHyperLinkStatic::enterEvent(QEnterEvent* event)
 {
-    const bool inside = rect().contains(event->position().toPoint());
-    if (!m_hovering && inside) {
+    // Enter and leave tell the hover; the mouse is never grabbed (some platforms refuse that).
+    if (!m_hovering) {
         m_hovering = true;
         repaint();
-        grabMouse();
-    } else if (m_hovering && !inside) {
-        m_hovering = false;
-        releaseMouse();
-        repaint();
     }
-    QLabel::mouseMoveEvent(event);
+    QLabel::enterEvent(event);
 }
 
 void CHyperLinkStatic::leaveEvent(QEvent* event)
 {
     if (m_hovering) {
         m_hovering = false;
-        releaseMouse();
-        update();
+        repaint();
     }
     QLabel::leaveEvent(event);
 }

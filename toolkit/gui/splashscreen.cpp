@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -88,12 +89,63 @@ void CSplashScreen::HideSplashScreen()
         main->update();
 }
 
+namespace
+{
+
+Qt::KeyboardModifiers ModifierOfKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Control:
+        return Qt::ControlModifier;
+    case Qt::Key_Shift:
+        return Qt::ShiftModifier;
+    case Qt::Key_Alt:
+        return Qt::AltModifier;
+    case Qt::Key_Meta:
+        return Qt::MetaModifier;
+    default:
+        return Qt::NoModifier;
+    }
+}
+
+} // namespace
+
 bool CSplashScreen::PreTranslateAppMessage(QObject*, QEvent* event)
 {
+    // The key that closed the splash goes nowhere: its press after the shortcut check, and when
+    // it was a modifier, every key pressed with it held (Ctrl+F must not run Flash).
+    static int s_swallowKey = 0;
+    static Qt::KeyboardModifiers s_held = Qt::NoModifier;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride ||
+        type == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (type == QEvent::KeyRelease) {
+            s_held &= ~ModifierOfKey(key->key());
+        } else if (s_held != Qt::NoModifier && (key->modifiers() & s_held)) {
+            event->accept();
+            return true;
+        } else if (type == QEvent::KeyPress && s_swallowKey != 0) {
+            const bool same = key->key() == s_swallowKey;
+            s_swallowKey = 0;
+            if (same)
+                return true;
+        }
+    }
     if (!c_pSplashWnd)
         return false;
-    switch (event->type()) {
-    case QEvent::KeyPress:
+    switch (type) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        // Shortcuts are matched before the key press arrives: accepting the check keeps an
+        // accelerator from running, and the press itself is swallowed when it comes.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        s_swallowKey = type == QEvent::ShortcutOverride ? key->key() : 0;
+        s_held = ModifierOfKey(key->key()) | (key->modifiers() & ~Qt::KeypadModifier);
+        event->accept();
+        HideSplashScreen();
+        return true;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::NonClientAreaMouseButtonPress:

@@ -2,6 +2,7 @@
 #include "animatedstatic.h"
 #include "colorlabel.h"
 #include "drawtransparentbitmap.h"
+#include "flatcombobox.h"
 #include "flatcomboboxfiles.h"
 #include "hoverbutton.h"
 #include "hyperlinkstatic.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QPainter>
 #include <QTest>
 #include <fstream>
@@ -110,27 +112,52 @@ TEST_F(ControlsTest, TheIndicatorCyclesThroughItsEighteenFrames)
     EXPECT_EQ(shot.pixel(8, 8), strip.pixel(8, 17 * 16 + 8));
 }
 
-TEST_F(ControlsTest, AHoverButtonRaisesWhileTheMouseIsOverIt)
+TEST_F(ControlsTest, HoverFollowsEnterAndLeaveWithoutPollingOrGrabbing)
 {
     QWidget window;
     CHoverButton button(&window);
     button.setGeometry(10, 10, 48, 48);
+    CFlatComboBox combo(&window);
+    combo.setGeometry(70, 10, 120, 24);
+    CHyperLinkStatic link(&window);
+    link.setText("https://example.org/");
+    link.SubclassStatic();
+    link.move(10, 70);
     window.show();
-    QTest::mouseMove(&button, QPoint(20, 20));
+
+    auto enter = [](QWidget* widget) {
+        QEnterEvent event(QPointF(3, 3), QPointF(3, 3), widget->mapToGlobal(QPointF(3, 3)));
+        QApplication::sendEvent(widget, &event);
+    };
+    auto leave = [](QWidget* widget) {
+        QEvent event(QEvent::Leave);
+        QApplication::sendEvent(widget, &event);
+    };
+    enter(&button);
+    enter(&combo);
+    enter(&link);
+    // Nothing but the events decides: the state holds with the event loop running.
+    QTest::qWait(30);
     EXPECT_TRUE(button.IsHighlighted());
-    QTest::mouseMove(&button, QPoint(30, 25));
-    EXPECT_TRUE(button.IsHighlighted());
-    // Holding the mouse button removes the raised frame.
-    QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(30, 25));
+    EXPECT_EQ(combo.BorderState(), CFlatComboBox::FE_RAISED);
+    EXPECT_TRUE(link.IsHovering());
+    EXPECT_EQ(link.CurrentColour(), link.GetHoverColour());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+
+    // Holding the mouse button removes the raised frame; releasing it over the button brings
+    // it back.
+    QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_FALSE(button.IsHighlighted());
-    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(30, 25));
-    QTest::mouseMove(&button, QPoint(20, 20));
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_TRUE(button.IsHighlighted());
-    // Leaving: gone within the 10 ms of the hover timer.
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(&button, &leave);
-    QTest::qWait(15);
+
+    leave(&button);
+    leave(&combo);
+    leave(&link);
     EXPECT_FALSE(button.IsHighlighted());
+    EXPECT_EQ(combo.BorderState(), CFlatComboBox::FE_MOUSEOVER);
+    EXPECT_FALSE(link.IsHovering());
+    EXPECT_EQ(link.CurrentColour(), 0xEE0000u);
 }
 
 TEST_F(ControlsTest, ADisabledHoverButtonShowsItsDisabledIconOrTheNormalOne)
@@ -319,6 +346,20 @@ TEST_F(ControlsTest, TheSplashGoesAtTheFirstKeyWhichNobodyElseSees)
     EXPECT_EQ(edit.text(), "");
     QTest::keyClick(&edit, Qt::Key_B);
     EXPECT_EQ(edit.text(), "b");
+
+    // An accelerator pressed while the splash shows only closes it; the next one runs.
+    int runs = 0;
+    QShortcut shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), &edit);
+    QObject::connect(&shortcut, &QShortcut::activated, [&runs] { ++runs; });
+    QApplication::setActiveWindow(&edit);
+    CSplashScreen::ShowSplashScreen(nullptr);
+    ASSERT_NE(CSplashScreen::Instance(), nullptr);
+    QTest::keyClick(&edit, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(CSplashScreen::Instance(), nullptr);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(edit.text(), "b");
+    QTest::keyClick(&edit, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(ControlsTest, TheSplashGoesByItselfAfterThreeSeconds)
