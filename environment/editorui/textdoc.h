@@ -2,7 +2,9 @@
 // marker in the title and the check for changes made to the file outside the editor.
 #pragma once
 
+#include "filechangeaware.h"
 #include "filechangewatcher.h"
+#include "linedocument.h"
 #include "textbufferex.h"
 #include "textbufferowner.h"
 #include "textsource.h"
@@ -18,7 +20,9 @@ constexpr UINT ID_FILE_SEND_MAIL = 57612;
 class CTextDoc : public CDocument,
                  public CTextSource,
                  public CFileChangeWatcher,
-                 public CTextBufferOwner
+                 public CTextBufferOwner,
+                 public CLineDocument,
+                 public CFileChangeAware
 {
     Q_OBJECT
 
@@ -36,8 +40,8 @@ class CTextDoc : public CDocument,
 
     CTextBufferEx* GetBuffer() const { return m_buffer.get(); }
     // The buffer's write protection: a document opened read-only refuses edits.
-    bool IsReadOnly() const { return m_buffer->IsReadOnly(); }
-    void SetReadOnly(bool readOnly) { m_buffer->SetReadOnly(readOnly); }
+    bool IsReadOnly() const override { return m_buffer->IsReadOnly(); }
+    void SetReadOnly(bool readOnly) override { m_buffer->SetReadOnly(readOnly); }
 
     bool OnNewDocument() override;
     bool OnOpenDocument(const std::string& path) override;
@@ -55,10 +59,12 @@ class CTextDoc : public CDocument,
     bool LoadTextFile(const std::string& path);
     // Marks line n (1-based) in the margin; below 1 removes the mark; beyond the text nothing
     // changes.
-    void SetMarkedLine(int line);
+    void SetMarkedLine(int line) override;
     // Looks at the file on disk: a change of its write protection is taken over, a change of its
     // contents is offered for reloading (once: the new state is remembered before asking).
     FileCheck CheckFileChanged();
+    // The application became active: the same look at the file.
+    void CheckOutsideChange() override { CheckFileChanged(); }
     void RefreshReadOnly();
     FileCheck AskReload();
 

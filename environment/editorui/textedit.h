@@ -6,6 +6,7 @@
 #include "asmparser.h"
 #include "cppparser.h"
 #include "editviewex.h"
+#include "lineview.h"
 #include "makparser.h"
 #include "txtparser.h"
 
@@ -19,7 +20,7 @@ constexpr UINT ID_VIEW_WHITESPACE = 33280;
 // The document's path changed: the views choose their parsers again.
 constexpr intptr_t HINT_PATH_CHANGED = 1;
 
-class CTextEdit : public CEditViewEx
+class CTextEdit : public CEditViewEx, public CLineView
 {
     Q_OBJECT
 
@@ -48,7 +49,7 @@ class CTextEdit : public CEditViewEx
 
     // Puts the caret, with an empty selection, at the start of the 0-based line (clamped to the
     // text) and scrolls it into view.
-    void GoToLine(int line);
+    void GoToLine(int line) override;
 
     // Hands every byte of text to the typing handler.
     void TypeText(const std::string& text);

@@ -18,6 +18,7 @@
 #include "ostrakineproject.h"
 #include "pathhelpers.h"
 #include "profilemap.h"
+#include "sessionframe.h"
 #include "project.h"
 #include "projectcommands.h"
 #include "projectmanager.h"
@@ -30,6 +31,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <algorithm>
 #include <clocale>
 #include <unistd.h>
@@ -271,6 +274,10 @@ CDocument* CApp::OpenDocumentAtLine(const std::string& path, bool readOnly, int 
         document = m_pTextTemplate->OpenDocumentFile(absolute, true, DocReuse::AlwaysNew);
     if (!document)
         return nullptr;
+    // A document loaded without a window (for a session frame that then failed) gets one now.
+    if (!document->GetFirstView())
+        if (CMDIChildWnd* frame = m_pTextTemplate->CreateNewFrame(document))
+            m_pTextTemplate->InitialUpdateFrame(frame, document, true);
     auto* lines = dynamic_cast<CLineDocument*>(document);
     if (lines && readOnly && !lines->IsReadOnly())
         lines->SetReadOnly(true);
@@ -586,14 +593,30 @@ void CApp::DestroyProjectView(CProjectViewBase* view)
 
 std::vector<CSessionFrame*> CApp::GetSessionFrames()
 {
-    return {};
+    std::vector<CSessionFrame*> frames;
+    CMainFrame* main = GetMainFrame();
+    if (main == nullptr)
+        return frames;
+    // Bottom of the stack first: restored in that order, the top window ends on top again.
+    for (QMdiSubWindow* window : main->GetMDIClient()->subWindowList(QMdiArea::StackingOrder)) {
+        auto* frame = dynamic_cast<CMDIChildWnd*>(window);
+        if (frame != nullptr && !frame->IsDestroying())
+            if (auto* sessionFrame = dynamic_cast<CSessionFrame*>(frame))
+                frames.push_back(sessionFrame);
+    }
+    return frames;
 }
 
 bool CApp::RestoreSessionFrame(CIniFile& ini, const std::string& section)
 {
-    (void)ini;
-    (void)section;
-    return false;
+    const TextDocumentType& type = TextType();
+    CMDIChildWnd* frame = type.makeFrame ? type.makeFrame() : nullptr;
+    auto* sessionFrame = dynamic_cast<CSessionFrame*>(frame);
+    if (sessionFrame == nullptr || !sessionFrame->SerializeSession(ini, section, false)) {
+        delete frame;
+        return false;
+    }
+    return true;
 }
 
 bool CApp::SaveAllModifiedDocuments()

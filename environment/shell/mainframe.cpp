@@ -262,7 +262,7 @@ void CMainFrame::CheckFilesChanged()
         if (std::find(current.begin(), current.end(), document) == current.end())
             continue;
         if (auto* watcher = dynamic_cast<CFileChangeAware*>(document))
-            watcher->CheckFileChanged();
+            watcher->CheckOutsideChange();
     }
     m_inFileCheck = false;
     if (CView* view = app->GetActiveTextEdit())

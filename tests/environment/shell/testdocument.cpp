@@ -38,7 +38,7 @@ void CTestDoc::Remember(const std::string& path)
         m_state = {};
 }
 
-void CTestDoc::CheckFileChanged()
+void CTestDoc::CheckOutsideChange()
 {
     ++m_checks;
     struct stat now {};

@@ -34,7 +34,7 @@ class CTestDoc : public CDocument, public CLineDocument, public CFileChangeAware
     void SetReadOnly(bool readOnly) override { m_readOnly = readOnly; }
     void SetMarkedLine(int line) override { m_markedLine = line; }
     // Asks whether to load the file again when its size, time (nanoseconds) or inode changed.
-    void CheckFileChanged() override;
+    void CheckOutsideChange() override;
 
     std::string m_text;
     bool m_readOnly = false;

@@ -8,5 +8,5 @@ class CFileChangeAware
     virtual ~CFileChangeAware() = default;
     // Compares the file with what the document recorded at its last load or save and asks the
     // user when it changed.
-    virtual void CheckFileChanged() = 0;
+    virtual void CheckOutsideChange() = 0;
 };

@@ -1,0 +1,429 @@
+// Source document windows in the real application, offscreen: split panes of one document, the
+// session sections written when a project closes and read when it opens again (with a file gone,
+// carets, splits, and the mends of counts and positions), opening at a line, File Open and the
+// recent-file list, and the outside-change check when the main window becomes active.
+#include "app.h"
+#include "childframe.h"
+#include "doctemplate.h"
+#include "inifile.h"
+#include "mainframe.h"
+#include "options.h"
+#include "projectcommands.h"
+#include "recentfilelist.h"
+#include "scriptedpromptservice.h"
+#include "shelltestsupport.h"
+#include "testsupport.h"
+#include "textdoc.h"
+#include "textedit.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QSplitter>
+#include <QTest>
+#include <QThread>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+
+// The shell's command ids (its header and the editor's define some of the same names).
+constexpr UINT CMD_FILE_OPEN = 57601;
+constexpr UINT CMD_FILE_MRU_TEXT1 = 37960;
+constexpr UINT CMD_WINDOW_NEW = 57648;
+constexpr UINT CMD_WINDOW_SPLIT = 57653;
+
+std::string Numbered(int lines)
+{
+    std::string text;
+    for (int i = 1; i <= lines; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    return text;
+}
+
+class ChildFrameTest : public ::testing::Test
+{
+  protected:
+    ChildFrameTest()
+    {
+        CApp::SetTextDocumentType({[] { return new CTextDoc; }, [] { return new CChildFrame; },
+                                   [](QWidget* parent) { return new CTextEdit(parent); }});
+        theOptions = COptions();
+        app = std::make_unique<CApp>();
+        started = app->InitInstance();
+        frame = app->GetMainFrame();
+        if (frame)
+            frame->resize(1000, 800);
+        prompts.Clear();
+    }
+    ~ChildFrameTest() override
+    {
+        if (frame) {
+            for (CDocument* doc : std::vector<CDocument*>(app->m_pTextTemplate->GetDocuments()))
+                doc->SetModifiedFlag(false);
+            frame->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            delete frame;
+        }
+        app->ExitInstance();
+        QApplication::processEvents();
+    }
+
+    CTextDoc* Open(const std::string& name, int line = -1)
+    {
+        return dynamic_cast<CTextDoc*>(
+            app->OpenDocumentAtLine(folder.File(name), false, line, false));
+    }
+    static CChildFrame* FrameOf(CDocument* doc)
+    {
+        const auto frames = doc->GetFrames();
+        return frames.empty() ? nullptr : dynamic_cast<CChildFrame*>(frames.front());
+    }
+    static CTextEdit* Pane(CChildFrame* frame, size_t row)
+    {
+        const auto views = frame->GetViews();
+        return row < views.size() ? dynamic_cast<CTextEdit*>(views[row]) : nullptr;
+    }
+    std::vector<CChildFrame*> Frames() const
+    {
+        std::vector<CChildFrame*> frames;
+        for (QMdiSubWindow* w : frame->GetMDIClient()->subWindowList(QMdiArea::StackingOrder))
+            if (auto* child = dynamic_cast<CChildFrame*>(w); child && !child->IsDestroying())
+                frames.push_back(child);
+        return frames;
+    }
+    void Settle()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    std::string WriteProject(const std::string& name)
+    {
+        const std::string path = folder.File(name);
+        testsupport::WriteWholeFile(path, "[FormatInfo]\r\nType=OstrakineProjectInformation\r\n"
+                                          "Version=1\r\n\r\n[ProjectInfo]\r\nItemCount=0\r\n");
+        return path;
+    }
+    // One frame section restored on its own through the application.
+    bool Restore(const std::string& body)
+    {
+        const std::string path = folder.File("one.oss");
+        testsupport::WriteWholeFile(path, body);
+        CIniFile ini(path);
+        EXPECT_TRUE(ini.Load());
+        return app->RestoreSessionFrame(ini, "Frame0");
+    }
+
+    AppInstance qt;
+    testsupport::RegistrySandbox registry;
+    testsupport::TempFolder folder;
+    testsupport::TempFolder runtime;
+    testsupport::ScopedEnv runtimeVariable{"XDG_RUNTIME_DIR", runtime.Path()};
+    CScriptedPromptService prompts;
+    std::unique_ptr<CApp> app;
+    bool started = false;
+    CMainFrame* frame = nullptr;
+};
+
+} // namespace
+
+TEST_F(ChildFrameTest, SplitPanesShowOneDocumentAndJoinAgain)
+{
+    ASSERT_TRUE(started);
+    testsupport::WriteWholeFile(folder.File("split.c"), Numbered(200));
+    CTextDoc* doc = Open("split.c", 120);
+    ASSERT_NE(doc, nullptr);
+    CChildFrame* child = FrameOf(doc);
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->GetRowCount(), 1);
+
+    ExecuteCommand(*child, CMD_WINDOW_SPLIT);
+    ASSERT_EQ(child->GetRowCount(), 2);
+    CTextEdit* upper = Pane(child, 0);
+    CTextEdit* lower = Pane(child, 1);
+    ASSERT_TRUE(upper && lower);
+    EXPECT_EQ(lower->GetDocument(), doc);
+    EXPECT_EQ(upper->GetBuffer(), lower->GetBuffer());
+    // The new pane starts where the first one stands; a third pane is refused.
+    EXPECT_EQ(lower->GetTopLine(), upper->GetTopLine());
+    EXPECT_FALSE(child->SplitRow());
+    CCmdUI split(CMD_WINDOW_SPLIT, CCmdUI::Kind::MenuItem);
+    UpdateCommandState(*child, split);
+    EXPECT_TRUE(split.m_bEnabled);
+    EXPECT_EQ(split.m_nCheck, 1);
+
+    // Typing in the lower pane shows in the upper one at once, and marks the document.
+    lower->setFocus();
+    child->SetActiveView(lower);
+    lower->GoToLine(0);
+    QTest::keyClicks(lower, "xy");
+    EXPECT_EQ(upper->GetBuffer()->GetLineLength(0), 8);
+    EXPECT_TRUE(doc->IsModified());
+
+    // Split again joins the panes, keeping the one in use and the document.
+    ExecuteCommand(*child, CMD_WINDOW_SPLIT);
+    Settle();
+    ASSERT_EQ(child->GetRowCount(), 1);
+    EXPECT_EQ(Pane(child, 0), lower);
+    EXPECT_EQ(doc->GetViews().size(), 1u);
+    EXPECT_EQ(child->GetActiveView(), lower);
+
+    // New Window: a second frame of the same document, titled ":1" and ":2".
+    ExecuteCommand(*child, CMD_WINDOW_NEW);
+    EXPECT_EQ(doc->GetFrames().size(), 2u);
+    EXPECT_TRUE(child->windowTitle().endsWith(":1")) << child->windowTitle().toStdString();
+}
+
+TEST_F(ChildFrameTest, SessionRestoresFramesSplitsAndCaretsWithoutTheGoneFile)
+{
+    ASSERT_TRUE(started);
+    const std::string project = WriteProject("demo.osp");
+    ASSERT_TRUE(app->OpenProject(project));
+    testsupport::WriteWholeFile(folder.File("a.c"), Numbered(300));
+    testsupport::WriteWholeFile(folder.File("b.c"), Numbered(10));
+    testsupport::WriteWholeFile(folder.File("c.c"), Numbered(50));
+    CTextDoc* a = Open("a.c");
+    CTextDoc* b = Open("b.c");
+    CTextDoc* c = Open("c.c");
+    ASSERT_TRUE(a && b && c);
+    CChildFrame* frameA = FrameOf(a);
+    ASSERT_TRUE(frameA->SplitRow(150));
+    Pane(frameA, 0)->GoToLine(20);
+    Pane(frameA, 1)->GoToLine(250);
+    Pane(frameA, 1)->SetCursorPos({3, 250});
+    Pane(FrameOf(c), 0)->SetCursorPos({5, 40});
+    frame->MDIActivate(FrameOf(c));
+
+    // Closing the project writes the session and closes the windows.
+    ExecuteCommand(*frame, ID_PROJECT_CLOSE);
+    Settle();
+    EXPECT_TRUE(Frames().empty());
+    const std::string session = testsupport::ReadWholeFile(folder.File("demo.oss")).value_or("");
+    EXPECT_NE(session.find("FrameCount=3"), std::string::npos) << session;
+    // The split window's sections: two rows, one column, a section per row and per view.
+    for (const char* text : {"Rows=2", "Columns=1", "Document=", "cyCur=", "cxMin=10",
+                             "Cursor.row=250", "Cursor.column=3", "TopSubLine="})
+        EXPECT_NE(session.find(text), std::string::npos) << text << "\n" << session;
+    const size_t rows = session.find("Rows=");
+    const size_t showCmd = session.find("ShowCmd=");
+    const size_t document = session.find("Document=");
+    EXPECT_TRUE(rows < showCmd && showCmd < document) << "keys in the order of the table";
+
+    std::remove(folder.File("b.c").c_str());
+    ASSERT_TRUE(app->OpenProject(project));
+    Settle();
+    const std::vector<CChildFrame*> restored = Frames();
+    ASSERT_EQ(restored.size(), 2u) << "the frame of the missing file is left out";
+    // Bottom to top as written: a.c below, c.c (active when the project closed) on top.
+    CChildFrame* againA = restored[0];
+    CChildFrame* againC = restored[1];
+    ASSERT_EQ(againA->GetActiveDocument()->GetPathName(), folder.File("a.c"));
+    ASSERT_EQ(againC->GetActiveDocument()->GetPathName(), folder.File("c.c"));
+    ASSERT_EQ(againA->GetRowCount(), 2);
+    EXPECT_EQ(Pane(againA, 0)->GetCursorPos().y, 20);
+    EXPECT_EQ(Pane(againA, 1)->GetCursorPos().y, 250);
+    EXPECT_EQ(Pane(againA, 1)->GetCursorPos().x, 3);
+    EXPECT_EQ(Pane(againA, 0)->GetBuffer(), Pane(againA, 1)->GetBuffer());
+    EXPECT_EQ(againC->GetRowCount(), 1);
+    EXPECT_EQ(Pane(againC, 0)->GetCursorPos().x, 5);
+    EXPECT_EQ(Pane(againC, 0)->GetCursorPos().y, 40);
+    EXPECT_EQ(app->m_pTextTemplate->GetDocuments().size(), 2u) << "b.c stays closed";
+}
+
+TEST_F(ChildFrameTest, SessionSectionsAreReadWithTheirMends)
+{
+    ASSERT_TRUE(started);
+    frame->show();
+    QApplication::processEvents();
+    testsupport::WriteWholeFile(folder.File("m.c"), Numbered(30));
+    const std::string head = "[Frame0]\r\nDocument=" + folder.File("m.c") + "\r\n";
+    struct Case {
+        const char* name;
+        std::string keys;
+        bool restored;
+        int rows;
+    } cases[] = {
+        {"no counts", "", true, 1},
+        {"rows 0", "Rows=0\r\nColumns=0\r\n", true, 1},
+        {"rows -3", "Rows=-3\r\n", true, 1},
+        {"rows 5, columns 2", "Rows=5\r\nColumns=2\r\n", true, 2},
+        {"caret beyond the text keeps its pane",
+         "Rows=2\r\n[Frame0_View1,0]\r\nCursor.row=999999\r\nCursor.column=4\r\n", true, 2},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Restore(head + c.keys), c.restored) << c.name;
+        const std::vector<CChildFrame*> frames = Frames();
+        ASSERT_EQ(frames.size(), 1u) << c.name;
+        EXPECT_EQ(frames[0]->GetRowCount(), c.rows) << c.name;
+        EXPECT_EQ(frames[0]->GetSplitter()->count(), c.rows) << c.name;
+        for (CView* view : frames[0]->GetViews())
+            EXPECT_EQ(dynamic_cast<CTextEdit*>(view)->GetCursorPos().y, 0) << c.name;
+        app->CloseAllDocuments();
+        Settle();
+    }
+
+    // No document, or one that is gone: nothing is made, nothing stays open.
+    EXPECT_FALSE(Restore("[Frame0]\r\nRows=1\r\n"));
+    EXPECT_FALSE(Restore("[Frame0]\r\nDocument=" + folder.File("gone.c") + "\r\n"));
+    Settle();
+    EXPECT_TRUE(Frames().empty());
+    EXPECT_TRUE(app->m_pTextTemplate->GetDocuments().empty());
+
+    // A position of a larger screen is pulled into the document area; one inside stays.
+    const QSize area = frame->GetMDIClient()->viewport()->size();
+    ASSERT_TRUE(Restore(head + "ShowCmd=1\r\nNormalPos.left=4000\r\nNormalPos.top=3000\r\n"
+                               "NormalPos.right=4400\r\nNormalPos.bottom=3300\r\n"));
+    QRect placed = Frames().front()->geometry();
+    EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(placed))
+        << placed.x() << "," << placed.y() << " in " << area.width() << "x" << area.height();
+    EXPECT_EQ(placed.size(), QSize(400, 300));
+    app->CloseAllDocuments();
+    Settle();
+    ASSERT_TRUE(Restore(head + "ShowCmd=1\r\nNormalPos.left=-900\r\nNormalPos.top=20\r\n"
+                               "NormalPos.right=-500\r\nNormalPos.bottom=220\r\n"));
+    placed = Frames().front()->geometry();
+    EXPECT_EQ(placed.topLeft(), QPoint(0, 20));
+    app->CloseAllDocuments();
+    Settle();
+    ASSERT_TRUE(Restore(head + "ShowCmd=1\r\nNormalPos.left=30\r\nNormalPos.top=40\r\n"
+                               "NormalPos.right=330\r\nNormalPos.bottom=240\r\n"));
+    EXPECT_EQ(Frames().front()->geometry(), QRect(30, 40, 300, 200));
+}
+
+TEST_F(ChildFrameTest, OpenAtLineMarksAndPlacesTheCaret)
+{
+    ASSERT_TRUE(started);
+    testsupport::WriteWholeFile(folder.File("hits.c"), Numbered(500));
+    auto* doc =
+        dynamic_cast<CTextDoc*>(app->OpenDocumentAtLine(folder.File("hits.c"), false, 400, true));
+    ASSERT_NE(doc, nullptr);
+    CTextEdit* view = Pane(FrameOf(doc), 0);
+    EXPECT_EQ(view->GetCursorPos().y, 399);
+    EXPECT_EQ(doc->GetBuffer()->FindLineWithFlag(LF_MARKED), 399);
+    EXPECT_EQ(app->GetActiveTextEdit(), view);
+    // Another hit in the same file: the same document, the mark moves.
+    EXPECT_EQ(app->OpenDocumentAtLine(folder.File("hits.c"), false, 7, true), doc);
+    EXPECT_EQ(view->GetCursorPos().y, 6);
+    EXPECT_EQ(doc->GetBuffer()->FindLineWithFlag(LF_MARKED), 6);
+    // A line beyond the end puts the caret on the last line and leaves the mark.
+    EXPECT_EQ(app->OpenDocumentAtLine(folder.File("hits.c"), false, 9999, true), doc);
+    EXPECT_EQ(view->GetCursorPos().y, 500); // the empty line after the last line feed
+    EXPECT_EQ(doc->GetBuffer()->FindLineWithFlag(LF_MARKED), 6);
+    // Read-only: a document of its own that refuses typing.
+    auto* locked =
+        dynamic_cast<CTextDoc*>(app->OpenDocumentAtLine(folder.File("hits.c"), true, 3, false));
+    ASSERT_NE(locked, nullptr);
+    EXPECT_NE(locked, doc);
+    EXPECT_TRUE(locked->IsReadOnly());
+    CTextEdit* lockedView = Pane(FrameOf(locked), 0);
+    QTest::keyClicks(lockedView, "zz");
+    EXPECT_FALSE(locked->IsModified());
+    EXPECT_EQ(lockedView->GetCursorPos().y, 2);
+}
+
+TEST_F(ChildFrameTest, FileOpenAndRecentFilesOpenSourceDocuments)
+{
+    ASSERT_TRUE(started);
+    testsupport::WriteWholeFile(folder.File("opened.asm"), "  move #1,a\n");
+    prompts.AnswerFile(folder.File("opened.asm"));
+    ExecuteCommand(*frame, CMD_FILE_OPEN);
+    ASSERT_EQ(app->m_pTextTemplate->GetDocuments().size(), 1u);
+    auto* doc = dynamic_cast<CTextDoc*>(app->m_pTextTemplate->GetDocuments().front());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetPathName(), folder.File("opened.asm"));
+    // The dialog offers the source filters; ColdFire assembler files are "*.s".
+    bool coldFire = false;
+    for (const auto& prompt : prompts.Prompts())
+        for (const auto& filter : prompt.request.filters)
+            if (filter.label == "ColdFire Assembler Files (.s)") {
+                coldFire = true;
+                EXPECT_EQ(filter.pattern, "*.s");
+            }
+    EXPECT_TRUE(coldFire);
+
+    app->CloseAllDocuments();
+    Settle();
+    ASSERT_TRUE(app->m_pTextTemplate->GetDocuments().empty());
+    ASSERT_NE(app->GetRecentFileList(), nullptr);
+    EXPECT_EQ((*app->GetRecentFileList())[0], folder.File("opened.asm"));
+    ExecuteCommand(*frame, CMD_FILE_MRU_TEXT1);
+    ASSERT_EQ(app->m_pTextTemplate->GetDocuments().size(), 1u);
+    EXPECT_NE(dynamic_cast<CTextDoc*>(app->m_pTextTemplate->GetDocuments().front()), nullptr);
+    EXPECT_NE(FrameOf(app->m_pTextTemplate->GetDocuments().front()), nullptr);
+}
+
+TEST_F(ChildFrameTest, ActivationOffersEachChangedDocumentOnce)
+{
+    ASSERT_TRUE(started);
+    testsupport::WriteWholeFile(folder.File("one.c"), "int one;\n");
+    testsupport::WriteWholeFile(folder.File("two.c"), "int two;\n");
+    CTextDoc* one = Open("one.c");
+    CTextDoc* two = Open("two.c");
+    ASSERT_TRUE(one && two);
+    prompts.Clear();
+    frame->CheckFilesChanged();
+    EXPECT_TRUE(prompts.MessageBoxes().empty());
+
+    // Both changed outside, keeping their sizes: one question each, in one round.
+    testsupport::WriteWholeFile(folder.File("one.c"), "int uno;\n");
+    testsupport::WriteWholeFile(folder.File("two.c"), "int dos;\n");
+    prompts.AnswerMessageBox(IDYES);
+    prompts.AnswerMessageBox(IDNO);
+    frame->CheckFilesChanged();
+    ASSERT_EQ(prompts.MessageBoxes().size(), 2u);
+    EXPECT_EQ(one->GetBuffer()->GetLineLength(0), 8);
+    std::string first;
+    one->GetBuffer()->CopyRange(0, 0, 0, 8, first, "\n");
+    EXPECT_EQ(first, "int uno;");
+    std::string second;
+    two->GetBuffer()->CopyRange(0, 0, 0, 8, second, "\n");
+    EXPECT_EQ(second, "int two;");
+    // Asked once: the next activation finds nothing new.
+    frame->CheckFilesChanged();
+    EXPECT_EQ(prompts.MessageBoxes().size(), 2u);
+}
+
+TEST_F(ChildFrameTest, LastWindowClosedMaximizedOpensTheNextMaximized)
+{
+    ASSERT_TRUE(started);
+    frame->show();
+    testsupport::WriteWholeFile(folder.File("x.c"), "x\n");
+    testsupport::WriteWholeFile(folder.File("y.c"), "y\n");
+    CTextDoc* x = Open("x.c");
+    ASSERT_NE(x, nullptr);
+    FrameOf(x)->showMaximized();
+    FrameOf(x)->close();
+    Settle();
+    EXPECT_EQ(theOptions.m_OpenDocWndMaximized, 1);
+    CTextDoc* y = Open("y.c");
+    ASSERT_NE(y, nullptr);
+    EXPECT_TRUE(FrameOf(y)->isMaximized());
+    FrameOf(y)->showNormal();
+    FrameOf(y)->close();
+    Settle();
+    EXPECT_EQ(theOptions.m_OpenDocWndMaximized, 0);
+}
+
+TEST_F(ChildFrameTest, Screenshot)
+{
+    ASSERT_TRUE(started);
+    frame->show();
+    std::string text =
+        "/* A split source window: two panes of one file. */\n#include <stdio.h>\n\n";
+    for (int i = 0; i < 60; ++i)
+        text += "static int value" + std::to_string(i) + " = " + std::to_string(i * 7) +
+                "; // entry " + std::to_string(i) + "\n";
+    text += "\nint main(void)\n{\n    printf(\"%d\\n\", value3);\n    return 0;\n}\n";
+    testsupport::WriteWholeFile(folder.File("main.c"), text);
+    CTextDoc* doc = Open("main.c", 2);
+    ASSERT_NE(doc, nullptr);
+    CChildFrame* child = FrameOf(doc);
+    child->showNormal();
+    child->setGeometry(10, 10, 700, 500);
+    QApplication::processEvents();
+    ASSERT_TRUE(child->SplitRow(220));
+    Pane(child, 1)->GoToLine(63);
+    QApplication::processEvents();
+    EXPECT_TRUE(SaveScreenshot(*frame, "osw_split_source_window"));
+}
