@@ -1,6 +1,7 @@
 // Start-up of osw on a private X server: the time from starting the program to its main window
-// being shown, with no project and with a project of 500 items. Each figure is the best and the
-// median of several runs.
+// being shown, with no project, with a project of 500 items whose session reopens 10 document
+// windows (five of them split), and with a 100 MB source file named on the command line. Each
+// figure is the best and the median of several runs.
 //
 // Usage: startup_bench [runs]   (needs Xvfb and xdotool: scripts/setup.sh)
 #include "xvfbsession.h"
@@ -17,7 +18,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::string WriteProject(const QString& folder, int items)
 {
@@ -32,6 +34,31 @@ std::string WriteProject(const QString& folder, int items)
         out << "\r\n[Item" << i << "]\r\nType=2\r\nPath=/src/" << name << "\r\nFile=src\\" << name
             << "\r\n";
         std::ofstream((folder + "/src/").toStdString() + name) << "int x" << i << ";\n";
+    }
+    // The session beside it: 10 document windows of the project's files, every other one split.
+    std::ofstream session((folder + "/big.oss").toStdString(), std::ios::binary);
+    session << "[FormatInfo]\r\nType=OstrakineSessionInformation\r\nVersion=1\r\n\r\n"
+            << "[SessionInfo]\r\nFrameCount=10\r\n";
+    for (int f = 0; f < 10; ++f) {
+        const std::string frame = "Frame" + std::to_string(f);
+        session << "\r\n[" << frame << "]\r\nColumns=1\r\nRows=" << (f % 2 ? 2 : 1)
+                << "\r\nShowCmd=1\r\nNormalPos.left=" << 20 * f << "\r\nNormalPos.top=" << 20 * f
+                << "\r\nNormalPos.right=" << 20 * f + 500 << "\r\nNormalPos.bottom=" << 20 * f + 350
+                << "\r\nDocument=" << (folder + "/src/file").toStdString() << f + 2 << ".c\r\n\r\n["
+                << frame << "_Row0]\r\ncyCur=150\r\ncyMin=10\r\n";
+    }
+    return path;
+}
+
+// 2,000,000 lines of C, 50 bytes each with its line feed.
+std::string WriteBigSource(const QString& folder)
+{
+    const std::string path = (folder + "/big.c").toStdString();
+    std::ofstream out(path, std::ios::binary);
+    char line[64];
+    for (int i = 0; i < 2'000'000; ++i) {
+        std::snprintf(line, sizeof line, "int v%07d = %7d; /* item %014d */\n", i, i % 9973, i);
+        out << line;
     }
     return path;
 }
@@ -94,13 +121,17 @@ int main(int argc, char** argv)
 
     // One run first, so that fonts and libraries are in the page cache for all that follow.
     TimeToWindow(x, env, {});
+    const std::string big = WriteBigSource(home.path());
     std::vector<double> empty;
     std::vector<double> withProject;
+    std::vector<double> bigFile;
     for (int i = 0; i < runs; ++i) {
         empty.push_back(TimeToWindow(x, env, {}));
         withProject.push_back(TimeToWindow(x, env, {QString::fromStdString(project)}));
+        bigFile.push_back(TimeToWindow(x, env, {QString::fromStdString(big)}));
     }
     Report("no project (target 300 ms)", empty);
-    Report("500-item project (target 600 ms)", withProject);
+    Report("500-item project with 10 open frames (target 600 ms)", withProject);
+    Report("osw big.c, 100 MB, 2 M lines (target 1200 ms to the first painted screen)", bigFile);
     return 0;
 }
