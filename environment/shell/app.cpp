@@ -24,6 +24,7 @@
 #include "projectmanager.h"
 #include "promptservice.h"
 #include "shellopen.h"
+#include "usertoolsmanager.h"
 #include "singleprojecttemplate.h"
 #include "view.h"
 #include "workspacebar.h"
@@ -128,10 +129,14 @@ bool CApp::InitInstance()
     m_pProjectTemplate = new CSingleProjectTemplate(130, &MakeOstrakineProject, 0);
     AddProjectTemplate(m_pProjectTemplate);
 
+    // The user tools: commands 38200 to 38299 in place of the Tools menu's 33508.
+    m_pUserTools = std::make_unique<CUserToolsManager>(m_strAppKey);
+
     auto* frame = new CMainFrame;
     m_pMainWnd = frame;
     if (!frame->LoadFrame())
         return false;
+    m_pUserTools->Start(frame->GetCommandManager(), frame, m_strAppDir);
     SetProjectWorkspace(this);
     m_pFrameManager = std::make_unique<CMDIFrameManager>();
     m_pFrameManager->Attach(frame->GetMDIClient());
@@ -231,6 +236,8 @@ CProject* CApp::GetOpenProject() const
 bool CApp::OnCmdMsg(UINT id, int code, CCmdUI* ui)
 {
     if (m_pFrameManager && m_pFrameManager->OnCmdMsg(id, code, ui))
+        return true;
+    if (m_pUserTools && m_pUserTools->OnCmdMsg(id, code, ui))
         return true;
     using E = CCmdEntry<CApp>;
     static const CCmdMap<CApp> map = {
@@ -398,6 +405,8 @@ void CApp::SaveCustomState()
     WriteProfileInt(WORKSPACE_SECTION, "MDITabIcons", m_bMDITabIcons ? 1 : 0);
     WriteProfileInt(WORKSPACE_SECTION, "MDITabLocation", m_nMDITabLocation);
     m_projectMRU.WriteList(*this);
+    if (m_pUserTools)
+        m_pUserTools->SaveState();
     theOptions.LoadSaveOptions(true);
     g_profiles.SaveActiveProfile();
 }

@@ -17,6 +17,7 @@ class CView;
 class CMainFrame;
 class CMDIFrameManager;
 class CProjectTemplate;
+class CUserToolsManager;
 
 // It is also what the open project sees of the windows around it: the navigator bar's tabs, the
 // document windows and the application's state.
@@ -70,6 +71,7 @@ class CApp : public CProjectSupportingWinApp, public CProjectWorkspace
     CMDIFrameManager* GetFrameManager() const { return m_pFrameManager.get(); }
     CDdeServer* GetDdeServer() const { return m_pDdeServer.get(); }
     CRecentFileList& GetProjectMRU() { return m_projectMRU; }
+    CUserToolsManager* GetUserToolsManager() const { return m_pUserTools.get(); }
     const CAppCommandLineInfo& GetCommandLine() const { return m_cmdInfo; }
 
     // The open project, or nullptr.
@@ -130,6 +132,7 @@ class CApp : public CProjectSupportingWinApp, public CProjectWorkspace
 
     std::unique_ptr<CMDIFrameManager> m_pFrameManager;
     std::unique_ptr<CDdeServer> m_pDdeServer;
+    std::unique_ptr<CUserToolsManager> m_pUserTools;
     // The command line went to a running instance: this one ends without saving anything.
     bool m_bHandedOff = false;
     CRecentFileList m_projectMRU;

@@ -5,6 +5,7 @@
 #include "commandids.h"
 #include "commandmanager.h"
 #include "controlid.h"
+#include "customizesheet.h"
 #include "doctemplate.h"
 #include "document.h"
 #include "filechangeaware.h"
@@ -16,6 +17,7 @@
 #include "outputbar.h"
 #include "outputdoc.h"
 #include "toolbarimages.h"
+#include "usertoolbars.h"
 #include "keymapdialog.h"
 #include "view.h"
 #include "windowsdialog.h"
@@ -83,6 +85,8 @@ bool CMainFrame::CreateBars()
         else
             m_pBuildBar = bar;
     }
+    if (CApp* app = CApp::Get())
+        m_pUserToolbars = new CUserToolbars(app->m_strAppKey, this, commands);
     commands->BuildStatusBar(statusBar(), StatusBarTable());
     SetControlId(statusBar(), AFX_IDW_STATUS_BAR);
 
@@ -138,7 +142,8 @@ QWidget* CMainFrame::GetBarByCommand(UINT id) const
     case ID_VIEW_STATUS_BAR:
         return statusBar();
     default:
-        // User-defined tool bars are not offered.
+        if (m_pUserToolbars && id >= ID_VIEW_USER_TOOLBAR_FIRST && id <= ID_VIEW_USER_TOOLBAR_LAST)
+            return m_pUserToolbars->GetBar(static_cast<int>(id - ID_VIEW_USER_TOOLBAR_FIRST));
         return nullptr;
     }
 }
@@ -216,6 +221,7 @@ bool CMainFrame::OnFrameCmdMsg(UINT id, int code, CCmdUI* ui)
         E::Update(ID_INDICATOR_NUM, &CMainFrame::OnUpdateIndicatorBlank),
         E::Update(ID_INDICATOR_SCRL, &CMainFrame::OnUpdateIndicatorBlank),
         E::Command(ID_HELP_KEYBOARD_MAP, &CMainFrame::OnHelpKeyboardMap),
+        E::Command(ID_TOOLS_CUSTOMIZE, &CMainFrame::OnToolsCustomize),
         E::Command(ID_HELP_CONTENTS, &CMainFrame::OnHelpNothing),
         E::Command(ID_HELP_INDEX, &CMainFrame::OnHelpNothing),
         E::Command(ID_HELP_SEARCH, &CMainFrame::OnHelpNothing),
@@ -387,6 +393,11 @@ void CMainFrame::OnHelpKeyboardMap()
     dialog.exec();
 }
 
+void CMainFrame::OnToolsCustomize()
+{
+    CCustomizeSheet::ShowSheet(this);
+}
+
 void CMainFrame::OnUpdateIndicatorBlank(CCmdUI* ui)
 {
     // Shown only while someone on the route answers for it (the active editor for OVR and READ).
@@ -408,9 +419,21 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     return CMDIFrameWnd::eventFilter(watched, event);
 }
 
+QMenu* CMainFrame::BuildToolBarMenu()
+{
+    std::vector<CMenuDef> table = ToolBarMenuTable();
+    // The user's own bars come before the separator and "Customize...".
+    if (m_pUserToolbars)
+        for (int index : m_pUserToolbars->GetIndexes())
+            table.insert(table.end() - 2,
+                         CMenuDef::Item(ID_VIEW_USER_TOOLBAR_FIRST + static_cast<UINT>(index),
+                                        m_pUserToolbars->GetTitle(index)));
+    return GetCommandManager()->BuildMenu("", table, this);
+}
+
 void CMainFrame::ShowToolBarMenu(const QPoint& globalPos)
 {
-    QMenu* menu = GetCommandManager()->BuildMenu("", ToolBarMenuTable(), this);
+    QMenu* menu = BuildToolBarMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(globalPos);
 }
@@ -427,6 +450,8 @@ void CMainFrame::SaveWorkspaceState()
     CApp* app = CApp::Get();
     if (!app)
         return;
+    if (m_pUserToolbars)
+        m_pUserToolbars->SaveState();
     const QByteArray state = saveState();
     app->WriteProfileBinary(WORKSPACE_SECTION, "BarState", state.constData(),
                             static_cast<size_t>(state.size()));
@@ -442,6 +467,9 @@ void CMainFrame::LoadWorkspaceState()
     if (!app)
         return;
     app->LoadCustomState();
+    // The user's bars exist before the layout that places them is restored.
+    if (m_pUserToolbars)
+        m_pUserToolbars->LoadState();
     if (auto geometry = app->GetProfileBinary(WORKSPACE_SECTION, "Placement"))
         restoreGeometry(QByteArray(reinterpret_cast<const char*>(geometry->data()),
                                    static_cast<qsizetype>(geometry->size())));

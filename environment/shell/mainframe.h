@@ -15,6 +15,7 @@ class QMenu;
 class COutputBar;
 class COutputDoc;
 class CWorkspaceBar;
+class CUserToolbars;
 
 class CMainFrame : public CMDIFrameWnd
 {
@@ -33,6 +34,9 @@ class CMainFrame : public CMDIFrameWnd
     COutputDoc* GetOutputDoc() const;
     CWorkspaceBar* GetNavigatorBar() const { return m_pNavigatorBar; }
     QToolBar* GetToolBar(UINT id) const;
+    CUserToolbars* GetUserToolbars() const { return m_pUserToolbars; }
+    // The tool bar menu: the bars to show or hide (the user's own among them) and Customize.
+    QMenu* BuildToolBarMenu();
 
     // Shows tab 0 (Build), 1 (Find 1) or 2 (Find 2) of the output bar.
     bool SetActiveOutputTab(int tab);
@@ -82,6 +86,7 @@ class CMainFrame : public CMDIFrameWnd
     void OnUpdateIndicatorBlank(CCmdUI* ui);
     void OnWindowManager();
     void OnHelpKeyboardMap();
+    void OnToolsCustomize();
     void ShowToolBarMenu(const QPoint& globalPos);
     void ShowClientAreaMenu(const QPoint& globalPos);
     // Gives the focus to the active tab's window of a bar, showing the bar first.
@@ -92,6 +97,7 @@ class CMainFrame : public CMDIFrameWnd
     QToolBar* m_pStandardBar = nullptr;
     QToolBar* m_pFindBar = nullptr;
     QToolBar* m_pBuildBar = nullptr;
+    CUserToolbars* m_pUserToolbars = nullptr;
     QTimer m_autoSaveTimer;
     // Set while the timer's or the activation's work runs (and so while its message boxes are
     // open): neither starts again inside itself.

@@ -1,0 +1,63 @@
+// CCustomizePageCommands: the "Commands" page of the Customize sheet: the commands of the menus
+// by category, put on (and taken off) the user's own tool bars.
+#pragma once
+
+#include "cmdtarget.h"
+
+#include <QWidget>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class CMainFrame;
+
+class CCustomizePageCommands : public QWidget
+{
+    Q_OBJECT
+  public:
+    struct Category {
+        std::string name;
+        std::vector<UINT> commands;
+    };
+
+    explicit CCustomizePageCommands(CMainFrame* frame, QWidget* parent = nullptr);
+
+    // The categories: the menu bar's menus, then the commands that only the customisation lists
+    // (a category of the same name takes them in), each command once.
+    static std::vector<Category> Categories();
+    // A command's name in the lists: its menu text without "&" and key, else its tool tip.
+    std::string CommandText(UINT id) const;
+
+    QListWidget* CategoryList() const { return m_categories; }
+    QListWidget* CommandList() const { return m_commands; }
+    QComboBox* ToolbarBox() const { return m_toolbar; }
+    QListWidget* ButtonList() const { return m_buttons; }
+    QPushButton* AddButton() const { return m_addButton; }
+    QPushButton* SeparatorButton() const { return m_separatorButton; }
+    QPushButton* RemoveButton() const { return m_removeButton; }
+
+    // The user's bars may have been made, renamed or deleted on the Toolbars page.
+    void RefreshToolbars();
+
+  private:
+    void OnCategoryChanged(int row);
+    void FillButtons();
+    void Insert(UINT id);
+    void OnRemove();
+    void UpdateButtons();
+    int SelectedBar() const;
+
+    CMainFrame* m_pFrame;
+    std::vector<Category> m_categoryList;
+    QListWidget* m_categories = nullptr;
+    QListWidget* m_commands = nullptr;
+    QComboBox* m_toolbar = nullptr;
+    QListWidget* m_buttons = nullptr;
+    QPushButton* m_addButton = nullptr;
+    QPushButton* m_separatorButton = nullptr;
+    QPushButton* m_removeButton = nullptr;
+    QLabel* m_hint = nullptr;
+};

@@ -1,0 +1,52 @@
+// CCustomizePageToolbars: the "Toolbars" page of the Customize sheet: which of the main frame's
+// tool bars show, and the user's own tool bars made, renamed and deleted.
+#pragma once
+
+#include "cmdtarget.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class CMainFrame;
+
+class CCustomizePageToolbars : public QWidget
+{
+    Q_OBJECT
+  public:
+    explicit CCustomizePageToolbars(CMainFrame* frame, QWidget* parent = nullptr);
+
+    // Each tool bar with a check box: ticked while it shows.
+    QListWidget* ToolbarList() const { return m_list; }
+    QPushButton* NewButton() const { return m_newButton; }
+    QPushButton* RenameButton() const { return m_renameButton; }
+    QPushButton* DeleteButton() const { return m_deleteButton; }
+    // The list follows the bars (they may have been shown, hidden, made or deleted meanwhile).
+    void Refresh();
+
+    // Asks for a tool bar's name (the proposal given); nothing when cancelled. Tests replace it.
+    std::function<std::optional<std::string>(const std::string& proposal)> m_askName;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void OnItemChanged(QListWidgetItem* item);
+    void OnNew();
+    void OnRename();
+    void OnDelete();
+    void UpdateButtons();
+    // The index of the user's bar that is selected, or -1.
+    int SelectedUserBar() const;
+
+    CMainFrame* m_pFrame;
+    QListWidget* m_list = nullptr;
+    QPushButton* m_newButton = nullptr;
+    QPushButton* m_renameButton = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    bool m_filling = false;
+};
