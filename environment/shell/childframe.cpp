@@ -9,8 +9,10 @@
 #include "inifile.h"
 #include "mdiframewnd.h"
 #include "options.h"
+#include "splitbox.h"
 #include "view.h"
 
+#include <QAbstractScrollArea>
 #include <QLayout>
 #include <QMdiArea>
 #include <QSplitter>
@@ -60,7 +62,26 @@ bool CChildFrame::OnCreateClient(CCreateContext& context)
     m_context = context;
     m_context.m_pCurrentFrame = this;
     // Panes of a later split show the document of the first one.
-    return CreateView(m_context) != nullptr;
+    CView* pane = CreateView(m_context);
+    if (pane == nullptr)
+        return false;
+    AddSplitBox(pane);
+    return true;
+}
+
+void CChildFrame::AddSplitBox(CView* pane)
+{
+    if (auto* area = dynamic_cast<QAbstractScrollArea*>(pane->GetWidget()))
+        area->addScrollBarWidget(new CSplitBox(this, area), Qt::AlignTop);
+    UpdateSplitBoxes();
+}
+
+void CChildFrame::UpdateSplitBoxes()
+{
+    const std::vector<CView*> views = GetViews();
+    for (CView* view : views)
+        for (CSplitBox* box : view->GetWidget()->findChildren<CSplitBox*>())
+            box->setVisible(views.size() == 1);
 }
 
 void CChildFrame::ActivateFrame(int showCmd)
@@ -112,8 +133,10 @@ bool CChildFrame::SplitRow(int upperHeight)
     if (upper != nullptr && lower != nullptr && m_bInitialUpdateDone)
         lower->ScrollToLine(upper->GetTopLine(), true);
     const int lowerHeight = total > 0 ? total - upperHeight : upperHeight;
-    splitter->setSizes({upperHeight, std::max(lowerHeight, MIN_PANE)});
+    // Shown first: the splitter gives a pane that appears later a size of its own choosing.
     pane->GetWidget()->show();
+    splitter->setSizes({upperHeight, std::max(lowerHeight, MIN_PANE)});
+    AddSplitBox(pane);
     return true;
 }
 
@@ -134,6 +157,7 @@ bool CChildFrame::DeleteRow(int row)
     widget->hide();
     widget->setParent(nullptr);
     widget->deleteLater();
+    UpdateSplitBoxes();
     if (hadFocus)
         staying->GetWidget()->setFocus(Qt::OtherFocusReason);
     return true;

@@ -48,6 +48,9 @@ class CChildFrame : public CMDIChildWnd, public CSessionFrame
     void OnWindowNew();
     // A pane dragged shut by the divider leaves the window.
     void OnSplitterMoved();
+    // Every pane gets a split box above its scroll bar; it shows while the pane is alone.
+    void AddSplitBox(CView* pane);
+    void UpdateSplitBoxes();
     // A stored normal rectangle moved (and if need be shrunk) into the main window's document
     // area, so that a session of a larger screen brings no window back out of reach.
     QRect FitIntoMDIArea(const QRect& rect) const;

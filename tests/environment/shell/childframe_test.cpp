@@ -12,6 +12,7 @@
 #include "recentfilelist.h"
 #include "scriptedpromptservice.h"
 #include "shelltestsupport.h"
+#include "splitbox.h"
 #include "testsupport.h"
 #include "textdoc.h"
 #include "textedit.h"
@@ -173,6 +174,41 @@ TEST_F(ChildFrameTest, SplitPanesShowOneDocumentAndJoinAgain)
     ExecuteCommand(*child, CMD_WINDOW_NEW);
     EXPECT_EQ(doc->GetFrames().size(), 2u);
     EXPECT_TRUE(child->windowTitle().endsWith(":1")) << child->windowTitle().toStdString();
+}
+
+TEST_F(ChildFrameTest, DraggingTheSplitBoxSplitsWhereItIsLetGo)
+{
+    ASSERT_TRUE(started);
+    frame->show();
+    testsupport::WriteWholeFile(folder.File("drag.c"), Numbered(200));
+    CTextDoc* doc = Open("drag.c");
+    ASSERT_NE(doc, nullptr);
+    CChildFrame* child = FrameOf(doc);
+    child->showNormal();
+    child->setGeometry(0, 0, 600, 500);
+    QApplication::processEvents();
+    CSplitBox* box = Pane(child, 0)->findChild<CSplitBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isHidden());
+    EXPECT_TRUE(SaveScreenshot(*child, "osw_source_window_split_box"));
+    const int boxTop = box->mapTo(child->GetSplitter(), QPoint(0, 0)).y();
+
+    // Let go right at the top: no room for a pane, nothing happens.
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(3, 4 - boxTop));
+    EXPECT_EQ(child->GetRowCount(), 1);
+
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseMove(box, QPoint(3, 100));
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(3, 180 - boxTop));
+    QApplication::processEvents();
+    ASSERT_EQ(child->GetRowCount(), 2);
+    EXPECT_NEAR(Pane(child, 0)->height(), 180, 2);
+    // Split, the box goes; joined again, the remaining pane has it back.
+    EXPECT_TRUE(box->isHidden());
+    ASSERT_TRUE(child->DeleteRow(1));
+    Settle();
+    EXPECT_FALSE(box->isHidden());
 }
 
 TEST_F(ChildFrameTest, SessionRestoresFramesSplitsAndCaretsWithoutTheGoneFile)
