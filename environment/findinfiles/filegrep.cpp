@@ -1,6 +1,7 @@
 // The find-in-files engine.
 #include "filegrep.h"
 #include "filegrephandler.h"
+#include "regexliteral.h"
 #include "wildcard.h"
 
 #include <cerrno>
@@ -110,11 +111,17 @@ int CFileGrep::Start(CFileGrepHandler* handler, const std::string& text,
     if (!m_regularExpression && !text.empty() && !lineEnds &&
         (m_matchCase || !HasHighBytes(text))) {
         m_literal = text;
-        if (m_foldLiteral)
-            for (char& c : m_literal)
-                c = FoldAscii(c);
         m_literalOnly = !m_wholeWord;
+    } else if (m_regularExpression) {
+        // An expression is run only on the lines that hold the plain text every match holds:
+        // most lines of a tree lack it, and a byte search passes them far faster.
+        m_literal = RequiredRegexLiteral(text);
+        if (!m_matchCase && HasHighBytes(m_literal))
+            m_literal.clear();
     }
+    if (m_foldLiteral)
+        for (char& c : m_literal)
+            c = FoldAscii(c);
 
     if ((flags & kThread) == 0)
         return Run();
@@ -322,7 +329,8 @@ bool CFileGrep::SearchBytes(const std::string& path, const std::string& bytes)
             const char* lineEnd = lf != nullptr ? lf : end;
             if (lf != nullptr && lineEnd > lineStart && lineEnd[-1] == '\r')
                 --lineEnd;
-            if (m_literalOnly || boost::regex_search(lineStart, lineEnd, m_regex))
+            if (m_literalOnly ||
+                boost::regex_search(lineStart, lineEnd, m_match, m_regex, boost::match_any))
                 ReportHit(path, lineNumber, lineStart, lineEnd);
             ++lineNumber;
             lineStart = next;

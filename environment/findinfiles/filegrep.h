@@ -71,6 +71,8 @@ class CFileGrep
 
     CFileGrepHandler* m_handler = nullptr;
     boost::regex m_regex;
+    // Kept from line to line, so that a search does not allocate its results per line.
+    boost::match_results<const char*> m_match;
     std::string m_fileTypes;
     std::string m_directory;
     bool m_wholeWord = false;

@@ -1,7 +1,11 @@
 // Searches a folder tree (by default /usr/include) for a literal text and a regular expression
 // with the find-in-files engine and with grep -rnF / grep -rnE in the same run, compares their
 // hit lines, and times sorting a set of 155,000 file paths.
-// Usage: findinfiles_bench [folder]
+// The engine follows symbolic links met in the walk (each folder once) and grep -r does not, so
+// both search a copy of the tree without its links: then they read the same files under the same
+// paths and their hit lines must be equal. grep runs in the C locale and reads every file as text
+// (-a), as the engine does.
+// Usage: findinfiles_bench [folder] [folder for the copy]
 #include "filegrep.h"
 #include "filegrephandler.h"
 #include "sortarray.h"
@@ -9,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -36,12 +42,14 @@ class Collector : public CFileGrepHandler
     void OnHit(CFileGrep*, const std::string& path, int line, const std::string& text) override
     {
         keys.push_back(path + ":" + std::to_string(line));
+        order.emplace_back(path, line);
         bytes += text.size();
     }
     void OnFileUnreadable(CFileGrep*, const std::string&) override { ++unreadable; }
     void OnFinished(CFileGrep*, int) override {}
 
     std::vector<std::string> keys;
+    std::vector<std::pair<std::string, int>> order;
     size_t bytes = 0;
     int unreadable = 0;
 };
@@ -65,7 +73,16 @@ double RunGrep(const std::vector<std::string>& args, std::vector<std::string>& k
     argv.push_back(nullptr);
     const auto start = Clock::now();
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    // Bytes, as the engine sees them: no multibyte decoding.
+    std::vector<std::string> environment{"LC_ALL=C"};
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::string(*e).rfind("LC_ALL=", 0) != 0)
+            environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (rc != 0) {
@@ -116,7 +133,7 @@ void Compare(const char* what, const std::string& folder, const std::string& tex
     int binary = 0;
     for (int i = 0; i < runs; ++i) {
         grepBest = std::min(
-            grepBest, RunGrep({"grep", "-rn", grepFlag, "--", text, folder}, grepKeys, binary));
+            grepBest, RunGrep({"grep", "-rna", grepFlag, "--", text, folder}, grepKeys, binary));
         engineBest = std::min(engineBest, RunEngine(folder, text, flags, collector));
     }
     std::set<std::string> ours(collector.keys.begin(), collector.keys.end());
@@ -128,12 +145,22 @@ void Compare(const char* what, const std::string& folder, const std::string& tex
     for (const std::string& key : theirs)
         onlyTheirs += ours.count(key) == 0;
     const double ratio = engineBest / grepBest;
-    std::printf("%-8s \"%s\": engine %.3f s, grep %s %.3f s, ratio %.2f (target %.1f) %s\n", what,
-                text.c_str(), engineBest, grepFlag, grepBest, ratio, limit,
-                ratio <= limit ? "ok" : "OVER");
+    char target[32] = "no target";
+    if (limit > 0)
+        std::snprintf(target, sizeof target, "target %.1f", limit);
+    std::printf("%-8s \"%s\": engine %.3f s, grep %s %.3f s, ratio %.2f (%s) %s\n", what,
+                text.c_str(), engineBest, grepFlag, grepBest, ratio, target,
+                limit <= 0       ? ""
+                : ratio <= limit ? "ok"
+                                 : "OVER");
+    // The engine reports in path order, each file's lines in order: the order of a line-by-line
+    // search of the sorted file list.
+    const bool ordered = std::is_sorted(collector.order.begin(), collector.order.end());
     std::printf("         hit lines: engine %zu, grep %zu (+%d binary files); only engine %zu, "
-                "only grep %zu; unreadable %d\n",
-                ours.size(), theirs.size(), binary, onlyOurs, onlyTheirs, collector.unreadable);
+                "only grep %zu; unreadable %d; %s; engine order %s\n",
+                ours.size(), theirs.size(), binary, onlyOurs, onlyTheirs, collector.unreadable,
+                ours == theirs && binary == 0 ? "EQUAL" : "DIFFERENT",
+                ordered ? "sorted" : "NOT SORTED");
 }
 
 void SortPaths()
@@ -159,13 +186,36 @@ void SortPaths()
 
 int main(int argc, char** argv)
 {
-    const std::string folder = argc > 1 ? argv[1] : "/usr/include";
+    const std::string source = argc > 1 ? argv[1] : "/usr/include";
+    std::string copy =
+        (argc > 2 ? std::string(argv[2]) : std::filesystem::temp_directory_path().string()) +
+        "/findinfiles-bench-XXXXXX";
+    if (::mkdtemp(copy.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string folder = copy + "/tree";
+    std::error_code error;
+    std::filesystem::copy(source, folder,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::skip_symlinks,
+                          error);
+    if (error) {
+        std::fprintf(stderr, "cannot copy %s: %s\n", source.c_str(), error.message().c_str());
+        std::filesystem::remove_all(copy, error);
+        return 1;
+    }
+    std::printf("searching a copy of %s without its symbolic links\n", source.c_str());
     // Warm the cache once.
     Collector warm;
     RunEngine(folder, "zzqqxxyy", 0, warm);
     Compare("literal", folder, "uint32_t", 0, "-F", 1.5);
     Compare("regex", folder, "static inline [a-z_]+ \\*?[a-z_]+\\(", CFileGrep::kRegularExpression,
             "-E", 3.0);
+    // For scale: an expression with no plain text that every match holds runs on every line, and
+    // the expression library backtracks where grep's automaton does not.
+    Compare("regex", folder, "[a-z]+[0-9]+[A-Z]", CFileGrep::kRegularExpression, "-E", 0);
     SortPaths();
+    std::filesystem::remove_all(copy, error);
     return 0;
 }

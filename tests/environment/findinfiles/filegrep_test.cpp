@@ -1,10 +1,13 @@
 // The find-in-files engine: file sets, matching rules, odd files and names, and its thread.
 #include "filegrep.h"
 #include "filegrephandler.h"
+#include "regexliteral.h"
 #include "sortarray.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <boost/regex.hpp>
 
 #include <chrono>
 #include <condition_variable>
@@ -192,6 +195,102 @@ TEST_F(FileGrepTest, LiteralAndExpressionMatching)
     }
 }
 
+TEST(RequiredRegexLiteral, OnlyTextThatEveryMatchHolds)
+{
+    const struct {
+        const char* expression;
+        const char* literal;
+    } cases[] = {
+        {"static inline [a-z_]+ \\*?[a-z_]+\\(", "static inline "},
+        {"abc", "abc"},
+        {"ab*c", "a"},         // b may be missing: "a" and "c" apart
+        {"abc?de", "ab"},      // runs either side of an optional character
+        {"xabc+d", "xabc"},    // at least one c
+        {"abcd{0,2}e", "abc"}, // a count from zero
+        {"abcd{2}e", "abcd"},  // a count of two keeps one d in the run
+        {"ab+?c", "ab"},       // a lazy repeat
+        {"a.b.cde", "cde"},
+        {"^int [a-z]+$", "int "},
+        {"(abc|x)yz", "yz"}, // an alternation inside a group is skipped whole
+        {"abc|xyz", ""},     // either branch may match
+        {"a[|]bc", "bc"},    // a class is one character of any kind
+        {"[]x]yz", "yz"},
+        {"[^]x]yz", "yz"},
+        {"[[:alpha:]]yz", "yz"},
+        {"a\\.b\\(c", "a.b(c"},
+        {"\\bword\\b", "word"},
+        {"\\<word\\>", "word"},
+        {"\\d+ items", " items"},
+        {"\\x41BC", ""}, // an escape that names a character: not read
+        {"\\Qa|b\\E", ""},
+        {"\\1abc", ""},
+        {"(?i)abc", ""}, // options change how the rest is read
+        {"(?#c)abc", ""},
+        {"(?:ab)cde", "cde"},
+        {"(?=ab)cde", "cde"},
+        {"x(a(b)c)*yz", "yz"},
+        {"a{,2}bc", ""}, // not a count in this syntax: not read
+        {"ab\\", ""},
+        {"(ab", ""},
+        {"ab)", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RequiredRegexLiteral(c.expression), c.literal) << c.expression;
+}
+
+TEST_F(FileGrepTest, ExpressionHitsEqualALineByLineSearch)
+{
+    // Every line through the expression, with no filter: what the engine must report.
+    const std::string text =
+        "static inline int f(void);\nstatic  inline int g(void);\nSTATIC INLINE int *h(x)\n"
+        "static inline unsigned *p(\r\nxabccd\nxabd\nint x;\nint\tx\n"
+        "word words sword\na.b(c a.b(c\nab|cd\ncafe CAFE\n\nlast static inline q r(";
+    Write("a.c", text);
+    const char* expressions[] = {
+        "static inline [a-z_]+ \\*?[a-z_]+\\(",
+        "xabc+d",
+        "xab?c*d",
+        "^int [a-z]+$",
+        "\\bword\\b",
+        "a\\.b\\(c",
+        "ab\\|cd|cafe",
+        "(?i)cafe",
+        "int\\sx",
+        "inline [a-z]+ \\*",
+        "q r\\($",
+    };
+    for (const char* expression : expressions) {
+        for (const unsigned flags :
+             {0u, unsigned(CFileGrep::kMatchCase), unsigned(CFileGrep::kWholeWord)}) {
+            std::string full = expression;
+            if (flags & CFileGrep::kWholeWord)
+                full = "\\<(?:" + full + ")\\>";
+            const boost::regex regex(full, (flags & CFileGrep::kMatchCase)
+                                               ? boost::regex::normal
+                                               : boost::regex::normal | boost::regex::icase);
+            std::vector<Hit> expected;
+            size_t start = 0;
+            for (int line = 1; start < text.size(); ++line) {
+                size_t end = text.find('\n', start);
+                const size_t next = end == std::string::npos ? text.size() : end + 1;
+                if (end == std::string::npos)
+                    end = text.size();
+                else if (end > start && text[end - 1] == '\r')
+                    --end;
+                const std::string content = text.substr(start, end - start);
+                if (boost::regex_search(content, regex))
+                    expected.push_back({"a.c", line, content});
+                start = next;
+            }
+            m_recorder.hits.clear();
+            ASSERT_EQ(Search(expression, "*.c", flags | CFileGrep::kRegularExpression), 1);
+            EXPECT_EQ(m_recorder.hits, expected) << expression << " flags " << flags;
+            EXPECT_TRUE(m_recorder.unreadable.empty());
+        }
+    }
+}
+
 TEST_F(FileGrepTest, LinesAreThoseOfTheLineReader)
 {
     // CR before LF belongs to the line end; a CR at the very end stays; no last line end needed.
@@ -281,14 +380,15 @@ TEST_F(FileGrepTest, PathOrderAcrossFolders)
 
 TEST_F(FileGrepTest, UnreadableFilesAndThrowingExpressions)
 {
-    Write("a.c", "xa\n");
-    Write("b.c", std::string(5000, 'a') + "\nyx\n");
+    Write("a.c", "ax\n");
+    // The long line holds the x that every match needs, so the expression runs on it.
+    Write("b.c", "x" + std::string(5000, 'a') + "\nyx\n");
     Write("c.c", "zx\n");
     Write("locked.c", "x\n");
     ASSERT_EQ(::chmod((m_root + "locked.c").c_str(), 0), 0);
     const bool root = ::geteuid() == 0;
     // The long line of b.c makes the library give up; that file is reported, the rest searched.
-    ASSERT_EQ(Search(".*.*.*x", "*.c", CFileGrep::kRegularExpression), 1);
+    ASSERT_EQ(Search(".*.*.*x$", "*.c", CFileGrep::kRegularExpression), 1);
     // The superuser reads a file without permissions.
     if (root) {
         EXPECT_EQ(m_recorder.HitPaths(), (std::vector<std::string>{"a.c", "c.c", "locked.c"}));
