@@ -140,15 +140,26 @@ void CProjectView::SetImage(QTreeWidgetItem* node, int image)
     const bool was = m_updating;
     m_updating = true;
     node->setData(0, kImageRole, image);
-    QStyle::StandardPixmap pixmap = QStyle::SP_FileIcon;
-    if (image == ImageRoot)
-        pixmap = QStyle::SP_DirHomeIcon;
-    else if (image == ImageFolderClosed)
-        pixmap = QStyle::SP_DirClosedIcon;
-    else if (image == ImageFolderOpen)
-        pixmap = QStyle::SP_DirOpenIcon;
-    node->setIcon(0, style()->standardIcon(pixmap));
+    node->setIcon(0, Icon(image));
     m_updating = was;
+}
+
+const QIcon& CProjectView::Icon(int image)
+{
+    // The style makes an icon anew on every request; a large project asks for thousands.
+    const size_t index =
+        image >= ImageRoot && image <= ImageFile ? size_t(image) : size_t(ImageFile);
+    if (m_icons[index].isNull()) {
+        QStyle::StandardPixmap pixmap = QStyle::SP_FileIcon;
+        if (image == ImageRoot)
+            pixmap = QStyle::SP_DirHomeIcon;
+        else if (image == ImageFolderClosed)
+            pixmap = QStyle::SP_DirClosedIcon;
+        else if (image == ImageFolderOpen)
+            pixmap = QStyle::SP_DirOpenIcon;
+        m_icons[index] = style()->standardIcon(pixmap);
+    }
+    return m_icons[index];
 }
 
 bool CProjectView::CanRename(QTreeWidgetItem* node) const
@@ -249,11 +260,13 @@ void CProjectView::RebuildTree()
                 node->setFlags(node->flags() | Qt::ItemIsEditable);
         }
     }
-    addTopLevelItem(root);
+    // Sorted while the tree is not yet in the view: moving the nodes of a shown tree makes the
+    // view follow every move.
     SortChildren(root);
     for (auto& entry : index)
         if (entry.first != root)
             SortChildren(entry.first);
+    addTopLevelItem(root);
     root->setExpanded(true);
     setCurrentItem(root);
     m_updating = false;
@@ -604,6 +617,8 @@ bool CProjectView::OnCmdMsg(UINT id, int code, CCmdUI* ui)
 
 bool CProjectView::event(QEvent* event)
 {
+    if (event->type() == QEvent::StyleChange)
+        m_icons = {}; // nodes made from now on take the new style's icons
     // The tree's keys come before the application's shortcuts: Delete, F2 and Enter act on the
     // tree, and Enter and Escape end a label edit.
     if (event->type() == QEvent::ShortcutOverride) {

@@ -6,8 +6,10 @@
 #include "cmdtarget.h"
 #include "projectviewbase.h"
 
+#include <QIcon>
 #include <QTreeWidget>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +81,7 @@ class CProjectView : public QTreeWidget, public CProjectViewBase, public CCmdTar
 
   private:
     void SetImage(QTreeWidgetItem* node, int image);
+    const QIcon& Icon(int image);
     void SortChildren(QTreeWidgetItem* node);
     // The internal path a node has from its parent and its own text.
     std::string PathFor(QTreeWidgetItem* parent, const std::string& name) const;
@@ -90,6 +93,8 @@ class CProjectView : public QTreeWidget, public CProjectViewBase, public CCmdTar
 
     QTreeWidgetItem* m_root = nullptr;
     bool m_updating = false;
+    // The style's icon of each node image, made at first use.
+    std::array<QIcon, 4> m_icons;
 };
 
 // Whether a folder name makes exactly one component of an internal path.
