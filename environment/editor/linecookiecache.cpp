@@ -59,6 +59,26 @@ uint32_t CLineCookieCache::LineCookie(int line, int lineCount, const ParseFuncti
     return m_cookies[line];
 }
 
+bool CLineCookieCache::LineCookieWithin(int line, int lineCount, const ParseFunction& parse,
+                                        int maxLines, uint32_t& cookie, int& parsed)
+{
+    parsed = 0;
+    cookie = 0;
+    if ((m_cookies == nullptr || lineCount != m_size) && !Resize(lineCount))
+        return false;
+    if (line < 0 || line >= m_size)
+        return true;
+    while (m_known <= line && parsed < maxLines) {
+        const int i = m_known;
+        Advance(i, parse(i > 0 ? m_cookies[i - 1] : 0, i));
+        ++parsed;
+    }
+    if (line >= m_known)
+        return false;
+    cookie = m_cookies[line];
+    return true;
+}
+
 void CLineCookieCache::Store(int line, uint32_t cookie)
 {
     if (line < 0 || line >= m_size || line > m_known)
@@ -135,6 +155,13 @@ void CLineCookieCache::Reset()
     m_known = 0;
     m_dirtyEnd = 0;
     m_keptEnd = 0;
+}
+
+uint32_t CLineCookieCache::PeekKept(int line) const
+{
+    if (line < m_known || line < m_dirtyEnd || line >= m_keptEnd)
+        return kUnknown;
+    return m_cookies[line];
 }
 
 uint32_t CLineCookieCache::Peek(int line) const

@@ -23,6 +23,10 @@ public:
     // forward from the last known one. The cache is created at the first request with lineCount
     // entries.
     uint32_t LineCookie(int line, int lineCount, const ParseFunction& parse);
+    // As LineCookie, but parses at most maxLines lines (what it parses stays known) and says
+    // whether it got to the line; parsed receives the number of lines it parsed.
+    bool LineCookieWithin(int line, int lineCount, const ParseFunction& parse, int maxLines,
+                          uint32_t& cookie, int& parsed);
     // Stores the cookie that drawing the line produced (the cookies of the lines above it are
     // known then).
     void Store(int line, uint32_t cookie);
@@ -41,6 +45,12 @@ public:
     int GetSize() const { return m_size; }
     // The stored cookie or kUnknown, for tests.
     uint32_t Peek(int line) const;
+    // The lines from 0 up to this count have known cookies.
+    int GetKnownCount() const { return m_known; }
+    // The cookie that an unchanged line below an edit had before the edit, while it is not yet
+    // confirmed; kUnknown for any other line. A good guess of the line's state until the parse
+    // gets there.
+    uint32_t PeekKept(int line) const;
 
 private:
     bool Resize(int lineCount);

@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -133,6 +134,7 @@ CSyntaxParser* CTextView::SetParser(CSyntaxParser* parser)
     if (parser != nullptr)
         parser->SetView(this);
     m_cookies.Reset();
+    ForgetGuesses();
     viewport()->update();
     return previous;
 }
@@ -152,6 +154,7 @@ void CTextView::ResetState()
     m_marginIcons.clear();
     DropFontCaches();
     m_cookies.Reset();
+    ForgetGuesses();
     WidthsForget();
     m_dragSelection = m_wordSelection = m_lineSelection = false;
     m_horzScrollBarLocked = false;
@@ -538,6 +541,106 @@ uint32_t CTextView::LineCookie(int line)
     });
 }
 
+uint32_t CTextView::DrawCookie(int line)
+{
+    if (line < 0 || m_parser == nullptr)
+        return 0;
+    if (line < m_cookies.GetKnownCount())
+        return LineCookie(line);
+    if (m_parseBudget > 0) {
+        int unused = 0;
+        uint32_t cookie = 0;
+        int parsed = 0;
+        const bool reached = m_cookies.LineCookieWithin(
+            line, GetLineCount(),
+            [this, &unused](uint32_t before, int l) {
+                return ParseLine(before, l, nullptr, unused, 0);
+            },
+            m_parseBudget, cookie, parsed);
+        m_parseBudget -= parsed;
+        if (reached)
+            return cookie;
+    }
+    m_settleLine = std::max(m_settleLine, line);
+    if (!m_parseTimer.isActive())
+        m_parseTimer.start(0, this);
+    return GuessCookie(line);
+}
+
+uint32_t CTextView::GuessCookie(int line)
+{
+    // An unchanged line below an edit most likely keeps the state it had.
+    const uint32_t kept = m_cookies.PeekKept(line);
+    if (kept != CLineCookieCache::kUnknown)
+        return kept;
+    int unused = 0;
+    const int size = static_cast<int>(m_guesses.size());
+    if (m_guessFirst >= 0 && line >= m_guessFirst && line < m_guessFirst + size)
+        return m_guesses[static_cast<size_t>(line - m_guessFirst)];
+    // Rows are drawn top down: the next line goes on from the one above it.
+    constexpr int kMaxGuesses = 1 << 16;
+    if (m_guessFirst >= 0 && line == m_guessFirst + size && size < kMaxGuesses) {
+        m_guesses.push_back(ParseLine(m_guesses.back(), line, nullptr, unused, 0));
+        return m_guesses.back();
+    }
+    // Else a few hundred lines above it are parsed from the best state known there: states of
+    // C and assembler text settle within a few lines (a comment or a continued line ends).
+    constexpr int kGuessLines = 500;
+    const int known = m_cookies.GetKnownCount();
+    const int start = std::max(known, line - kGuessLines);
+    uint32_t cookie = 0;
+    if (start > 0 && start == known) {
+        cookie = LineCookie(start - 1);
+    } else if (start > 0) {
+        const uint32_t before = m_cookies.PeekKept(start - 1);
+        cookie = before != CLineCookieCache::kUnknown ? before : 0;
+    }
+    m_guessFirst = start;
+    m_guesses.clear();
+    for (int l = start; l <= line; ++l) {
+        cookie = ParseLine(cookie, l, nullptr, unused, 0);
+        m_guesses.push_back(cookie);
+    }
+    return cookie;
+}
+
+void CTextView::ParseAhead()
+{
+    if (m_settleLine < 0 || m_parser == nullptr) {
+        ForgetGuesses();
+        return;
+    }
+    const int count = GetLineCount();
+    m_settleLine = std::min(m_settleLine, count - 1);
+    // A slice of a few milliseconds, so that keys and paints go on in between.
+    constexpr auto kSlice = std::chrono::milliseconds(4);
+    constexpr int kChunkLines = 2048;
+    const auto start = std::chrono::steady_clock::now();
+    int unused = 0;
+    const auto parse = [this, &unused](uint32_t before, int l) {
+        return ParseLine(before, l, nullptr, unused, 0);
+    };
+    for (;;) {
+        uint32_t cookie = 0;
+        int parsed = 0;
+        if (m_cookies.LineCookieWithin(m_settleLine, count, parse, kChunkLines, cookie, parsed))
+            break;
+        if (std::chrono::steady_clock::now() - start >= kSlice)
+            return; // the timer brings the next slice
+    }
+    // Every row drawn from a guess is known now: drawn again, it gets its true colours.
+    ForgetGuesses();
+    viewport()->update();
+}
+
+void CTextView::ForgetGuesses()
+{
+    m_parseTimer.stop();
+    m_settleLine = -1;
+    m_guessFirst = -1;
+    m_guesses.clear();
+}
+
 void CTextView::ExpandTabs(const char* text, int offset, int count, int startColumn,
                            QString& out) const
 {
@@ -632,7 +735,7 @@ void CTextView::DrawLine(QPainter& painter, const QRect& rect, int line)
     m_blocks[0] = TextBlock{0, CI_NORMAL_TEXT};
     int blockCount = 1;
     const uint32_t cookie =
-        ParseLine(LineCookie(line - 1), line, m_blocks.data(), blockCount, capacity);
+        ParseLine(DrawCookie(line - 1), line, m_blocks.data(), blockCount, capacity);
     m_cookies.Store(line, cookie);
 
     if (!m_glyphKindsValid)
@@ -783,6 +886,7 @@ void CTextView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     NormalizeSelection();
+    m_parseBudget = m_syncParseLimit;
     const int lh = GetLineHeight();
     const QRect area = event->rect();
     const int width = viewport()->width();
@@ -1035,6 +1139,9 @@ void CTextView::OnBufferUpdate(CTextBufferListener* source, const EditContext* c
         InvalidateLineRange(line, line);
         return;
     }
+    // Guessed states were parsed from the old text; the idle parse goes on from what holds.
+    m_guessFirst = -1;
+    m_guesses.clear();
     const int count = GetLineCount();
     if (hint & UPD_ONE_LINE) {
         // Only this row changes, unless the line's parse state changed: its state is computed
@@ -1165,6 +1272,10 @@ void CTextView::timerEvent(QTimerEvent* event)
     }
     if (event->timerId() == m_selectionTimer.timerId()) {
         OnSelectionTimer();
+        return;
+    }
+    if (event->timerId() == m_parseTimer.timerId()) {
+        ParseAhead();
         return;
     }
     QAbstractScrollArea::timerEvent(event);

@@ -16,6 +16,7 @@
 #include <QBasicTimer>
 #include <QFont>
 #include <QPixmap>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -101,6 +102,13 @@ class CTextView : public QAbstractScrollArea, public CView, public CTextBufferLi
     void UpdateCaret();
     // While set, scrolls only mark the window for one repaint (Replace All moves many times).
     void SetBatchUpdate(bool on);
+    // How many lines one paint may parse to learn the states of the lines it draws; rows further
+    // from the known states are drawn from a guessed state, and the parse goes on in slices when
+    // the program is idle until the rows are repainted with their true colours.
+    static constexpr int kSyncParseLines = 20000;
+    void SetSyncParseLimit(int lines) { m_syncParseLimit = std::max(lines, 0); }
+    // Whether rows were drawn from a guessed state that the idle parse has not yet confirmed.
+    bool HasPendingParse() const { return m_settleLine >= 0; }
     virtual void SyncSiblingPanes(bool vertical);
     virtual void FollowSiblingPane(CTextView* source, bool vertical);
     // The panes that share the top line (same row) and the first column (same column) with this
@@ -211,6 +219,9 @@ class CTextView : public QAbstractScrollArea, public CView, public CTextBufferLi
     virtual uint32_t ParseLine(uint32_t cookie, int line, TextBlock* blocks, int& blockCount,
                                int capacity);
     uint32_t LineCookie(int line);
+    // The state before a row that is being drawn: the true one when the paint's parse budget
+    // reaches it, else a guess, and the idle parse is started.
+    uint32_t DrawCookie(int line);
     void ExpandTabs(const char* text, int offset, int count, int startColumn, QString& out) const;
     QFont GetStyleFont(bool italic, bool bold);
 
@@ -344,6 +355,12 @@ class CTextView : public QAbstractScrollArea, public CView, public CTextBufferLi
     void WidthsOnUpdate(const EditContext* context, unsigned hint, int line);
     int ComputeExpandedLength(int line) const;
     bool MoveRowsWithLines(const EditContext* context, unsigned hint, int line, int count);
+    // A state for a line whose true state is not known yet: its state before the last edit, or
+    // a parse of a few hundred lines above it.
+    uint32_t GuessCookie(int line);
+    // One slice of the idle parse; when it reaches the last guessed line, repaints the rows.
+    void ParseAhead();
+    void ForgetGuesses();
     void DrawPrintLine(QPainter& painter, const QRect& rect, int line);
     void PrintLayout(QPainter& painter, QPrinter* printer);
     QRect CaretRect();
@@ -366,6 +383,14 @@ class CTextView : public QAbstractScrollArea, public CView, public CTextBufferLi
 
     CLineCookieCache m_cookies;
     std::vector<TextBlock> m_blocks;
+    // Parsing ahead: the last line whose guessed state was drawn (-1: none), the lines that the
+    // current paint may still parse, and the guessed states of lines m_guessFirst onwards.
+    int m_syncParseLimit = kSyncParseLines;
+    int m_parseBudget = kSyncParseLines;
+    int m_settleLine = -1;
+    int m_guessFirst = -1;
+    std::vector<uint32_t> m_guesses;
+    QBasicTimer m_parseTimer;
     CGapVector<int> m_widths;
     std::vector<int> m_widthCounts; // lines per width, once every width is known
     int m_longestWidth = -1;

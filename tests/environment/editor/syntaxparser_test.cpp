@@ -178,6 +178,20 @@ public:
             return m_parser.ParseLine(cookie, l, nullptr);
         });
     }
+    // At most maxLines lines parsed; false when the line was not reached.
+    bool CookieWithin(int line, int maxLines, uint32_t& cookie)
+    {
+        int count = 0;
+        const bool reached = cache.LineCookieWithin(
+            line, m_buffer.GetLineCount(),
+            [this](uint32_t before, int l) {
+                ++parsed;
+                return m_parser.ParseLine(before, l, nullptr);
+            },
+            maxLines, cookie, count);
+        EXPECT_LE(count, maxLines);
+        return reached;
+    }
     // The cookies as a fresh parse from line 0 gives them.
     std::vector<uint32_t> Fresh()
     {
@@ -236,6 +250,50 @@ TEST(LineCookieCache, AfterAnEditOnlyTheLinesWhoseStateChangedAreParsedAgain)
     }
 }
 
+TEST(LineCookieCache, ParsingWithinALimitGoesOnWhereItStopped)
+{
+    CTextBuffer buffer;
+    std::vector<std::string> lines(1000, "int value = f(2);");
+    lines[0] = "/* opened";
+    lines[998] = "closed */";
+    Fill(buffer, lines);
+    CachingView view(buffer);
+    uint32_t cookie = 7;
+    EXPECT_FALSE(view.CookieWithin(999, 400, cookie));
+    EXPECT_EQ(view.parsed, 400);
+    EXPECT_EQ(view.cache.GetKnownCount(), 400);
+    EXPECT_FALSE(view.CookieWithin(999, 400, cookie));
+    EXPECT_EQ(view.cache.GetKnownCount(), 800);
+    EXPECT_TRUE(view.CookieWithin(997, 400, cookie));
+    EXPECT_EQ(cookie, CCppParser::COOKIE_BLOCK_COMMENT);
+    EXPECT_TRUE(view.CookieWithin(999, 2, cookie));
+    EXPECT_EQ(cookie, 0u);
+    EXPECT_EQ(view.parsed, 1000) << "every line parsed once";
+    EXPECT_TRUE(view.CookieWithin(999, 0, cookie)) << "a known line needs no parse";
+    EXPECT_TRUE(view.CookieWithin(5000, 0, cookie)) << "no such line: nothing to parse";
+    EXPECT_EQ(cookie, 0u);
+
+    // Below an edit the old states are kept as guesses until the parse confirms or replaces
+    // them; lines above the edit and lines never parsed have none.
+    int endLine = 0;
+    int endColumn = 0;
+    buffer.InsertString(nullptr, 500, 0, "x", endLine, endColumn);
+    EXPECT_EQ(view.cache.PeekKept(499), CLineCookieCache::kUnknown);
+    EXPECT_EQ(view.cache.PeekKept(700), CCppParser::COOKIE_BLOCK_COMMENT);
+    EXPECT_EQ(view.cache.PeekKept(999), 0u);
+    // Closing the comment early changes the true states; the kept ones stay until replaced.
+    buffer.InsertString(nullptr, 600, 0, "*/", endLine, endColumn);
+    EXPECT_EQ(view.cache.PeekKept(700), CCppParser::COOKIE_BLOCK_COMMENT);
+    EXPECT_FALSE(view.CookieWithin(999, 150, cookie));
+    EXPECT_EQ(view.cache.PeekKept(640), CLineCookieCache::kUnknown) << "line 640 is known now";
+    EXPECT_EQ(view.cache.Peek(640), 0u);
+    EXPECT_EQ(view.cache.PeekKept(700), CCppParser::COOKIE_BLOCK_COMMENT);
+    EXPECT_TRUE(view.CookieWithin(999, 1000, cookie));
+    EXPECT_EQ(view.cache.PeekKept(700), CLineCookieCache::kUnknown);
+    EXPECT_EQ(view.Fresh()[700], 0u);
+    EXPECT_EQ(view.Cookie(700), 0u);
+}
+
 TEST(LineCookieCache, KeptCookiesAgreeWithAFreshParseAfterRandomEdits)
 {
     const std::vector<std::string> pieces = {"/*", "*/", "x", "\"", "\r\n", "//", "\\", "'",
@@ -260,9 +318,14 @@ TEST(LineCookieCache, KeptCookiesAgreeWithAFreshParseAfterRandomEdits)
             buffer.InsertString(nullptr, line, column, pieces[random() % pieces.size()], endLine,
                                 endColumn);
         }
-        // Ask for a few lines only now and then, so that several edits pile up unanswered.
+        // Ask for a few lines only now and then, so that several edits pile up unanswered; some
+        // requests may parse only a few lines (as a paint and the idle parse do).
         if (random() % 3 == 0)
             view.Cookie(static_cast<int>(random() % buffer.GetLineCount()));
+        uint32_t unused = 0;
+        if (random() % 3 == 0)
+            view.CookieWithin(static_cast<int>(random() % buffer.GetLineCount()),
+                              static_cast<int>(random() % 20), unused);
         if (round % 10 == 9) {
             const std::vector<uint32_t> fresh = view.Fresh();
             for (int i = 0; i < buffer.GetLineCount(); ++i)

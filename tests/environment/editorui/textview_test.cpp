@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <climits>
 #include <functional>
 
 using namespace editoruitest;
@@ -477,6 +478,94 @@ TEST_F(TextView, RowsPaintedAfterAnEditMatchAFullRepaint)
             << first.y() << " sizes " << incremental.width() << "x" << incremental.height();
     }
     plain.SetParser(nullptr);
+}
+
+// Waits until the window shows the view's rows as the picture has them: a repaint is delivered
+// only at the platform's next update.
+bool ShowsAtLast(CTextView& view, const QImage& picture)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (Shown(view) != picture) {
+        if (waited.elapsed() > 20000)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// Lets the idle parse of the view run until every row drawn from a guessed state is confirmed.
+bool Settle(CTextView& view)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (view.HasPendingParse() && waited.elapsed() < 30000)
+        QApplication::processEvents();
+    return !view.HasPendingParse();
+}
+
+TEST_F(TextView, ColoursAfterAFarJumpSettleToThoseOfAFullParse)
+{
+    // A comment opened on the first line covers the whole file: the end can only be coloured
+    // right by parsing everything above it.
+    std::vector<std::string> lines = {"/* opened here and closed only at the end"};
+    for (int i = 1; i < 3000; ++i)
+        lines.push_back(i % 3 == 0 ? "int value = 0x10; // n" : "\tcall(\"text\", 'c');");
+    lines.push_back("*/ int after = 1;");
+    Fill(buffer, lines);
+    CCppParser guessingParser;
+    CCppParser fullParser;
+    // Two panes side by side in one window, never focused: no caret in the pictures.
+    QWidget window;
+    window.resize(1000, 300);
+    CTextView guessing(&window);
+    CTextView full(&window);
+    for (CTextView* pane : {&guessing, &full}) {
+        pane->setFocusPolicy(Qt::NoFocus);
+        pane->setGeometry(pane == &guessing ? 0 : 500, 0, 500, 300);
+        pane->BindBuffer(&buffer);
+    }
+    window.show();
+    guessing.SetParser(&guessingParser);
+    full.SetParser(&fullParser);
+    guessing.SetSyncParseLimit(100);
+    full.SetSyncParseLimit(INT_MAX);
+    ASSERT_TRUE(Settle(guessing));
+
+    guessing.CaretTextEnd(false);
+    full.CaretTextEnd(false);
+    ASSERT_EQ(guessing.GetTopLine(), full.GetTopLine());
+    ASSERT_GT(guessing.GetTopLine(), 2900);
+    const QImage truth = full.viewport()->grab().toImage();
+    EXPECT_FALSE(full.HasPendingParse());
+    // Drawn at once from a guess: the comment is not known down here yet.
+    EXPECT_FALSE(guessing.viewport()->grab().toImage() == truth)
+        << "the end was drawn from a guessed state";
+    EXPECT_TRUE(guessing.HasPendingParse());
+    ASSERT_TRUE(Settle(guessing));
+    EXPECT_TRUE(ShowsAtLast(guessing, truth)) << "settled colours equal a full parse's";
+
+    // Edits at the top while the pane shows the end: opening and closing a comment there
+    // changes the state of every line below; typing that changes no state changes nothing.
+    int endLine = 0;
+    int endColumn = 0;
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"closing the comment at the top",
+         [&] { buffer.InsertString(nullptr, 1, 0, "*/", endLine, endColumn); }},
+        {"typing", [&] { buffer.InsertString(nullptr, 2, 3, "x", endLine, endColumn); }},
+        {"opening it again", [&] { buffer.DeleteRange(nullptr, 1, 0, 1, 2); }},
+        {"a line of its own",
+         [&] { buffer.InsertString(nullptr, 5, 0, "/*\r\n", endLine, endColumn); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        edit();
+        const QImage now = full.viewport()->grab().toImage();
+        ASSERT_TRUE(Settle(guessing)) << name;
+        // The rows on the screen, as the pane repainted them after the edit and the parse.
+        EXPECT_TRUE(ShowsAtLast(guessing, now)) << name;
+    }
+    guessing.SetParser(nullptr);
+    full.SetParser(nullptr);
 }
 
 TEST_F(TextView, WithoutTheFocusTheSelectionShowsOnlyWhileAskedTo)
