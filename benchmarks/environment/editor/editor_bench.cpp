@@ -6,6 +6,7 @@
 // process of its own so that its peak memory is its own.
 // Usage: editor_bench [folder for the temporary files]
 #include "asmparser.h"
+#include "bigcsource.h"
 #include "colorindex.h"
 #include "cppparser.h"
 #include "linecookiecache.h"
@@ -34,8 +35,7 @@ extern char** environ;
 
 namespace {
 
-constexpr long long kLines = 2000000;
-constexpr long long kFileSize = 100LL * 1000 * 1000;
+constexpr long long kLines = benchsupport::kBigCLines;
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
@@ -60,56 +60,6 @@ long long PeakBytes()
 double MiB(long long bytes)
 {
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
-}
-
-// C source of every kind the parser knows, in lines of 30 to 75 bytes: the file averages 50 bytes
-// a line with its line feed.
-const char* const kTemplates[] = {
-    "#include \"module_%07lld.h\"",
-    "/* Block comment number %lld opens here and",
-    "   continues on this line and ends here */",
-    "static int counter_%lld = 0x%llX; // a line comment",
-    "int function_%lld(int a, char* b)",
-    "{",
-    "    if (a > %lld && b[0] == 'x') return sizeof(long);",
-    "    printf(\"value %%d of %lld\\n\", a * 1.5f);",
-    "    for (unsigned i = 0; i < %lldUL; ++i) a += i;",
-    "}",
-    "#define MACRO_%lld(x) ((x) * 2 + \\",
-    "    1)",
-    "typedef struct { BOOL flag; DWORD size_%lld; } rec_t;",
-    "",
-};
-
-void Generate(const std::string& path)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        std::perror(path.c_str());
-        std::exit(1);
-    }
-    std::vector<char> out;
-    out.reserve(1 << 20);
-    long long written = 0;
-    char line[256];
-    const int templates = static_cast<int>(std::size(kTemplates));
-    for (long long i = 0; i < kLines; ++i) {
-        int n = std::snprintf(line, sizeof line, kTemplates[i % templates], i, i);
-        // Pad the line so that the file comes out at its planned size.
-        const long long remaining = kFileSize - written;
-        const long long target = remaining / (kLines - i) - 1;
-        while (n < target && n < 200 && n > 1)
-            line[n++] = ' ';
-        line[n++] = '\n';
-        out.insert(out.end(), line, line + n);
-        written += n;
-        if (out.size() > (1 << 20) - 256) {
-            std::fwrite(out.data(), 1, out.size(), file);
-            out.clear();
-        }
-    }
-    std::fwrite(out.data(), 1, out.size(), file);
-    std::fclose(file);
 }
 
 double TimeCat(const std::string& path)
@@ -355,7 +305,7 @@ int main(int argc, char** argv)
     const std::string saved = dir + "/saved.c";
 
     auto start = std::chrono::steady_clock::now();
-    Generate(source);
+    benchsupport::WriteBigCSource(source);
     const long long size = static_cast<long long>(std::filesystem::file_size(source));
     std::printf("generated %s: %.1f MB, %lld lines, in %.2f s\n", "big.c", size / 1e6, kLines,
                 Seconds(start));

@@ -4,6 +4,7 @@
 // and a Replace All of about 140,000 hits. Each figure is printed with its ratio to the bare core
 // operation underneath it.
 // Usage: editorui_bench [folder for the temporary file]
+#include "bigcsource.h"
 #include "cppparser.h"
 #include "editview.h"
 #include "replacedialog.h"
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,59 +25,13 @@
 namespace
 {
 
-constexpr long long kLines = 2000000;
-constexpr long long kFileSize = 100LL * 1000 * 1000;
+constexpr long long kLines = benchsupport::kBigCLines;
 
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point since)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
-const char* const kTemplates[] = {
-    "#include \"module_%07lld.h\"",
-    "/* Block comment number %lld opens here and",
-    "   continues on this line and ends here */",
-    "static int counter_%lld = 0x%llX; // a line comment",
-    "int function_%lld(int a, char* b)",
-    "{",
-    "    if (a > %lld && b[0] == 'x') return sizeof(long);",
-    "    printf(\"value %%d of %lld\\n\", a * 1.5f);",
-    "    for (unsigned i = 0; i < %lldUL; ++i) a += i;",
-    "}",
-    "#define MACRO_%lld(x) ((x) * 2 + \\",
-    "    1)",
-    "typedef struct { BOOL flag; DWORD size_%lld; } rec_t;",
-    "",
-};
-
-void Generate(const std::string& path)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        std::perror(path.c_str());
-        std::exit(1);
-    }
-    std::vector<char> out;
-    long long written = 0;
-    char line[256];
-    const int templates = static_cast<int>(std::size(kTemplates));
-    for (long long i = 0; i < kLines; ++i) {
-        int n = std::snprintf(line, sizeof line, kTemplates[i % templates], i, i);
-        const long long target = (kFileSize - written) / (kLines - i) - 1;
-        while (n < target && n < 200 && n > 1)
-            line[n++] = ' ';
-        line[n++] = '\n';
-        out.insert(out.end(), line, line + n);
-        written += n;
-        if (out.size() > (1 << 20)) {
-            std::fwrite(out.data(), 1, out.size(), file);
-            out.clear();
-        }
-    }
-    std::fwrite(out.data(), 1, out.size(), file);
-    std::fclose(file);
 }
 
 void Row(const char* action, double ms, double coreMs, const char* core, const char* target)
@@ -94,6 +50,44 @@ void TypeKey(QWidget* view, int key, const QString& text)
 void Flush()
 {
     QApplication::processEvents();
+}
+
+// Runs the event loop until the view's idle parse has confirmed every row it drew from a guess;
+// returns the longest pass of the loop, the longest the user waits for a key meanwhile.
+double Settle(CTextView& view)
+{
+    double longest = 0;
+    while (view.HasPendingParse()) {
+        const auto start = Clock::now();
+        QApplication::processEvents();
+        longest = std::max(longest, Ms(start));
+    }
+    return longest;
+}
+
+// Whether the view shows what a view of the same size and place shows after parsing every line
+// above its rows before drawing them.
+bool SameAsFullParse(CEditView& view, CTextBuffer& buffer)
+{
+    CCppParser parser;
+    CEditView full;
+    full.resize(view.size());
+    full.SetParser(&parser);
+    full.SetSyncParseLimit(INT_MAX);
+    full.show();
+    full.BindBuffer(&buffer);
+    full.SetCursorPos(view.GetCursorPos());
+    full.EnsureVisible(view.GetCursorPos());
+    full.ScrollToLine(view.GetTopLine());
+    full.ScrollToColumn(view.GetFirstVisibleColumn());
+    // The carets out of the pictures (the focus may be in either window).
+    full.HideCursor();
+    view.HideCursor();
+    const bool same = full.GetTopLine() == view.GetTopLine() &&
+                      full.viewport()->grab().toImage() == view.viewport()->grab().toImage();
+    view.ShowCursor();
+    full.UnbindBuffer();
+    return same;
 }
 
 double Median(std::vector<double> values)
@@ -119,7 +113,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string source = pattern + "/big.c";
-    Generate(source);
+    benchsupport::WriteBigCSource(source);
     std::printf("file: %.1f MB, %lld lines\n\n", std::filesystem::file_size(source) / 1e6, kLines);
 
     // Open to the first painted screen; the core operation is the load alone.
@@ -149,11 +143,15 @@ int main(int argc, char** argv)
     const double paintMs = Ms(start);
     std::printf("%-58s %9.3f ms\n", "full-screen paint", paintMs);
 
-    // First Ctrl+End: the parse states of every line are computed once.
+    // First Ctrl+End: the last screen is drawn at once from a guessed parse state; the states of
+    // every line are then parsed in slices while the program is idle, and the screen is drawn
+    // again with its true colours.
     start = Clock::now();
     view.CaretTextEnd(false);
     Flush();
     const double ctrlEndMs = Ms(start);
+    const double longestSliceMs = Settle(view);
+    const double settledMs = Ms(start);
     // The core: the parser's states of all lines, cookie only.
     start = Clock::now();
     uint32_t cookie = 0;
@@ -162,6 +160,11 @@ int main(int argc, char** argv)
     std::printf("(last state %u)\n", cookie);
     const double parseAllMs = Ms(start);
     Row("first Ctrl+End", ctrlEndMs, parseAllMs, "parse states of all lines", "300 ms");
+    Row("  ... until its colours are settled by the idle parse", settledMs, parseAllMs,
+        "parse states of all lines", "-");
+    std::printf("  (longest event-loop pass while settling %.3f ms; colours equal a full "
+                "parse's: %s)\n",
+                longestSliceMs, SameAsFullParse(view, buffer) ? "yes" : "NO");
 
     // A keystroke to the painted screen, anywhere in the file.
     const auto keystroke = [&](int line, int key, const QString& text, double& coreMs) {
@@ -212,6 +215,7 @@ int main(int argc, char** argv)
     other.viewport()->repaint();
     view.resize(1000, 350);
     QApplication::processEvents();
+    Settle(other); // the user types once the other pane shows its colours
     std::vector<double> times;
     for (int i = 0; i < 30; ++i) {
         const TextPos at{std::min(2, buffer.GetLineLength(20 + i)), 20 + i};
@@ -226,6 +230,35 @@ int main(int argc, char** argv)
     }
     Row("typing at the top, other pane at the end (median)", Median(times), coreMs, "InsertString",
         "5 ms");
+
+    // The same, where each key changes the state of every line below: "/*" typed at the start of
+    // a line opens a comment to the end of the file, Backspace closes it again. The other pane
+    // parses a bounded number of lines per paint and shows guessed states until the idle parse
+    // confirms them.
+    times.clear();
+    for (int i = 0; i < 10; ++i) {
+        const TextPos at{0, 30 + i};
+        view.SetCursorPos(at);
+        view.SetSelection(at, at);
+        view.EnsureVisible(at);
+        view.viewport()->repaint();
+        for (const auto& [key, text] : std::vector<std::pair<int, QString>>{
+                 {0, "/"}, {0, "*"}, {Qt::Key_Backspace, ""}, {Qt::Key_Backspace, ""}}) {
+            start = Clock::now();
+            TypeKey(&view, key, text);
+            Flush();
+            times.push_back(Ms(start));
+        }
+    }
+    Row("typing /* and deleting it at the top, other pane at the end (median)", Median(times),
+        coreMs, "InsertString", "5 ms");
+    std::printf("  (slowest of those keys %.3f ms)\n",
+                *std::max_element(times.begin(), times.end()));
+    start = Clock::now();
+    Settle(other);
+    std::printf("  (the other pane's colours settled %.3f ms after the last key; equal a full "
+                "parse's: %s)\n",
+                Ms(start), SameAsFullParse(other, buffer) ? "yes" : "NO");
     other.UnbindBuffer();
 
     // Find Next that finds nothing, ignoring case.
