@@ -64,9 +64,17 @@ uint32_t CSerialParser::Close()
         SetMask(0);   // ends a pending port-event wait
     m_stop = true;
     if (m_stopEvent >= 0)
-        Signal(m_stopEvent);
+        Signal(m_stopEvent);   // also calls off a pending write
+    {
+        std::lock_guard<std::mutex> lock(m_writeLock);
+        m_writerStop = true;
+        m_writeQueue.clear();
+    }
+    m_writeChanged.notify_all();
     if (m_listener.joinable())
         m_listener.join();
+    if (m_writer.joinable())
+        m_writer.join();
     CloseEvents();
     {
         std::lock_guard<std::mutex> lock(m_stateLock);
@@ -113,7 +121,14 @@ bool CSerialParser::StartLink(Owner owner, const std::string& portName)
         std::lock_guard<std::mutex> lock(m_stateLock);
         m_state = ListenerState::Starting;
     }
+    {
+        std::lock_guard<std::mutex> lock(m_writeLock);
+        m_writeQueue.clear();
+        m_writing = false;
+        m_writerStop = false;
+    }
     try {
+        m_writer = std::thread(&CSerialParser::WriterMain, this);
         m_listener = std::thread(&CSerialParser::ListenerMain, this);
     } catch (const std::system_error&) {
         // No thread to be had: the link does not stand.
@@ -304,29 +319,62 @@ void CSerialParser::SendNextPacket()
 {
     if (!IsOpen() || !m_sendRing)
         return;
-    std::lock_guard<std::mutex> permission(m_permissionLock);
-    if (!m_maySend)
-        return;
     Packet packet;
     {
-        std::lock_guard<std::mutex> lock(m_sendLock);
-        Ring& ring = *m_sendRing;
-        if (ring.read == ring.write)
+        std::lock_guard<std::mutex> permission(m_permissionLock);
+        if (!m_maySend)
             return;
-        packet = ring.slots[ring.read];
-        ring.read = Next(ring.read);
+        {
+            std::lock_guard<std::mutex> lock(m_sendLock);
+            Ring& ring = *m_sendRing;
+            if (ring.read == ring.write)
+                return;
+            packet = ring.slots[ring.read];
+            ring.read = Next(ring.read);
+        }
+        m_maySend = false;
     }
-    m_maySend = false;
-    // Never blocks for good: a port that takes nothing gives up after the time-out, and the
-    // sessions' timers report the silence.
-    size_t written = 0;
-    Write(packet.data(), packet[0], &written, LINK_WRITE_TIMEOUT_MS);
+    // The writer puts it on the wire: a port that takes nothing holds up that thread for the
+    // write's time-out, never this one, and never while a lock the listener needs is held.
+    {
+        std::lock_guard<std::mutex> lock(m_writeLock);
+        if (m_writerStop)
+            return;
+        m_writeQueue.push_back(packet);
+    }
+    m_writeChanged.notify_all();
+}
+
+void CSerialParser::WriterMain()
+{
+    std::unique_lock<std::mutex> lock(m_writeLock);
+    for (;;) {
+        m_writeChanged.wait(lock, [this] { return m_writerStop || !m_writeQueue.empty(); });
+        if (m_writerStop)
+            return;
+        Packet packet = m_writeQueue.front();
+        m_writeQueue.pop_front();
+        m_writing = true;
+        lock.unlock();
+        // A port that takes nothing gives up after the time-out (the output queue is discarded),
+        // and the sessions' timers report the silence; stopping the link calls the write off.
+        size_t written = 0;
+        Write(packet.data(), packet[0], &written, LINK_WRITE_TIMEOUT_MS, m_stopEvent);
+        lock.lock();
+        m_writing = false;
+        m_writeChanged.notify_all();
+    }
 }
 
 bool CSerialParser::SendQueueEmpty()
 {
-    std::lock_guard<std::mutex> lock(m_sendLock);
-    return !m_sendRing || m_sendRing->read == m_sendRing->write;
+    {
+        std::lock_guard<std::mutex> lock(m_sendLock);
+        if (m_sendRing && m_sendRing->read != m_sendRing->write)
+            return false;
+    }
+    std::lock_guard<std::mutex> lock(m_writeLock);
+    return m_writeQueue.empty() && !m_writing;
 }
 
 void CSerialParser::DispatchReceived()

@@ -1,5 +1,6 @@
 // The packet link to the unit: a listener thread turns the port's bytes into packets, the owner's
-// thread reassembles messages and sends its own, one packet per acknowledgement.
+// thread reassembles messages and sends its own, one packet per acknowledgement, which a writer
+// thread puts on the wire so that a port that takes nothing never holds the owner up.
 #pragma once
 
 #include <array>
@@ -7,6 +8,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,12 +30,13 @@ public:
 
     // The port's Open, then the listener's events; the listener itself starts with StartLink.
     uint32_t Open(const std::string& portName, uint32_t inQueue, uint32_t outQueue) override;
-    // Ends a pending wait, stops the listener and waits for it, then closes the port.
+    // Ends a pending wait and a pending write, stops the listener and the writer and waits for
+    // them, then closes the port.
     uint32_t Close() override;
 
-    // Stops an earlier start, opens the port at 57600 8N1, starts the listener and returns once it
-    // runs. False when the port cannot be opened or set up, or the listener ended before it ran;
-    // the link is then stopped.
+    // Stops an earlier start, opens the port at 57600 8N1, starts the listener and the writer and
+    // returns once the listener runs. False when the port cannot be opened or set up, a thread
+    // cannot be had, or the listener ended before it ran; the link is then stopped.
     bool StartLink(Owner owner, const std::string& portName);
     // Closes the port, frees the rings and forgets the owner; safe at any time, also twice.
     void StopLink();
@@ -41,9 +44,10 @@ public:
     // when the port is not open, the message is longer than LINK_MAX_MESSAGE, or the send queue has
     // no room for all its packets (then nothing of it is queued).
     bool Send(const void* message, size_t length);
-    // Writes the next queued packet when the unit has acknowledged the previous one.
+    // Hands the next queued packet to the writer when the unit has acknowledged the previous one;
+    // it never waits for the port.
     void SendNextPacket();
-    // True when every queued packet has been handed to the port.
+    // True when every queued packet has been written to the port (or given up on).
     bool SendQueueEmpty();
     // Takes every packet from the receive ring, on the owner's thread: acknowledgements let the
     // next packet go out (then OnAck), fragments are reassembled into messages (then OnMessage).
@@ -77,6 +81,9 @@ private:
     };
 
     void ListenerMain();
+    // The writer's body: writes the packets handed to it, one at a time, each given up after
+    // LINK_WRITE_TIMEOUT_MS, until the link stops.
+    void WriterMain();
     int ReadLoop(bool* hunting, uint8_t* previous, uint8_t* current, Packet* packet,
                  size_t* counter);
     // Stores one whole packet; when the ring is full it waits for the owner to drain it. False
@@ -87,6 +94,7 @@ private:
     enum class ListenerState { Idle, Starting, Running, Ended };
 
     std::thread m_listener;
+    std::thread m_writer;
     int m_stopEvent = -1;    // eventfd: ends the listener
     int m_spaceEvent = -1;   // eventfd: the owner made room in a full receive ring
     std::atomic<bool> m_stop{false};
@@ -99,6 +107,12 @@ private:
     std::condition_variable m_stateChanged;
     ListenerState m_state = ListenerState::Idle;
     bool m_waitingForSpace = false;            // under m_receiveLock
+    // Packets on their way to the port; the write lock is never held with another lock.
+    std::mutex m_writeLock;
+    std::condition_variable m_writeChanged;
+    std::deque<Packet> m_writeQueue;           // under m_writeLock
+    bool m_writing = false;                    // under m_writeLock: a packet is being written
+    bool m_writerStop = false;                 // under m_writeLock
     std::unique_ptr<Ring> m_receiveRing;
     std::unique_ptr<Ring> m_sendRing;
     Owner m_owner;

@@ -348,10 +348,11 @@ char CSerialPort::GetEventChar()
 
 uint32_t CSerialPort::Write(const char* text, size_t* written, int timeoutMs)
 {
-    return Write(text, text ? std::strlen(text) : 0, written, timeoutMs);
+    return Write(text, text ? std::strlen(text) : 0, written, timeoutMs, -1);
 }
 
-uint32_t CSerialPort::Write(const void* buffer, size_t count, size_t* written, int timeoutMs)
+uint32_t CSerialPort::Write(const void* buffer, size_t count, size_t* written, int timeoutMs,
+                            int wakeFd)
 {
     size_t local = 0;
     size_t& done = written ? *written : local;
@@ -370,8 +371,8 @@ uint32_t CSerialPort::Write(const void* buffer, size_t count, size_t* written, i
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             return Fail(static_cast<uint32_t>(errno));
-        pollfd p{m_fd, POLLOUT, 0};
-        int r = poll(&p, 1, Remaining(limited, deadline));
+        pollfd fds[2] = {{m_fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+        int r = poll(fds, wakeFd >= 0 ? 2 : 1, Remaining(limited, deadline));
         if (r < 0 && errno != EINTR)
             return Fail(static_cast<uint32_t>(errno));
         if (r == 0) {
@@ -379,7 +380,10 @@ uint32_t CSerialPort::Write(const void* buffer, size_t count, size_t* written, i
             tcflush(m_fd, TCOFLUSH);
             return Fail(ERROR_TIMEOUT);
         }
-        if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(p.revents & POLLOUT))
+        if (r > 0 && wakeFd >= 0 && (fds[1].revents & POLLIN))
+            return Fail(ERROR_OPERATION_ABORTED);
+        if (r > 0 && (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) &&
+            !(fds[0].revents & POLLOUT))
             return Fail(EIO);
     }
     return 0;

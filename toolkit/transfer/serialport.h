@@ -16,6 +16,7 @@ constexpr uint32_t ERROR_ACCESS_DENIED = serialdevice::ERROR_ACCESS_DENIED;
 constexpr uint32_t ERROR_INVALID_HANDLE = 6;          // the port is not open
 constexpr uint32_t ERROR_ALREADY_INITIALIZED = 1247;  // Open on an open port
 constexpr uint32_t ERROR_TIMEOUT = 1460;              // a wait of the port ran out of time
+constexpr uint32_t ERROR_OPERATION_ABORTED = 995;     // a write was called off through its wake-up
 constexpr uint32_t E_INVALIDARG = 0x80070057;         // a mode the port does not know
 
 // Port events.
@@ -83,9 +84,10 @@ public:
     virtual uint32_t Write(const char* text, size_t* written, int timeoutMs = WAIT_FOREVER);
     // Writes all the bytes, waiting at most timeoutMs for room; on a time-out the bytes not yet
     // handed to the driver are dropped, the output queue is discarded and the result is 1460.
-    // *written tells how many bytes the driver took.
+    // wakeFd (when not -1) becoming readable calls the write off with 995, the bytes not yet
+    // taken dropped. *written tells how many bytes the driver took.
     virtual uint32_t Write(const void* buffer, size_t count, size_t* written,
-                           int timeoutMs = WAIT_FOREVER);
+                           int timeoutMs = WAIT_FOREVER, int wakeFd = -1);
     // Reads up to count bytes: in read mode 0 what is there now (possibly nothing); in mode 1 the
     // whole count, waiting at most timeoutMs (1460 with *read telling what did arrive).
     virtual uint32_t Read(void* buffer, size_t count, size_t* read, int timeoutMs = WAIT_FOREVER);

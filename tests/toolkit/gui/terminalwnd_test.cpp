@@ -3,14 +3,18 @@
 // the session's start and end.
 #include "terminalwnd.h"
 
+#include "linktestsupport.h"
 #include "scriptedpromptservice.h"
 #include "uitestsupport.h"
 #include "windowmessage.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTimer>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -184,6 +188,49 @@ TEST_F(TerminalWndTest, AnIdentityThatNeverComesEndsTheSessionAfterThreeSeconds)
     const long long wait = Millis(shown) - Stamp(acks[0]);
     EXPECT_GE(wait, 2990);
     EXPECT_LE(wait, 6000);
+}
+
+TEST_F(TerminalWndTest, APortThatTakesNoBytesNeverFreezesTheWindow)
+{
+    // The unit's end of the terminal reads nothing, so the queue towards it fills up.
+    linktest::Pty pty;
+    ASSERT_TRUE(pty.Ok());
+    linktest::ScopedPortName name(5, pty.Device());
+    ASSERT_TRUE(m_wnd->OpenSession("COM5"));
+    const int side = open(pty.Device().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(side, 0);
+    // The terminal moves bytes along in the background, late on a busy machine: fill until it
+    // has stayed full for three rounds in a row.
+    const std::vector<char> filler(4096, 0);
+    for (int quiet = 0; quiet < 3;) {
+        bool wrote = false;
+        for (size_t chunk : {size_t(4096), size_t(256), size_t(1)}) {
+            while (write(side, filler.data(), chunk) > 0)
+                wrote = true;
+        }
+        quiet = wrote ? 0 : quiet + 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+    // The window's thread keeps turning while the hello waits for the port: the longest gap
+    // between the ticks of a 20 ms timer stays far below the write's one-second time-out.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(20);
+    QTimer::singleShot(50, m_wnd, [this] { m_wnd->RequestIdentity(); });
+    // The unit never answers: the session ends after three seconds, as with a silent unit.
+    ASSERT_TRUE(WaitFor([&] { return !m_prompts.MessageBoxes().empty(); }, 15000));
+    EXPECT_EQ(m_prompts.MessageBoxes().back().text, "TIMEOUT: Cannot communicate with Ostrakine.");
+    EXPECT_GE(clock.elapsed(), 2990);
+    EXPECT_LT(longest, LINK_WRITE_TIMEOUT_MS / 2);
+    EXPECT_FALSE(m_wnd->IsSessionActive());
+    close(side);
 }
 
 TEST_F(TerminalWndTest, KeysGoOutAsConsoleInputWithTheirCodesAndRepeatCounts)

@@ -359,7 +359,7 @@ TEST_F(SerialParserTest, NotificationsComeForWholeMessagesAndAcknowledgementsOnl
     EXPECT_EQ(link.messages[0], (Bytes{1, 2, 3}));
 }
 
-TEST_F(SerialParserTest, APacketWriteNeverBlocksForGood)
+TEST_F(SerialParserTest, APortThatTakesNothingNeverHoldsUpTheOwner)
 {
     RecordingLink link;
     Start(link);
@@ -369,23 +369,53 @@ TEST_F(SerialParserTest, APacketWriteNeverBlocksForGood)
     Bytes filler(4096, 0);
     // The terminal moves bytes along in the background, late on a busy machine: fill until it
     // has stayed full for three rounds in a row.
-    for (int quiet = 0; quiet < 3;) {
-        bool wrote = false;
-        for (size_t chunk : {size_t(4096), size_t(256), size_t(1)}) {
-            while (write(side, filler.data(), chunk) > 0)
-                wrote = true;
+    auto fill = [&] {
+        for (int quiet = 0; quiet < 3;) {
+            bool wrote = false;
+            for (size_t chunk : {size_t(4096), size_t(256), size_t(1)}) {
+                while (write(side, filler.data(), chunk) > 0)
+                    wrote = true;
+            }
+            quiet = wrote ? 0 : quiet + 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        quiet = wrote ? 0 : quiet + 1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    };
+    fill();
+
+    // The owner's thread hands the packet over and goes on; the writer waits for the port.
     Bytes packet(LINK_MAX_PAYLOAD, 0x01);
     auto start = Clock::now();
     EXPECT_TRUE(link.Send(packet.data(), packet.size()));
-    auto took = Clock::now() - start;
-    EXPECT_GE(took, std::chrono::milliseconds(LINK_WRITE_TIMEOUT_MS / 2));
-    EXPECT_LT(took, std::chrono::seconds(10));
-    close(side);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(LINK_WRITE_TIMEOUT_MS / 2));
+    // Meanwhile the unit's messages still arrive.
+    m_pty.Write(Packets({RPL_CONSOLE_TEXT, 'x'}));
+    PumpUntilMessages(link, 1);
+    ASSERT_EQ(link.messages.size(), 1u);
+    EXPECT_EQ(link.messages[0], (Bytes{RPL_CONSOLE_TEXT, 'x'}));
+    // The writer gives the packet up after its time-out.
+    bool gaveUp = false;
+    for (auto end = Clock::now() + std::chrono::seconds(15); Clock::now() < end;) {
+        if ((gaveUp = link.SendQueueEmpty()))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gaveUp);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(LINK_WRITE_TIMEOUT_MS / 2));
+
+    // The next packet stalls the same way (the time-out discarded the queue: fill it again);
+    // stopping the link calls its write off at once.
+    fill();
+    int acks = link.acks;
+    m_pty.Write({0x02, PKT_ACK});
+    m_owner.Pump(link, [&] { return link.acks > acks; }, 3000);
+    EXPECT_TRUE(link.Send(packet.data(), packet.size()));
+    const bool pending = !link.SendQueueEmpty();
+    start = Clock::now();
     link.StopLink();
+    if (pending) {
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(LINK_WRITE_TIMEOUT_MS / 2));
+    }
+    close(side);
 }
 
 TEST_F(SerialParserTest, TheListenerEndsQuietlyWhenTheUnitHangsUp)
