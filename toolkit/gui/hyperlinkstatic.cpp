@@ -162,14 +162,17 @@ void CHyperLinkStatic::mouseReleaseEvent(QMouseEvent* event)
 
 void CHyperLinkStatic::OnClicked()
 {
-    const int result = GotoURL(m_url, 5 /* SW_SHOW */);
-    if (result > 32) {
-        SetVisited(true);
-    } else {
-        MessageBeep(MB_ICONWARNING);
-        ReportError(result);
-    }
-    Q_EMIT Clicked();
+    // The opener may take seconds to answer: the window goes on meanwhile, and the answer turns
+    // the link visited or is reported when it comes.
+    GotoURLAsync(m_url, [this](int result) {
+        if (result > 32) {
+            SetVisited(true);
+        } else {
+            MessageBeep(MB_ICONWARNING);
+            ReportError(result);
+        }
+        Q_EMIT Clicked();
+    });
 }
 
 std::optional<std::string> CHyperLinkStatic::GetRegKey(const std::string& key)
@@ -187,14 +190,32 @@ std::optional<std::string> CHyperLinkStatic::GetRegKey(const std::string& key)
     return std::nullopt;
 }
 
-int CHyperLinkStatic::GotoURL(const std::string& url, int)
+int CHyperLinkStatic::ShellCode(const CShellResult& shell)
 {
-    const CShellResult shell = ShellOpen(url);
     if (shell.Succeeded())
         return 33;
     // The opener's refusals, as the shell would have numbered them.
-    const int shellResult = shell.started && shell.exitStatus == 2 ? SE_ERR_FNF : SE_ERR_NOASSOC;
+    return shell.started && shell.exitStatus == 2 ? SE_ERR_FNF : SE_ERR_NOASSOC;
+}
 
+int CHyperLinkStatic::GotoURL(const std::string& url, int)
+{
+    const int shellResult = ShellCode(ShellOpen(url));
+    return shellResult > 32 ? shellResult : OpenWithHtmlProgram(url, shellResult);
+}
+
+void CHyperLinkStatic::GotoURLAsync(const std::string& url, std::function<void(int)> done)
+{
+    ShellOpenAsync(url, this, [this, url, done = std::move(done)](const CShellResult& shell) {
+        const int shellResult = ShellCode(shell);
+        const int result = shellResult > 32 ? shellResult : OpenWithHtmlProgram(url, shellResult);
+        if (done)
+            done(result);
+    });
+}
+
+int CHyperLinkStatic::OpenWithHtmlProgram(const std::string& url, int shellResult)
+{
     const auto htmClass = GetRegKey(".htm");
     if (!htmClass)
         return shellResult;

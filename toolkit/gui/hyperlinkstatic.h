@@ -6,8 +6,11 @@
 
 #include <QCursor>
 #include <QLabel>
+#include <functional>
 #include <optional>
 #include <string>
+
+struct CShellResult;
 
 class CHyperLinkStatic : public QLabel
 {
@@ -32,8 +35,12 @@ class CHyperLinkStatic : public QLabel
     virtual void SetAutoSize(bool on);
     virtual bool GetAutoSize() const { return m_autoSize; }
 
-    // Opens the address: above 32 on success, else the failure code (0 to 32).
+    // Opens the address and waits for the opener's answer: above 32 on success, else the failure
+    // code (0 to 32). A click does not wait: it uses GotoURLAsync.
     virtual int GotoURL(const std::string& url, int showCommand);
+    // Opens the address without holding up the window; done gets the code of GotoURL later, on
+    // this thread, unless the control is gone by then.
+    void GotoURLAsync(const std::string& url, std::function<void(int)> done);
     virtual void ReportError(int code);
     // The text of the failure report for a code.
     static std::string ErrorText(int code);
@@ -45,6 +52,7 @@ class CHyperLinkStatic : public QLabel
     void SubclassStatic();
 
   Q_SIGNALS:
+    // A click's outcome is known: the link is visited, or the failure was reported.
     void Clicked();
 
   protected:
@@ -54,6 +62,9 @@ class CHyperLinkStatic : public QLabel
     virtual void PositionWindow();
     virtual void SetDefaultCursor();
     void OnClicked();
+    // The ".htm" program's turn when the desktop's opener failed with shellResult: above 32 when
+    // it started, else shellResult (0 when the program could not be started).
+    int OpenWithHtmlProgram(const std::string& url, int shellResult);
 
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -62,6 +73,8 @@ class CHyperLinkStatic : public QLabel
 
   private:
     void ApplyFont();
+    // The opener's answer as the shell numbers it: 33, or the failure code.
+    static int ShellCode(const CShellResult& result);
 
     COLORREF m_linkColour = 0xEE0000;
     COLORREF m_visitedColour = 0x8B1A55;

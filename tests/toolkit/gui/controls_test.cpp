@@ -35,12 +35,13 @@ std::vector<std::string> ReadLines(const std::string& path)
 }
 
 // A stand-in for the desktop's opener (or a browser): writes its arguments, one a line, to a file
-// and ends with the given status.
-std::string WriteOpener(const std::string& folder, const std::string& name, int status)
+// and ends with the given status, after a while when asked to.
+std::string WriteOpener(const std::string& folder, const std::string& name, int status,
+                        const char* delaySeconds = "0")
 {
     const std::string path = folder + "/" + name;
-    std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << path << ".args\"\nexit "
-                        << status << "\n";
+    std::ofstream(path) << "#!/bin/sh\nsleep " << delaySeconds << "\nprintf '%s\\n' \"$@\" > \""
+                        << path << ".args\"\nexit " << status << "\n";
     chmod(path.c_str(), 0755);
     return path;
 }
@@ -266,7 +267,7 @@ TEST(HyperLinkText, EveryCodeHasItsReport)
 
 TEST_F(ControlsTest, AHyperlinkOpensItsTextAndTurnsVisitedOnlyOnSuccess)
 {
-    const std::string opener = WriteOpener(m_registry.Folder(), "xdg-open", 0);
+    const std::string opener = WriteOpener(m_registry.Folder(), "xdg-open", 0, "1.5");
     PathPrefix path(m_registry.Folder());
     CHyperLinkStatic link;
     // An address with characters that a shell would take apart.
@@ -278,8 +279,13 @@ TEST_F(ControlsTest, AHyperlinkOpensItsTextAndTurnsVisitedOnlyOnSuccess)
     EXPECT_EQ(link.CurrentColour(), 0xEE0000u);
     link.resize(link.sizeHint());
     link.show();
+    // The opener takes its time; the window goes on meanwhile and learns the outcome later.
+    QElapsedTimer clock;
+    clock.start();
     QTest::mouseClick(&link, Qt::LeftButton, {}, QPoint(2, 2));
-    EXPECT_TRUE(link.GetVisited());
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_FALSE(link.GetVisited());
+    ASSERT_TRUE(WaitFor([&] { return link.GetVisited(); }, 15000));
     EXPECT_EQ(link.CurrentColour() & 0xFFFFFF,
               link.IsHovering() ? link.GetHoverColour() : 0x8B1A55u);
     EXPECT_EQ(ReadLines(opener + ".args"), std::vector<std::string>{address});
@@ -297,6 +303,8 @@ TEST_F(ControlsTest, AnAddressNobodyCanOpenIsReported)
     EXPECT_EQ(link.GotoURL(link.GetURL(), 5), 31);
     link.show();
     QTest::mouseClick(&link, Qt::LeftButton, {}, QPoint(2, 2));
+    // The refusal is reported when the opener's answer comes.
+    ASSERT_TRUE(WaitFor([&] { return !m_prompts.MessageBoxes().empty(); }, 15000));
     EXPECT_FALSE(link.GetVisited());
     const auto boxes = m_prompts.MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
