@@ -1,10 +1,12 @@
-// Downloads a 200 KB image to the simulated unit over a pseudo-terminal and times the host's
-// turnaround: from the listener taking an acknowledgement off the port to the next packet written.
+// Downloads a 200 KB image to the simulated unit over a pseudo-terminal with the shipped debug
+// download link and times the host's turnaround: from the listener taking an acknowledgement off
+// the port to the next packet written by the link's writer.
 // Prints the median and the 99th percentile, and what they mean for the payload rate at 57600 baud.
 //
 // Usage: link_bench [kilobytes of image, default 200] [runs, default 3]
 // The simulated unit (sim_unit) is taken from the build's bin folder.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <condition_variable>
 #include <vector>
 
+#include "debugdownloadlink.h"
 #include "linktestsupport.h"
 
 using namespace linktest;
@@ -21,37 +24,47 @@ namespace {
 
 using Nanos = std::chrono::nanoseconds;
 
-// The download link with clocks on it: the owner loop stamps each notification when the listener
-// posts it, and every packet written while an acknowledgement is being handled gives one sample.
-class TimedLink : public DownloadLink {
+// The shipped debug download link with a clock on its port: the owner loop stamps each
+// notification when the listener posts it, and every packet that an acknowledgement let out gives
+// one sample when the writer has put it on the wire. Those are the packets after the first of a
+// message: the first goes out in answer to the unit's reply, not to an acknowledgement.
+class TimedLink : public CDebugDownloadLink {
 public:
-    std::vector<double> samplesUs;
-    Clock::time_point receivedAt{};
-    bool pending = false;
+    ~TimedLink() override { StopLink(); }
 
-    uint32_t Write(const void* buffer, size_t count, size_t* written, int timeoutMs) override
+    // On the owner's thread, before the drain that takes the acknowledgement.
+    void AcknowledgementReadAt(Clock::time_point at)
     {
-        uint32_t result = DownloadLink::Write(buffer, count, written, timeoutMs);
-        if (pending && !m_inMessage) {
-            samplesUs.push_back(
-                std::chrono::duration<double, std::micro>(Clock::now() - receivedAt).count());
-            pending = false;
+        m_receivedAt.store(at.time_since_epoch().count(), std::memory_order_release);
+    }
+    std::vector<double> TakeSamples()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return std::move(m_samplesUs);
+    }
+
+    // On the writer's thread.
+    uint32_t Write(const void* buffer, size_t count, size_t* written, int timeoutMs,
+                   int wakeFd) override
+    {
+        uint32_t result = CDebugDownloadLink::Write(buffer, count, written, timeoutMs, wakeFd);
+        Clock::time_point now = Clock::now();
+        const uint8_t type = count > 1 ? static_cast<const uint8_t*>(buffer)[1] : 0;
+        if (m_previousType == PKT_FRAGMENT) {
+            Clock::time_point at{Clock::duration(m_receivedAt.load(std::memory_order_acquire))};
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_samplesUs.push_back(std::chrono::duration<double, std::micro>(now - at).count());
         }
+        m_previousType = type;
         return result;
     }
     using CSerialPort::Write;
 
-protected:
-    void OnMessage(const uint8_t* message, size_t length) override
-    {
-        // Packets written for a reply are the answer to a message, not to an acknowledgement.
-        m_inMessage = true;
-        DownloadLink::OnMessage(message, length);
-        m_inMessage = false;
-    }
-
 private:
-    bool m_inMessage = false;
+    std::atomic<Clock::rep> m_receivedAt{0};
+    uint8_t m_previousType = PKT_LAST_FRAGMENT;   // the writer's own
+    std::mutex m_lock;
+    std::vector<double> m_samplesUs;
 };
 
 struct Stamped {
@@ -89,7 +102,7 @@ RunResult RunOnce(const CAppImage& image)
         return run;
     }
     Clock::time_point start = Clock::now();
-    link.StartDownload(&image);
+    link.StartDownload(image);
     bool finished = false;
     while (!finished) {
         std::unique_lock<std::mutex> guard(lock);
@@ -101,10 +114,8 @@ RunResult RunOnce(const CAppImage& image)
         queue.pop_front();
         guard.unlock();
         if (s.notification.code == LINKMSG_RECEIVED) {
-            link.receivedAt = s.at;
-            link.pending = true;
+            link.AcknowledgementReadAt(s.at);
             link.DispatchReceived();
-            link.pending = false;
         } else if (s.notification.code == LINKMSG_RESULT) {
             std::fprintf(stderr, "link_bench: the unit answered %d\n", s.notification.value);
             finished = true;
@@ -115,7 +126,7 @@ RunResult RunOnce(const CAppImage& image)
     }
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     link.StopLink();
-    run.samplesUs = std::move(link.samplesUs);
+    run.samplesUs = link.TakeSamples();
     return run;
 }
 

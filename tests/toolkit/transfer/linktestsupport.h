@@ -1,6 +1,6 @@
 // What the link's tests and benchmark share: a pseudo-terminal that plays the unit by hand, the
-// simulated unit as a child process, an owner thread's queue of notifications, and a download
-// driver that talks to the unit as the download dialogs do.
+// simulated unit as a child process, an owner thread's queue of notifications, and a loop that
+// drives the shipped download link as the download dialogs do.
 #pragma once
 
 #include <chrono>
@@ -24,6 +24,7 @@
 #include <zlib.h>
 
 #include "appimage.h"
+#include "downloadlink.h"
 #include "serialparser.h"
 
 extern char** environ;
@@ -311,114 +312,6 @@ inline int CountLines(const std::string& text, const std::string& prefix)
     return count;
 }
 
-// Talks to the unit as the debug and flash download links do: hello, identity (with the model
-// check), header, blocks, end; a cancel turns the next step into ABORT. Every step is reported to
-// the owner with the code of the command just answered.
-class DownloadLink : public CSerialParser {
-public:
-    enum class Target { Debug, Flash };
-
-    explicit DownloadLink(Target target = Target::Debug) : m_target(target) {}
-    ~DownloadLink() override { StopLink(); }
-
-    int StartDownload(const CAppImage* image)
-    {
-        m_image = image;
-        m_blocks = static_cast<int>((image->m_imageSize + DOWNLOAD_BLOCK_SIZE - 1) /
-                                    DOWNLOAD_BLOCK_SIZE);
-        m_last = CMD_HELLO;
-        Send(&m_last, 1);
-        return m_blocks;
-    }
-    void Cancel() { m_cancel = true; }
-
-    // Hook for the benchmark: called on the owner's thread after each acknowledgement.
-    std::function<void()> onAck;
-
-protected:
-    void OnMessage(const uint8_t* message, size_t length) override
-    {
-        if (length == 0 || length < RequiredReplyLength(message[0]))
-            return;   // only a sign of life
-        switch (message[0]) {
-        case RPL_RESULT:
-            if (message[1] == RESULT_OK)
-                SendNextStep();
-            else
-                Notify(LINKMSG_RESULT, message[1]);
-            break;
-        case RPL_IDENTITY: {
-            LinkNotification n;
-            n.code = LINKMSG_IDENTITY;
-            LinkIdentity::FromMessage(message, length, &n.identity);
-            n.hasIdentity = true;
-            uint8_t model = n.identity.Model();
-            if (model == 0 || model == (m_image->m_model & 0xFF)) {
-                Notify(n);
-                SendNextStep();
-            } else {
-                Notify(LINKMSG_RESULT, RESULT_BAD_MODEL);
-            }
-            break;
-        }
-        case RPL_ABORT:
-            Notify(LINKMSG_ABORT, 0);
-            break;
-        default:
-            break;
-        }
-    }
-    void OnAck() override
-    {
-        if (onAck)
-            onAck();
-    }
-
-private:
-    uint8_t HeaderCode() const { return m_target == Target::Debug ? CMD_DEBUG_HEADER : CMD_FLASH_HEADER; }
-    uint8_t BlockCode() const { return m_target == Target::Debug ? CMD_DEBUG_BLOCK : CMD_FLASH_BLOCK; }
-    uint8_t EndCode() const { return m_target == Target::Debug ? CMD_DEBUG_END : CMD_FLASH_END; }
-
-    void SendNextStep()
-    {
-        uint8_t answered = m_last;
-        if (m_cancel) {
-            m_cancel = false;
-            m_last = CMD_ABORT;
-            Send(&m_last, 1);
-        } else if (answered == CMD_HELLO) {
-            uint8_t header[HEADER_COMMAND_SIZE] = {HeaderCode(), 0, 0, 0};
-            std::memcpy(header + 4, m_image->m_header, IMAGE_HEADER_CHARS);
-            m_last = HeaderCode();
-            Send(header, sizeof header);
-        } else if (answered == HeaderCode() || answered == BlockCode()) {
-            if (answered == HeaderCode())
-                m_index = -1;
-            ++m_index;
-            if (m_index < m_blocks) {
-                size_t at = static_cast<size_t>(m_index) * DOWNLOAD_BLOCK_SIZE;
-                size_t n = std::min<size_t>(DOWNLOAD_BLOCK_SIZE, m_image->m_imageSize - at);
-                m_block[0] = BlockCode();
-                std::memcpy(m_block + 1, m_image->m_image.get() + at, n);
-                m_last = BlockCode();
-                Send(m_block, n + 1);
-            } else {
-                m_last = EndCode();
-                Send(&m_last, 1);
-            }
-        }
-        Notify(answered, 0);
-    }
-
-    Target m_target;
-    const CAppImage* m_image = nullptr;
-    bool m_cancel = false;
-    uint8_t m_last = 0;
-    int m_blocks = 0;
-    int m_index = 0;
-    uint8_t m_block[LINK_MAX_MESSAGE] = {};
-};
-
 // The result of one download driven as the download dialog drives it.
 struct DownloadOutcome {
     bool started = false;
@@ -430,21 +323,21 @@ struct DownloadOutcome {
     std::vector<int> codes;    // every notification code, in order
 };
 
-// Runs a whole download on this thread: watchdogMs of silence ends it as the dialog's timer does.
-// cancelAfterBlocks >= 0 cancels once that many blocks were answered (as the Cancel button).
-inline DownloadOutcome RunDownload(DownloadLink& link, const std::string& port,
+// Runs a whole download through the shipped link on this thread, as the download dialogs drive
+// it: watchdogMs of silence ends it as the dialog's timer does, and cancelAfterBlocks >= 0
+// cancels once that many blocks were answered (as the Cancel button).
+inline DownloadOutcome RunDownload(CDownloadLink& link, const std::string& port,
                                    const CAppImage& image, int watchdogMs = 3000,
-                                   int cancelAfterBlocks = -1,
-                                   DownloadLink::Target target = DownloadLink::Target::Debug)
+                                   int cancelAfterBlocks = -1)
 {
     DownloadOutcome outcome;
     OwnerQueue owner;
     if (!link.StartLink(owner.Owner(), port))
         return outcome;
     outcome.started = true;
-    uint8_t endCode = target == DownloadLink::Target::Debug ? CMD_DEBUG_END : CMD_FLASH_END;
-    uint8_t blockCode = target == DownloadLink::Target::Debug ? CMD_DEBUG_BLOCK : CMD_FLASH_BLOCK;
-    link.StartDownload(&image);
+    const int endCode = link.EndCommand();
+    const int blockCode = link.BlockCommand();
+    link.StartDownload(image);
     bool finished = false;
     while (!finished) {
         size_t before = owner.Kept().size();

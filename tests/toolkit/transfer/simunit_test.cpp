@@ -6,6 +6,9 @@
 #include <lzo/lzo1x.h>
 
 #include "coldfireapp.h"
+#include "debugdownloadlink.h"
+#include "flashdownloadlink.h"
+#include "flashprogramlink.h"
 #include "linktestsupport.h"
 
 using namespace linktest;
@@ -66,7 +69,7 @@ TEST_F(SimUnitTest, ADebugDownloadArrivesByteForByte)
     SyntheticImage synthetic(60000);
     ASSERT_TRUE(synthetic.ok);
     StartUnit({});
-    DownloadLink link;
+    CDebugDownloadLink link;
     DownloadOutcome outcome = RunDownload(link, kPort, synthetic.image);
     ASSERT_TRUE(outcome.started);
     EXPECT_TRUE(outcome.ok);
@@ -105,7 +108,7 @@ TEST_F(SimUnitTest, ARealApplicationDownloadsByteForByte)
     ASSERT_EQ(image.m_kind, IMAGE_KIND_DEBUG);
 
     StartUnit({"--model", "0"});
-    DownloadLink link;
+    CDebugDownloadLink link;
     DownloadOutcome outcome = RunDownload(link, kPort, image);
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(Saved("image.bin"), Bytes(image.m_image.get(), image.m_image.get() + image.m_imageSize));
@@ -159,7 +162,7 @@ TEST_F(SimUnitTest, EveryFaultEndsTheDownloadAsTheProtocolSays)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StartUnit(c.args);
-        DownloadLink link;
+        CDebugDownloadLink link;
         // A download that should time out waits 1.5 s of silence; one that should not gets the
         // dialog's 3 s, so a busy machine does not end it early.
         int watchdogMs = c.timedOut ? 1500 : 3000;
@@ -218,7 +221,7 @@ TEST_F(SimUnitTest, TheUnitRefusesDamagedDownloads)
         std::memcpy(copy.m_image.get(), synthetic.image.m_image.get(), copy.m_imageSize);
         c.damage(copy);
         StartUnit({});
-        DownloadLink link;
+        CDebugDownloadLink link;
         DownloadOutcome outcome = RunDownload(link, kPort, copy);
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.result, RESULT_BAD_DATA);
@@ -227,48 +230,24 @@ TEST_F(SimUnitTest, TheUnitRefusesDamagedDownloads)
     }
 }
 
-// Talks as the flash programming link does: every reply becomes a notification.
-class ProgramLink : public CSerialParser {
-public:
-    ~ProgramLink() override { StopLink(); }
-    void SendCommand(uint8_t code)
-    {
-        if (code != CMD_ABORT && code != CMD_KEEPALIVE)
-            m_last = code;
-        m_buffer = code;
-        Send(&m_buffer, 1);
+// The flash programming link's commands by code.
+void SendCommand(CFlashProgramLink& link, uint8_t code)
+{
+    switch (code) {
+    case CMD_HELLO:
+        link.SendHello();
+        break;
+    case CMD_FLASH_PROGRAM:
+        link.SendProgram();
+        break;
+    case CMD_ABORT:
+        link.SendAbort();
+        break;
+    default:
+        link.SendKeepAlive();
+        break;
     }
-
-protected:
-    void OnMessage(const uint8_t* message, size_t length) override
-    {
-        if (length == 0 || length < RequiredReplyLength(message[0]))
-            return;
-        switch (message[0]) {
-        case RPL_RESULT:
-            Notify(message[1] == RESULT_OK ? m_last : LINKMSG_RESULT, message[1]);
-            break;
-        case RPL_IDENTITY: {
-            LinkNotification n;
-            n.code = LINKMSG_IDENTITY;
-            n.hasIdentity = LinkIdentity::FromMessage(message, length, &n.identity);
-            Notify(n);
-            break;
-        }
-        case RPL_FLASH_SECTORS:
-            Notify(RPL_FLASH_SECTORS, message[1]);
-            break;
-        default:
-            Notify(message[0], 0);
-            break;
-        }
-    }
-    void OnAck() override { Notify(LINKMSG_ALIVE, 0); }
-
-private:
-    uint8_t m_last = 0;
-    uint8_t m_buffer = 0;
-};
+}
 
 TEST_F(SimUnitTest, FlashDownloadThenProgrammingReportsEveryStep)
 {
@@ -276,16 +255,15 @@ TEST_F(SimUnitTest, FlashDownloadThenProgrammingReportsEveryStep)
     ASSERT_TRUE(synthetic.ok);
     StartUnit({"--flash-steps", "10", "--flash-step-ms", "5", "--name", "UNIT-1234"});
     {
-        DownloadLink link(DownloadLink::Target::Flash);
-        DownloadOutcome outcome = RunDownload(link, kPort, synthetic.image, 3000, -1,
-                                              DownloadLink::Target::Flash);
+        CFlashDownloadLink link;
+        DownloadOutcome outcome = RunDownload(link, kPort, synthetic.image);
         EXPECT_TRUE(outcome.ok);
         EXPECT_EQ(outcome.codes.back(), CMD_FLASH_END);
     }
-    ProgramLink link;
+    CFlashProgramLink link;
     OwnerQueue owner;
     ASSERT_TRUE(link.StartLink(owner.Owner(), kPort));
-    link.SendCommand(CMD_HELLO);
+    SendCommand(link, CMD_HELLO);
     ASSERT_TRUE(owner.Pump(link, [&] {
         return !owner.Kept().empty() && owner.Kept().back().code == LINKMSG_IDENTITY;
     }, 3000));
@@ -296,8 +274,8 @@ TEST_F(SimUnitTest, FlashDownloadThenProgrammingReportsEveryStep)
     EXPECT_EQ(identity.identity.BuildLow(), 0);
     EXPECT_EQ(identity.identity.Name(), "UNIT-1234 ");
     EXPECT_EQ(identity.identity.bytes[13], 0);
-    link.SendCommand(CMD_KEEPALIVE);
-    link.SendCommand(CMD_FLASH_PROGRAM);
+    SendCommand(link, CMD_KEEPALIVE);
+    SendCommand(link, CMD_FLASH_PROGRAM);
     ASSERT_TRUE(owner.Pump(link, [&] { return owner.Kept().back().code == RPL_FLASH_DONE; }, 5000));
     std::vector<int> progress;
     for (const LinkNotification& n : owner.Kept()) {
@@ -318,7 +296,7 @@ TEST_F(SimUnitTest, FlashDownloadThenProgrammingReportsEveryStep)
 
     // Nothing left to program: the unit says bad data.
     owner.ClearKept();
-    link.SendCommand(CMD_FLASH_PROGRAM);
+    SendCommand(link, CMD_FLASH_PROGRAM);
     ASSERT_TRUE(owner.Pump(link, [&] {
         return !owner.Kept().empty() && owner.Kept().back().code == LINKMSG_RESULT;
     }, 3000));
@@ -332,14 +310,14 @@ TEST_F(SimUnitTest, AnAbortStopsFlashProgramming)
     // Two seconds of programming: the abort lands long before the end, even on a busy machine.
     StartUnit({"--flash-steps", "50", "--flash-step-ms", "40"});
     {
-        DownloadLink link(DownloadLink::Target::Flash);
-        ASSERT_TRUE(RunDownload(link, kPort, synthetic.image, 3000, -1, DownloadLink::Target::Flash).ok);
+        CFlashDownloadLink link;
+        ASSERT_TRUE(RunDownload(link, kPort, synthetic.image).ok);
     }
-    ProgramLink link;
+    CFlashProgramLink link;
     OwnerQueue owner;
     ASSERT_TRUE(link.StartLink(owner.Owner(), kPort));
-    link.SendCommand(CMD_HELLO);
-    link.SendCommand(CMD_FLASH_PROGRAM);
+    SendCommand(link, CMD_HELLO);
+    SendCommand(link, CMD_FLASH_PROGRAM);
     auto steps = [&] {
         int n = 0;
         for (const LinkNotification& k : owner.Kept())
@@ -347,7 +325,7 @@ TEST_F(SimUnitTest, AnAbortStopsFlashProgramming)
         return n;
     };
     ASSERT_TRUE(owner.Pump(link, [&] { return steps() >= 2; }, 5000));
-    link.SendCommand(CMD_ABORT);
+    SendCommand(link, CMD_ABORT);
     ASSERT_TRUE(owner.Pump(link, [&] { return owner.Kept().back().code == LINKMSG_RESULT; }, 3000));
     EXPECT_EQ(owner.Kept().back().value, RESULT_CANCELED);
     owner.PumpFor(link, 200);
