@@ -364,22 +364,63 @@ TEST_F(SerialPortTest, WaitEventReportsDataMaskChangesWakeUpsAndTimeOuts)
     EXPECT_NE(error, ERROR_TIMEOUT);
 }
 
-TEST_F(SerialPortTest, AWriteThatCannotGoOutEndsWithTimeout)
+TEST_F(SerialPortTest, AWriteThatCannotGoOutEndsWithTimeoutAndDiscardsTheOutputQueue)
 {
     CSerialPort port;
     ASSERT_EQ(port.Open("COM3", 2048, 2048), 0u);
     // The other end reads nothing, so the terminal's queue fills up.
     Bytes lots(1 << 20, 0x5A);
-    size_t written = 0;
+    size_t taken = 0;
     auto start = Clock::now();
-    EXPECT_EQ(port.Write(lots.data(), lots.size(), &written, 200), ERROR_TIMEOUT);
+    EXPECT_EQ(port.Write(lots.data(), lots.size(), &taken, 200), ERROR_TIMEOUT);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
-    EXPECT_GT(written, 0u);
-    EXPECT_LT(written, lots.size());
+    EXPECT_GT(taken, 0u);
+    EXPECT_LT(taken, lots.size());
     EXPECT_EQ(port.GetLastError(), ERROR_TIMEOUT);
-    // The port stays usable once the other end reads again.
-    m_pty.Read(1 << 20, 200);
+    // What the driver had taken but not yet passed on is gone: once the other end reads again,
+    // a marker written now arrives behind fewer bytes than were taken.
+    size_t written = 0;
+    ASSERT_EQ(port.Write("!", &written, 1000), 0u);
+    Bytes arrived;
+    for (Bytes chunk; !(chunk = m_pty.Read(1 << 16, 300)).empty();)
+        arrived.insert(arrived.end(), chunk.begin(), chunk.end());
+    ASSERT_FALSE(arrived.empty());
+    EXPECT_EQ(arrived.back(), '!');
+    EXPECT_LT(arrived.size() - 1, taken);
+    // The port stays usable.
     EXPECT_EQ(port.Write("ok", &written, 1000), 0u);
+    EXPECT_EQ(m_pty.Read(2, 2000), (Bytes{'o', 'k'}));
+}
+
+TEST_F(SerialPortTest, SetupDropsWhatBothQueuesHold)
+{
+    CSerialPort port;
+    ASSERT_EQ(port.Open("COM3", 2048, 2048), 0u);
+    // Bytes from the other end wait in the input queue; bytes of ours wait in the output queue
+    // while the other end does not read.
+    m_pty.Write({1, 2, 3});
+    ASSERT_EQ(port.WaitEvent(2000), 0u);
+    const int side = open(m_pty.Device().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(side, 0);
+    const Bytes filler(4096, 0x5A);
+    size_t taken = 0;
+    for (ssize_t n; (n = write(side, filler.data(), filler.size())) > 0;)
+        taken += size_t(n);
+    close(side);
+    ASSERT_GT(taken, 0u);
+    ASSERT_EQ(port.Setup(57600, 8, NOPARITY, ONESTOPBIT), 0u);
+    uint8_t buf[8];
+    size_t got = 0;
+    EXPECT_EQ(port.Read(buf, sizeof buf, &got), 0u);
+    EXPECT_EQ(got, 0u);
+    size_t written = 0;
+    ASSERT_EQ(port.Write("!", &written, 1000), 0u);
+    Bytes arrived;
+    for (Bytes chunk; !(chunk = m_pty.Read(1 << 16, 300)).empty();)
+        arrived.insert(arrived.end(), chunk.begin(), chunk.end());
+    ASSERT_FALSE(arrived.empty());
+    EXPECT_EQ(arrived.back(), '!');
+    EXPECT_LT(arrived.size() - 1, taken);
 }
 
 } // namespace
