@@ -323,7 +323,14 @@ const char* LineEndText(int style)
 
 CTextBuffer::CTextBuffer() = default;
 
-CTextBuffer::~CTextBuffer() = default;
+CTextBuffer::~CTextBuffer()
+{
+    // A view told may detach itself: the list is copied first.
+    const std::vector<CTextBufferListener*> views = m_views;
+    for (CTextBufferListener* view : views)
+        view->OnBufferDestroyed(this);
+    m_views.clear();
+}
 
 bool CTextBuffer::CreateEmpty(int style)
 {

@@ -24,6 +24,10 @@ public:
         (void)text;
     }
 
+    // The attached buffer is being destroyed: the view must forget it. A view can outlive the
+    // buffer of its document (a closed window's views are deleted after the document).
+    virtual void OnBufferDestroyed(CTextBuffer* buffer) { (void)buffer; }
+
     // The buffer whose lines the view shows; the parsers read their lines from it.
     virtual CTextBuffer* FindBuffer() { return nullptr; }
 };

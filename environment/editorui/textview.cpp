@@ -127,6 +127,14 @@ void CTextView::UnbindBuffer()
     ResetState();
 }
 
+void CTextView::OnBufferDestroyed(CTextBuffer* buffer)
+{
+    if (buffer != m_buffer)
+        return;
+    m_buffer = nullptr;
+    ResetState();
+}
+
 CSyntaxParser* CTextView::SetParser(CSyntaxParser* parser)
 {
     CSyntaxParser* previous = m_parser;

@@ -56,6 +56,7 @@ class CTextView : public QAbstractScrollArea, public CView, public CTextBufferLi
     // Buffer binding: the given buffer, or without one the buffer that FindBuffer names.
     void BindBuffer(CTextBuffer* buffer = nullptr);
     void UnbindBuffer();
+    void OnBufferDestroyed(CTextBuffer* buffer) override;
     CTextBuffer* GetBuffer() const { return m_buffer; }
     CTextBuffer* FindBuffer() override { return m_buffer; }
     CSyntaxParser* SetParser(CSyntaxParser* parser);

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <climits>
 #include <functional>
+#include <memory>
 
 using namespace editoruitest;
 
@@ -627,3 +628,16 @@ TEST_F(TextView, GetWordOrSelection)
 }
 
 } // namespace
+
+TEST_F(TextView, AViewForgetsABufferDestroyedBeforeIt)
+{
+    // A closed window's views can be deleted after their document and its buffer.
+    auto owned = std::make_unique<CTextBuffer>();
+    ASSERT_TRUE(owned->CreateEmpty(LineEndDos));
+    CTextView other;
+    other.BindBuffer(owned.get());
+    ASSERT_EQ(other.GetBuffer(), owned.get());
+    owned.reset();
+    EXPECT_EQ(other.GetBuffer(), nullptr);
+    EXPECT_EQ(other.GetLineCount(), 1);
+}
