@@ -16,6 +16,7 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QSplitter>
+#include <QStyle>
 #include <algorithm>
 
 namespace
@@ -40,6 +41,8 @@ std::string ViewSection(const std::string& section, int row, int column)
 
 CChildFrame::CChildFrame(QWidget* parent) : CMDIChildWnd(parent)
 {
+    // A document's icon in its title bar and tab, not the toolkit's logo.
+    setWindowIcon(style()->standardIcon(QStyle::SP_FileIcon));
     // A pane dragged below its size by the divider closes instead of staying as a sliver.
     GetSplitter()->setChildrenCollapsible(true);
     connect(GetSplitter(), &QSplitter::splitterMoved, this, [this] { OnSplitterMoved(); });
