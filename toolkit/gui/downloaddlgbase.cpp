@@ -5,8 +5,8 @@
 #include "colorlabel.h"
 #include "controlid.h"
 #include "downloadlink.h"
+#include "linkmessage.h"
 #include "promptservice.h"
-#include "windowmessage.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -15,17 +15,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cstdio>
-
-namespace
-{
-
-QEvent::Type LinkMessageType()
-{
-    static const QEvent::Type type = RegisterWindowMessage(LINK_DEFAULT_COM_MSG);
-    return type;
-}
-
-} // namespace
 
 CDownloadDlgBase::CDownloadDlgBase(int templateId, const char* caption,
                                    std::unique_ptr<CDownloadLink> link, const std::string& appPath,
@@ -73,21 +62,14 @@ CDownloadDlgBase::CDownloadDlgBase(int templateId, const char* caption,
 
 CDownloadDlgBase::~CDownloadDlgBase()
 {
-    PostToParent(APPDLG_DISCONNECT_MSG, 0, nullptr);
+    CLinkMessage::PostToParent(this, APPDLG_DISCONNECT_MSG, 0);
     m_watchdog.stop();
     m_link.StopLink();
 }
 
 int CDownloadDlgBase::exec()
 {
-    // The owner is called on the listener thread too: it only hands the notification over. The
-    // link stops (and its listener ends) before the dialog goes.
-    const bool started = m_link.StartLink(
-        [this](const LinkNotification& notification) {
-            PostMessage(this, LinkMessageType(), notification.code, notification.value,
-                        notification);
-        },
-        m_port);
+    const bool started = m_link.StartLink(CLinkMessage::PostTo(this), m_port);
     if (!started) {
         MessageBeep(MB_ICONERROR);
         AfxMessageBox(parentWidget(), "Cannot connect with Ostrakine.", "ERROR: port unavailable",
@@ -102,18 +84,6 @@ int CDownloadDlgBase::exec()
     m_progress->setRange(0, m_blockCount);
     m_progress->setValue(0);
     return QDialog::exec();
-}
-
-void CDownloadDlgBase::PostToParent(const char* message, intptr_t wParam,
-                                    const LinkNotification* identity)
-{
-    QWidget* parent = parentWidget();
-    if (!parent)
-        return;
-    std::any payload;
-    if (identity && identity->hasIdentity)
-        payload = identity->identity;
-    PostMessage(parent, RegisterWindowMessage(message), wParam, 0, std::move(payload));
 }
 
 void CDownloadDlgBase::End(int result)
@@ -139,63 +109,37 @@ void CDownloadDlgBase::closeEvent(QCloseEvent* event)
 
 bool CDownloadDlgBase::event(QEvent* event)
 {
-    if (event->type() == LinkMessageType()) {
-        const auto* message = static_cast<CWindowMessage*>(event);
-        if (const auto* notification = std::any_cast<LinkNotification>(&message->Payload()))
-            OnLinkMessage(*notification);
+    if (CLinkMessage::Dispatch(event, m_link, !m_ended,
+                               [this](const LinkNotification& n) { OnLinkMessage(n); }))
         return true;
-    }
     return QDialog::event(event);
 }
 
 void CDownloadDlgBase::OnLinkMessage(const LinkNotification& notification)
 {
-    if (m_ended)
-        return;
-    if (notification.code == LINKMSG_RECEIVED) {
-        m_link.DispatchReceived();
-        return;
-    }
     m_watchdog.stop();
     const int code = notification.code;
     if (code == LINKMSG_RESULT) {
-        PostToParent(APPDLG_DISCONNECT_MSG, 0, nullptr);
+        CLinkMessage::PostToParent(this, APPDLG_DISCONNECT_MSG, 0);
         m_link.StopLink();
         End(Rejected);
-        const char* text = "Something was wrong!";
-        const char* caption = "ERROR: unknown";
-        switch (notification.value) {
-        case RESULT_BAD_DATA:
-            text = "Ostrakine has received bad data.";
-            caption = "ERROR: bad data";
-            break;
-        case RESULT_CANCELED:
-            // The user asked for it: no message.
-            if (m_userCancel)
-                return;
-            text = "User has canceled downloading.";
-            caption = "ERROR: canceled";
-            break;
-        case RESULT_BAD_MODEL:
-            text = "This application can't run in this Ostrakine model.";
-            caption = "ERROR: bad model";
-            break;
-        default:
-            break;
-        }
+        // The user asked for it: no message.
+        if (notification.value == RESULT_CANCELED && m_userCancel)
+            return;
+        const CLinkMessage::ResultText message = CLinkMessage::TextOfResult(notification.value);
         MessageBeep(MB_ICONWARNING);
-        AfxMessageBox(parentWidget(), text, caption, MB_ICONWARNING | MB_OK);
+        AfxMessageBox(parentWidget(), message.text, message.caption, MB_ICONWARNING | MB_OK);
         return;
     }
     if (code == m_endCode) {
-        PostToParent(APPDLG_DISCONNECT_MSG, 0, nullptr);
+        CLinkMessage::PostToParent(this, APPDLG_DISCONNECT_MSG, 0);
         m_link.StopLink();
         End(Accepted);
         return;
     }
     if (code == LINKMSG_IDENTITY) {
-        PostToParent(APPDLG_CONNECT_MSG, reinterpret_cast<intptr_t>(STATUS_DOWNLOADING),
-                     &notification);
+        CLinkMessage::PostToParent(this, APPDLG_CONNECT_MSG,
+                                   reinterpret_cast<intptr_t>(STATUS_DOWNLOADING), &notification);
     } else if (code == LINKMSG_ABORT) {
         m_link.Cancel();
     } else if (code == m_blockCode) {
@@ -211,7 +155,7 @@ void CDownloadDlgBase::OnWatchdog()
 {
     if (m_ended)
         return;
-    PostToParent(APPDLG_DISCONNECT_MSG, 0, nullptr);
+    CLinkMessage::PostToParent(this, APPDLG_DISCONNECT_MSG, 0);
     m_link.StopLink();
     End(Rejected);
     MessageBeep(MB_ICONERROR);

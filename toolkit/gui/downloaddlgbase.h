@@ -48,9 +48,9 @@ class CDownloadDlgBase : public QDialog
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // A notification of the link other than LINKMSG_RECEIVED, while the dialog runs.
     void OnLinkMessage(const LinkNotification& notification);
     void OnWatchdog();
-    void PostToParent(const char* message, intptr_t wParam, const LinkNotification* identity);
     // Ends the dialog once; later notifications and the watchdog are ignored.
     void End(int result);
 

@@ -3,8 +3,8 @@
 
 #include "controlid.h"
 #include "flashconfirmdlg.h"
+#include "linkmessage.h"
 #include "promptservice.h"
-#include "windowmessage.h"
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -12,17 +12,6 @@
 #include <QProgressBar>
 #include <QThread>
 #include <QVBoxLayout>
-
-namespace
-{
-
-QEvent::Type LinkMessageType()
-{
-    static const QEvent::Type type = RegisterWindowMessage(LINK_DEFAULT_COM_MSG);
-    return type;
-}
-
-} // namespace
 
 CFlashProgramDlg::CFlashProgramDlg(const std::string& port, QWidget* parent)
     : QDialog(parent), m_port(port)
@@ -55,19 +44,14 @@ CFlashProgramDlg::CFlashProgramDlg(const std::string& port, QWidget* parent)
 CFlashProgramDlg::~CFlashProgramDlg()
 {
     m_timer.stop();
-    PostToParent(APPDLG_DISCONNECT_MSG, 0, nullptr);
+    CLinkMessage::PostToParent(this, APPDLG_DISCONNECT_MSG, 0);
     m_link.StopLink();
     delete m_confirm;
 }
 
 int CFlashProgramDlg::exec()
 {
-    const bool started = m_link.StartLink(
-        [this](const LinkNotification& notification) {
-            PostMessage(this, LinkMessageType(), notification.code, notification.value,
-                        notification);
-        },
-        m_port);
+    const bool started = m_link.StartLink(CLinkMessage::PostTo(this), m_port);
     if (!started) {
         MessageBeep(MB_ICONERROR);
         AfxMessageBox(parentWidget(), "Cannot connect with Ostrakine.", "ERROR: port unavailable",
@@ -96,7 +80,7 @@ int CFlashProgramDlg::exec()
         FlushSends();
         m_ended = true;
         m_timer.stop();
-        PostToParent(APPDLG_DISCONNECT_MSG, 0, nullptr);
+        CLinkMessage::PostToParent(this, APPDLG_DISCONNECT_MSG, 0);
         m_link.StopLink();
         setResult(Rejected);
         return Rejected;
@@ -123,25 +107,13 @@ void CFlashProgramDlg::StartTimer(int ms)
     m_timer.start(ms);
 }
 
-void CFlashProgramDlg::PostToParent(const char* message, intptr_t wParam,
-                                    const LinkNotification* identity)
-{
-    QWidget* parent = parentWidget();
-    if (!parent)
-        return;
-    std::any payload;
-    if (identity && identity->hasIdentity)
-        payload = identity->identity;
-    PostMessage(parent, RegisterWindowMessage(message), wParam, 0, std::move(payload));
-}
-
 void CFlashProgramDlg::Finish(int result)
 {
     m_ended = true;
     m_timer.stop();
     if (m_confirm && m_confirm->isVisible())
         m_confirm->done(Rejected);
-    PostToParent(APPDLG_DISCONNECT_MSG, 0, nullptr);
+    CLinkMessage::PostToParent(this, APPDLG_DISCONNECT_MSG, 0);
     m_link.StopLink();
     // Before the modal loop runs (the question is still up) only the result is kept; exec then
     // returns it without showing the dialog.
@@ -158,29 +130,21 @@ void CFlashProgramDlg::closeEvent(QCloseEvent* event)
 
 bool CFlashProgramDlg::event(QEvent* event)
 {
-    if (event->type() == LinkMessageType()) {
-        const auto* message = static_cast<CWindowMessage*>(event);
-        if (const auto* notification = std::any_cast<LinkNotification>(&message->Payload()))
-            OnLinkMessage(*notification);
+    if (CLinkMessage::Dispatch(event, m_link, !m_ended,
+                               [this](const LinkNotification& n) { OnLinkMessage(n); }))
         return true;
-    }
     return QDialog::event(event);
 }
 
 void CFlashProgramDlg::OnLinkMessage(const LinkNotification& notification)
 {
-    if (m_ended)
-        return;
-    if (notification.code == LINKMSG_RECEIVED) {
-        m_link.DispatchReceived();
-        return;
-    }
     m_timer.stop();
     const int code = notification.code;
     if (m_waitingForIdentity) {
         if (code == LINKMSG_IDENTITY) {
-            PostToParent(APPDLG_CONNECT_MSG, reinterpret_cast<intptr_t>(STATUS_PROGRAMMING),
-                         &notification);
+            CLinkMessage::PostToParent(this, APPDLG_CONNECT_MSG,
+                                       reinterpret_cast<intptr_t>(STATUS_PROGRAMMING),
+                                       &notification);
             m_waitingForIdentity = false;
             m_link.SendKeepAlive();
             StartTimer(LINK_KEEPALIVE_MS);
@@ -192,27 +156,11 @@ void CFlashProgramDlg::OnLinkMessage(const LinkNotification& notification)
     }
     switch (code) {
     case LINKMSG_RESULT: {
+        // Here a cancel always shows its message: the user cannot cancel programming.
         Finish(Rejected);
-        const char* text = "Something was wrong!";
-        const char* caption = "ERROR: unknown";
-        switch (notification.value) {
-        case RESULT_BAD_DATA:
-            text = "Ostrakine has received bad data.";
-            caption = "ERROR: bad data";
-            break;
-        case RESULT_CANCELED:
-            text = "User has canceled downloading.";
-            caption = "ERROR: canceled";
-            break;
-        case RESULT_BAD_MODEL:
-            text = "This application can't run in this Ostrakine model.";
-            caption = "ERROR: bad model";
-            break;
-        default:
-            break;
-        }
+        const CLinkMessage::ResultText message = CLinkMessage::TextOfResult(notification.value);
         MessageBeep(MB_ICONWARNING);
-        AfxMessageBox(parentWidget(), text, caption, MB_ICONWARNING | MB_OK);
+        AfxMessageBox(parentWidget(), message.text, message.caption, MB_ICONWARNING | MB_OK);
         return;
     }
     case RPL_FLASH_DONE:
@@ -227,8 +175,8 @@ void CFlashProgramDlg::OnLinkMessage(const LinkNotification& notification)
         m_keepAliveUnanswered = false;
         return;
     case LINKMSG_IDENTITY:
-        PostToParent(APPDLG_CONNECT_MSG, reinterpret_cast<intptr_t>(STATUS_PROGRAMMING),
-                     &notification);
+        CLinkMessage::PostToParent(this, APPDLG_CONNECT_MSG,
+                                   reinterpret_cast<intptr_t>(STATUS_PROGRAMMING), &notification);
         break;
     case LINKMSG_ABORT:
         m_link.SendAbort();

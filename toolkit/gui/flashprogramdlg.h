@@ -38,10 +38,10 @@ class CFlashProgramDlg : public QDialog
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // A notification of the link other than LINKMSG_RECEIVED, while the dialog runs.
     void OnLinkMessage(const LinkNotification& notification);
     void OnTimer();
     void StartTimer(int ms);
-    void PostToParent(const char* message, intptr_t wParam, const LinkNotification* identity);
     // The failures and the success: the confirmation goes first, then the link, then the dialog.
     void Finish(int result);
     // Gives a refusal the chance to reach the unit before the link closes.

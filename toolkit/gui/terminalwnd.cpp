@@ -2,6 +2,7 @@
 #include "terminalwnd.h"
 
 #include "drawtransparentbitmap.h"
+#include "linkmessage.h"
 #include "promptservice.h"
 #include "toolkitres.h"
 #include "windowmessage.h"
@@ -14,12 +15,6 @@
 
 namespace
 {
-
-QEvent::Type LinkMessageType()
-{
-    static const QEvent::Type type = RegisterWindowMessage(LINK_DEFAULT_COM_MSG);
-    return type;
-}
 
 // Codes the unit's line editor understands for the keys that have no character.
 constexpr uint8_t KEY_HOME = 1, KEY_LEFT = 2, KEY_DELETE = 4, KEY_END = 5, KEY_RIGHT = 6;
@@ -116,12 +111,7 @@ bool CTerminalWnd::OpenSession(const std::string& port)
     m_screen.ResetDisp();
     m_link.ResetOutput();
     m_buffer.Clear();
-    m_sessionActive = m_link.StartLink(
-        [this](const LinkNotification& notification) {
-            PostMessage(this, LinkMessageType(), notification.code, notification.value,
-                        notification);
-        },
-        port);
+    m_sessionActive = m_link.StartLink(CLinkMessage::PostTo(this), port);
     viewport()->update();
     return m_sessionActive;
 }
@@ -156,24 +146,15 @@ bool CTerminalWnd::OpenLog(const std::optional<std::string>& path)
 
 bool CTerminalWnd::event(QEvent* event)
 {
-    if (event->type() == LinkMessageType()) {
-        const auto* message = static_cast<CWindowMessage*>(event);
-        if (const auto* notification = std::any_cast<LinkNotification>(&message->Payload()))
-            OnLinkMessage(*notification);
+    // Notifications that were on their way when the session ended find no link to drain.
+    if (CLinkMessage::Dispatch(event, m_link, m_sessionActive,
+                               [this](const LinkNotification& n) { OnLinkMessage(n); }))
         return true;
-    }
     return QAbstractScrollArea::event(event);
 }
 
 void CTerminalWnd::OnLinkMessage(const LinkNotification& notification)
 {
-    // Notifications that were on their way when the session ended find no link to drain.
-    if (!m_sessionActive)
-        return;
-    if (notification.code == LINKMSG_RECEIVED) {
-        m_link.DispatchReceived();
-        return;
-    }
     m_timer.stop();
     if (m_identityPending) {
         if (notification.code == LINKMSG_IDENTITY) {
