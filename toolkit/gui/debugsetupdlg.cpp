@@ -5,7 +5,6 @@
 #include "colorlabel.h"
 #include "controlid.h"
 #include "flatcomboboxfiles.h"
-#include "mrulist.h"
 #include "registrysettings.h"
 #include "serialparser.h"
 
@@ -19,52 +18,26 @@ CDebugSetupDlg::CDebugSetupDlg(CAppImage& image, QWidget* parent)
     : CSetupDlgBase(IDD, "Application debug setup", image, PortList::Probed, parent)
 {
     OnInitDialog();
-
-    AddTextTip(m_logLabel);
     std::string log;
     LoadLogPath(log);
     m_logLabel->setText(QString::fromStdString(log));
-
-    LoadMruList(*m_apps, "app");
-    m_apps->setEnabled(m_apps->count() > 0);
+    LoadRecentFiles();
 }
 
 void CDebugSetupDlg::AddControls(QGridLayout& grid, int& row)
 {
     m_log = new QCheckBox("Log ", this);
     SetControlId(m_log, IDC_LOG);
-    m_logLabel = new CColorLabel(this);
-    SetControlId(m_logLabel, IDC_LOG_PATH);
-    m_logLabel->SetTextColor(0x808080);
-    m_logLabel->setMinimumHeight(22);
-    m_logBrowse = new QPushButton("Browse...", this);
-    SetControlId(m_logBrowse, IDC_LOG_BROWSE);
-    m_logBrowse->setAutoDefault(false);
-    connect(m_logBrowse, &QPushButton::clicked, this, &CDebugSetupDlg::OnLogBrowse);
-    grid.addWidget(m_log, row, 0);
-    grid.addWidget(m_logLabel, row, 1);
-    grid.addWidget(m_logBrowse, row, 2);
-    ++row;
-
-    const struct {
-        const char* caption;
-        int id;
-        QLabel** label;
-    } values[] = {
-        {"Application version", IDC_VERSION, &m_version},
-        {"Code size", IDC_CODE, &m_code},
-        {"Initialized data size", IDC_DATA, &m_data},
-        {"Uninitialized data size", IDC_BSS, &m_bss},
-        {"Memory range", IDC_RANGE, &m_range},
-        {"Estimated time for downloading", IDC_TIME, &m_time},
-    };
-    for (const auto& value : values) {
-        *value.label = MakeValueLabel(this, value.id, value.id == IDC_VERSION);
-        grid.addWidget(new QLabel(value.caption, this), row, 0, Qt::AlignTop);
-        grid.addWidget(*value.label, row, 1, 1, 2);
-        ++row;
-    }
-    m_version->setMinimumHeight(2 * QFontMetrics(ValueFont()).height());
+    m_logLabel = AddPathRow(grid, row, m_log, IDC_LOG_PATH, IDC_LOG_BROWSE, [this] { OnLogBrowse(); });
+    AddValueLabels(grid, row,
+                   {
+                       {"Application version", IDC_VERSION, &m_version},
+                       {"Code size", IDC_CODE, &m_code},
+                       {"Initialized data size", IDC_DATA, &m_data},
+                       {"Uninitialized data size", IDC_BSS, &m_bss},
+                       {"Memory range", IDC_RANGE, &m_range},
+                       {"Estimated time for downloading", IDC_TIME, &m_time},
+                   });
 }
 
 void CDebugSetupDlg::FillValueLabels()
@@ -91,19 +64,11 @@ void CDebugSetupDlg::ClearValueLabels()
 
 void CDebugSetupDlg::OnLogBrowse()
 {
-    CFileDialogRequest request;
-    request.title = "Create log file";
-    request.confirmOverwrite = true;
-    request.filters = {{"Log files (*.log)", "*.log"}, AllFilesFilter()};
-    request.defaultExtension = ".log";
-    LoadLastFolder("logpath", request.initialFolder);
-    request.initialName = m_logLabel->text().toStdString();
-    const auto path = Prompts().GetSaveFileName(this, request);
-    if (!path)
-        return;
-    const size_t slash = path->find_last_of('/');
-    SaveLastFolder("logpath", slash == std::string::npos ? std::string() : path->substr(0, slash));
-    m_logLabel->setText(QString::fromStdString(*path));
+    const auto path =
+        BrowseForNewFile("Create log file", {{"Log files (*.log)", "*.log"}, AllFilesFilter()},
+                         ".log", "logpath", m_logLabel->text().toStdString());
+    if (path)
+        m_logLabel->setText(QString::fromStdString(*path));
 }
 
 void CDebugSetupDlg::accept()
@@ -111,7 +76,7 @@ void CDebugSetupDlg::accept()
     m_logPath = m_logLabel->text().toStdString();
     SaveLogPath(m_logPath);
     SavePortIndex(m_ports->currentIndex());
-    SaveMruList(*m_apps, "app");
+    SaveRecentFiles();
     if (!m_log->isChecked())
         m_logPath.clear();
     CSetupDlgBase::accept();

@@ -20,7 +20,6 @@ class CDebugSetupDlg : public CSetupDlgBase
         IDC_LOG_PATH = 1024,
         IDC_CODE = 1032,
         IDC_DATA = 1033,
-        IDC_VERSION = 1034,
     };
 
     CDebugSetupDlg(CAppImage& image, QWidget* parent = nullptr);
@@ -42,7 +41,6 @@ class CDebugSetupDlg : public CSetupDlgBase
     std::string m_logPath;
     QCheckBox* m_log = nullptr;
     CColorLabel* m_logLabel = nullptr;
-    QPushButton* m_logBrowse = nullptr;
     QLabel* m_version = nullptr;
     QLabel* m_code = nullptr;
     QLabel* m_data = nullptr;

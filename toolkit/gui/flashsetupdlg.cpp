@@ -3,7 +3,6 @@
 
 #include "appimage.h"
 #include "flatcomboboxfiles.h"
-#include "mrulist.h"
 #include "registrysettings.h"
 #include "serialparser.h"
 
@@ -15,29 +14,18 @@ CFlashSetupDlg::CFlashSetupDlg(CAppImage& image, QWidget* parent)
     : CSetupDlgBase(IDD, "Application to FLASH setup", image, PortList::Probed, parent)
 {
     OnInitDialog();
-    LoadMruList(*m_apps, "app");
-    m_apps->setEnabled(m_apps->count() > 0);
+    LoadRecentFiles();
 }
 
 void CFlashSetupDlg::AddControls(QGridLayout& grid, int& row)
 {
-    const struct {
-        const char* caption;
-        int id;
-        QLabel** label;
-    } values[] = {
-        {"Application version", IDC_VERSION, &m_version},
-        {"Application flash memory used", IDC_FLASH_USED, &m_used},
-        {"User flash memory available", IDC_FLASH_FREE, &m_free},
-        {"Estimated time for downloading", IDC_TIME, &m_time},
-    };
-    for (const auto& value : values) {
-        *value.label = MakeValueLabel(this, value.id, value.id == IDC_VERSION);
-        grid.addWidget(new QLabel(value.caption, this), row, 0, Qt::AlignTop);
-        grid.addWidget(*value.label, row, 1, 1, 2);
-        ++row;
-    }
-    m_version->setMinimumHeight(2 * QFontMetrics(ValueFont()).height());
+    AddValueLabels(grid, row,
+                   {
+                       {"Application version", IDC_VERSION, &m_version},
+                       {"Application flash memory used", IDC_FLASH_USED, &m_used},
+                       {"User flash memory available", IDC_FLASH_FREE, &m_free},
+                       {"Estimated time for downloading", IDC_TIME, &m_time},
+                   });
 }
 
 void CFlashSetupDlg::FillValueLabels()
@@ -61,6 +49,6 @@ void CFlashSetupDlg::ClearValueLabels()
 void CFlashSetupDlg::accept()
 {
     SavePortIndex(m_ports->currentIndex());
-    SaveMruList(*m_apps, "app");
+    SaveRecentFiles();
     CSetupDlgBase::accept();
 }

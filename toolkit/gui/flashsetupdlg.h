@@ -11,7 +11,6 @@ class CFlashSetupDlg : public CSetupDlgBase
     enum {
         IDD = 137,
         IDC_TIME = 1021,
-        IDC_VERSION = 1034,
         IDC_FLASH_USED = 1035,
         IDC_FLASH_FREE = 1036,
     };

@@ -5,7 +5,6 @@
 #include "colorlabel.h"
 #include "controlid.h"
 #include "flatcomboboxfiles.h"
-#include "mrulist.h"
 #include "registrysettings.h"
 
 #include <QGridLayout>
@@ -17,42 +16,19 @@ CMidiConvertDlg::CMidiConvertDlg(CAppImage& image, QWidget* parent)
     : CSetupDlgBase(IDD, "Application to MIDI conversion", image, PortList::None, parent)
 {
     OnInitDialog();
-    AddTextTip(m_midiLabel);
-    LoadMruList(*m_apps, "app");
-    m_apps->setEnabled(m_apps->count() > 0);
+    LoadRecentFiles();
 }
 
 void CMidiConvertDlg::AddControls(QGridLayout& grid, int& row)
 {
-    m_midiLabel = new CColorLabel(this);
-    SetControlId(m_midiLabel, IDC_MIDI_PATH);
-    m_midiLabel->SetTextColor(0x808080);
-    m_midiLabel->setMinimumHeight(22);
-    m_midiBrowse = new QPushButton("Browse...", this);
-    SetControlId(m_midiBrowse, IDC_MIDI_BROWSE);
-    m_midiBrowse->setAutoDefault(false);
-    connect(m_midiBrowse, &QPushButton::clicked, this, &CMidiConvertDlg::OnMidiBrowse);
-    grid.addWidget(new QLabel("MIDI file", this), row, 0);
-    grid.addWidget(m_midiLabel, row, 1);
-    grid.addWidget(m_midiBrowse, row, 2);
-    ++row;
-
-    const struct {
-        const char* caption;
-        int id;
-        QLabel** label;
-    } values[] = {
-        {"Application version", IDC_VERSION, &m_version},
-        {"Application flash memory used", IDC_FLASH_USED, &m_used},
-        {"User flash memory available", IDC_FLASH_FREE, &m_free},
-    };
-    for (const auto& value : values) {
-        *value.label = MakeValueLabel(this, value.id, value.id == IDC_VERSION);
-        grid.addWidget(new QLabel(value.caption, this), row, 0, Qt::AlignTop);
-        grid.addWidget(*value.label, row, 1, 1, 2);
-        ++row;
-    }
-    m_version->setMinimumHeight(2 * QFontMetrics(ValueFont()).height());
+    m_midiLabel = AddPathRow(grid, row, new QLabel("MIDI file", this), IDC_MIDI_PATH,
+                             IDC_MIDI_BROWSE, [this] { OnMidiBrowse(); });
+    AddValueLabels(grid, row,
+                   {
+                       {"Application version", IDC_VERSION, &m_version},
+                       {"Application flash memory used", IDC_FLASH_USED, &m_used},
+                       {"User flash memory available", IDC_FLASH_FREE, &m_free},
+                   });
 }
 
 bool CMidiConvertDlg::LoadImage()
@@ -112,24 +88,17 @@ void CMidiConvertDlg::UpdateOk()
 
 void CMidiConvertDlg::OnMidiBrowse()
 {
-    CFileDialogRequest request;
-    request.title = "Create MIDI file";
-    request.confirmOverwrite = true;
-    request.filters = {{"MIDI files (*.mid)", "*.mid"}, AllFilesFilter()};
-    request.defaultExtension = ".mid";
-    LoadLastFolder("midipath", request.initialFolder);
-    const auto path = Prompts().GetSaveFileName(this, request);
+    const auto path = BrowseForNewFile(
+        "Create MIDI file", {{"MIDI files (*.mid)", "*.mid"}, AllFilesFilter()}, ".mid", "midipath");
     if (!path)
         return;
-    const size_t slash = path->find_last_of('/');
-    SaveLastFolder("midipath", slash == std::string::npos ? std::string() : path->substr(0, slash));
     m_midiLabel->setText(QString::fromStdString(*path));
     UpdateOk();
 }
 
 void CMidiConvertDlg::accept()
 {
-    SaveMruList(*m_apps, "app");
+    SaveRecentFiles();
     m_midiPath = m_midiLabel->text().toStdString();
     CSetupDlgBase::accept();
 }

@@ -13,7 +13,6 @@ class CMidiConvertDlg : public CSetupDlgBase
     enum {
         IDD = 140,
         IDC_MIDI_BROWSE = 1026,
-        IDC_VERSION = 1034,
         IDC_FLASH_USED = 1035,
         IDC_FLASH_FREE = 1036,
         IDC_MIDI_PATH = 1037,
@@ -46,7 +45,6 @@ class CMidiConvertDlg : public CSetupDlgBase
     std::string m_midiPath;
     bool m_loaded = false;
     CColorLabel* m_midiLabel = nullptr;
-    QPushButton* m_midiBrowse = nullptr;
     QLabel* m_version = nullptr;
     QLabel* m_used = nullptr;
     QLabel* m_free = nullptr;

@@ -2,6 +2,7 @@
 #include "setupdlgbase.h"
 
 #include "appimage.h"
+#include "colorlabel.h"
 #include "controlid.h"
 #include "flatcomboboxfiles.h"
 #include "mrulist.h"
@@ -18,6 +19,18 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <cstdio>
+
+namespace
+{
+
+// The folder part of a chosen path, as the last-folder settings keep it.
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+} // namespace
 
 QFont ValueFont()
 {
@@ -64,6 +77,67 @@ CSetupDlgBase::CSetupDlgBase(int templateId, const char* caption, CAppImage& ima
 void CSetupDlgBase::AddTextTip(QWidget* control)
 {
     control->installEventFilter(this);
+}
+
+void CSetupDlgBase::LoadRecentFiles()
+{
+    LoadMruList(*m_apps, "app");
+    m_apps->setEnabled(m_apps->count() > 0);
+}
+
+void CSetupDlgBase::SaveRecentFiles()
+{
+    SaveMruList(*m_apps, "app");
+}
+
+CColorLabel* CSetupDlgBase::AddPathRow(QGridLayout& grid, int& row, QWidget* first, int labelId,
+                                       int browseId, std::function<void()> onBrowse)
+{
+    auto* label = new CColorLabel(this);
+    SetControlId(label, labelId);
+    label->SetTextColor(0x808080);
+    label->setMinimumHeight(22);
+    auto* browse = new QPushButton("Browse...", this);
+    SetControlId(browse, browseId);
+    browse->setAutoDefault(false);
+    connect(browse, &QPushButton::clicked, this, std::move(onBrowse));
+    grid.addWidget(first, row, 0);
+    grid.addWidget(label, row, 1);
+    grid.addWidget(browse, row, 2);
+    ++row;
+    AddTextTip(label);
+    return label;
+}
+
+void CSetupDlgBase::AddValueLabels(QGridLayout& grid, int& row, std::initializer_list<ValueRow> rows)
+{
+    for (const ValueRow& value : rows) {
+        *value.label = MakeValueLabel(this, value.id, value.id == IDC_VERSION);
+        grid.addWidget(new QLabel(value.caption, this), row, 0, Qt::AlignTop);
+        grid.addWidget(*value.label, row, 1, 1, 2);
+        ++row;
+        if (value.id == IDC_VERSION)
+            (*value.label)->setMinimumHeight(2 * QFontMetrics(ValueFont()).height());
+    }
+}
+
+std::optional<std::string> CSetupDlgBase::BrowseForNewFile(const char* title,
+                                                           std::vector<CFileFilter> filters,
+                                                           const char* defaultExtension,
+                                                           const char* folderKey,
+                                                           const std::string& initialName)
+{
+    CFileDialogRequest request;
+    request.title = title;
+    request.confirmOverwrite = true;
+    request.filters = std::move(filters);
+    request.defaultExtension = defaultExtension;
+    LoadLastFolder(folderKey, request.initialFolder);
+    request.initialName = initialName;
+    auto path = Prompts().GetSaveFileName(this, request);
+    if (path)
+        SaveLastFolder(folderKey, FolderOf(*path));
+    return path;
 }
 
 void CSetupDlgBase::OnInitDialog()
@@ -210,8 +284,7 @@ void CSetupDlgBase::OnAppBrowse()
     const auto path = Prompts().GetOpenFileName(this, request);
     if (!path)
         return;
-    const size_t slash = path->find_last_of('/');
-    SaveLastFolder("apppath", slash == std::string::npos ? std::string() : path->substr(0, slash));
+    SaveLastFolder("apppath", FolderOf(*path));
     ClearValueLabels();
     m_apps->setEnabled(true);
     update();

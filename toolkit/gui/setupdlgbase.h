@@ -1,6 +1,7 @@
 // The set-up dialog that picks an application file: its recent-file list, the Browse button, the
 // loading of the picked file into the flow's image, the port list where the flow talks to the unit,
-// and the value labels that describe the application. The base of the debug, flash and MIDI
+// the value labels that describe the application, and a row for a file the flow creates (the
+// console log, the MIDI file) with its own Browse button. The base of the debug, flash and MIDI
 // set-ups.
 #pragma once
 
@@ -8,9 +9,12 @@
 
 #include <QDialog>
 #include <QTimer>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+class CColorLabel;
 class CFlatComboBoxFiles;
 class QGridLayout;
 class QLabel;
@@ -25,6 +29,7 @@ class CSetupDlgBase : public QDialog
         IDC_PORTS = 1012,
         IDC_APPLICATION = 1013,
         IDC_APP_BROWSE = 1014,
+        IDC_VERSION = 1034,
         IDM_REMOVE_ALL = 32778,
     };
     // The newest recent file is loaded this long after the dialog opened.
@@ -63,6 +68,29 @@ class CSetupDlgBase : public QDialog
     virtual std::vector<CFileFilter> AppFilters() const;
     // Controls whose tooltip is their own text.
     void AddTextTip(QWidget* control);
+
+    // The recent-file list "app" into the application list (enabled when it has items), and back.
+    void LoadRecentFiles();
+    void SaveRecentFiles();
+
+    // A row for a file the flow creates: first (a caption or a check box), a grey path label with
+    // labelId and a Browse button with browseId that calls onBrowse. Gives the label.
+    CColorLabel* AddPathRow(QGridLayout& grid, int& row, QWidget* first, int labelId,
+                            int browseId, std::function<void()> onBrowse);
+    // The value labels, one row each under its caption; the version label (IDC_VERSION) is blue
+    // and two lines high.
+    struct ValueRow {
+        const char* caption;
+        int id;
+        QLabel** label;
+    };
+    void AddValueLabels(QGridLayout& grid, int& row, std::initializer_list<ValueRow> rows);
+    // Asks for a file to create (asking before an existing one is overwritten), starting in the
+    // folder last used under folderKey, and stores the chosen file's folder there.
+    std::optional<std::string> BrowseForNewFile(const char* title, std::vector<CFileFilter> filters,
+                                                const char* defaultExtension,
+                                                const char* folderKey,
+                                                const std::string& initialName = {});
 
     // UM_APPFILE_CHANGED, which the dialog sends itself when the application path changed.
     void OnAppFileChanged();

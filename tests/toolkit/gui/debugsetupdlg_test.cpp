@@ -4,7 +4,9 @@
 #include "coldfireapp.h"
 #include "controlid.h"
 #include "debugsetupdlg.h"
+#include "flashsetupdlg.h"
 #include "flatcomboboxfiles.h"
+#include "midiconvertdlg.h"
 #include "registrysettings.h"
 #include "registrystore.h"
 #include "scriptedpromptservice.h"
@@ -15,6 +17,7 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -309,4 +312,47 @@ TEST_F(DebugSetupTest, WithoutTheLogTickedTheLogPathIsEmptyButTheTextIsStored)
     // No port is free: the stored position is the list's -1.
     EXPECT_EQ(dialog.PortName(), "");
     FreeAppImage(image);
+}
+
+TEST_F(DebugSetupTest, AnApplicationThatTurnsUnusableTurnsOkOffInEverySetUp)
+{
+    if (!HaveColdFireTools())
+        GTEST_SKIP() << "the m68k cross tools are not installed";
+    // The only recent file loads, then is no longer an application when it is picked again.
+    const std::string path = m_registry.Folder() + "/changing.elf";
+    const std::string midi = m_registry.Folder() + "/out.mid";
+    enum class Kind { Debug, Flash, Midi };
+    for (Kind kind : {Kind::Debug, Kind::Flash, Kind::Midi}) {
+        SCOPED_TRACE(int(kind));
+        std::filesystem::copy_file(m_debugApp.elfPath, path,
+                                   std::filesystem::copy_options::overwrite_existing);
+        StoreRecent({path});
+        m_prompts.Clear();
+        CAppImage image;
+        InitAppImage(image);
+        std::unique_ptr<CSetupDlgBase> dialog;
+        if (kind == Kind::Debug)
+            dialog = std::make_unique<CDebugSetupDlg>(image);
+        else if (kind == Kind::Flash)
+            dialog = std::make_unique<CFlashSetupDlg>(image);
+        else
+            dialog = std::make_unique<CMidiConvertDlg>(image);
+        dialog->show();
+        ASSERT_TRUE(WaitFor([&] { return !Text(dialog.get(), CSetupDlgBase::IDC_VERSION).empty(); }));
+        if (kind == Kind::Midi) {
+            m_prompts.AnswerFile(midi);
+            static_cast<CMidiConvertDlg*>(dialog.get())->OnMidiBrowse();
+        }
+        auto* ok = FindControl<QPushButton>(dialog.get(), IDOK);
+        EXPECT_TRUE(ok->isEnabled());
+
+        std::ofstream(path, std::ios::trunc) << "no longer an application";
+        dialog->OnAppSelected();
+        ASSERT_EQ(m_prompts.MessageBoxes().size(), 1u);
+        EXPECT_EQ(m_prompts.MessageBoxes()[0].text, "Cannot open application file.");
+        EXPECT_FALSE(ok->isEnabled());
+        EXPECT_TRUE(Text(dialog.get(), CSetupDlgBase::IDC_VERSION).empty());
+        dialog.reset();
+        FreeAppImage(image);
+    }
 }
