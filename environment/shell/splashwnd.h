@@ -1,12 +1,10 @@
 // The splash window of osw: the start-up picture for four seconds, gone at the first key or
-// mouse-button press anywhere in the program, which it swallows.
+// mouse-button press anywhere in the program, which goes nowhere.
 #pragma once
 
-#include <QImage>
-#include <QTimer>
-#include <QWidget>
+#include "splashbase.h"
 
-class CSplashWnd : public QWidget
+class CSplashWnd : public CSplashBase
 {
     Q_OBJECT
   public:
@@ -18,8 +16,6 @@ class CSplashWnd : public QWidget
     static void ShowSplash(QWidget* parent = nullptr);
     // Stops the timer, destroys the window and repaints the main window at once.
     static void HideSplash();
-    // Offered every event of the program before its receiver; true when the splash swallowed it.
-    static bool FilterStartupInput(QObject* receiver, QEvent* event);
     // The splash window while it exists.
     static CSplashWnd* Instance() { return c_pSplashWnd; }
 
@@ -27,14 +23,9 @@ class CSplashWnd : public QWidget
 
   protected:
     CSplashWnd(QWidget* parent, const QImage& bitmap);
-    void paintEvent(QPaintEvent* event) override;
+    void Dismiss() override;
 
   private:
-    class CInputFilter;
-
-    QImage m_bitmap;
-    QTimer m_timer;
-
     static CSplashWnd* c_pSplashWnd;
     static bool c_bShowSplashWnd;
 };

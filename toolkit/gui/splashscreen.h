@@ -1,39 +1,30 @@
-// The start-up picture: a borderless top-most window that goes after 3000 ms or at the first key or
-// mouse-button press anywhere in the program, which it swallows.
+// The toolkit's start-up picture: bitmap 142 for 3000 ms, gone at the first key or mouse-button
+// press anywhere in the program, which goes nowhere.
 #pragma once
 
-#include <QImage>
-#include <QTimer>
-#include <QWidget>
+#include "splashbase.h"
 
-class CSplashScreen : public QWidget
+class CSplashScreen : public CSplashBase
 {
     Q_OBJECT
   public:
+    static constexpr int SPLASH_TIMER_MS = 3000;
+
     static void EnableSplashScreen(bool on);
+    // Shows the splash, owned by parent and centred on the screen, when enabled and none is up.
     static void ShowSplashScreen(QWidget* parent = nullptr);
+    // Stops the timer, destroys the window and updates the main window.
     static void HideSplashScreen();
-    // Offered every event of the program first; true when the splash swallowed it.
-    static bool PreTranslateAppMessage(QObject* receiver, QEvent* event);
     // The splash window while it exists.
     static CSplashScreen* Instance() { return c_pSplashWnd; }
 
     ~CSplashScreen() override;
 
   protected:
-    explicit CSplashScreen(QWidget* parent, const QImage& bitmap);
-    bool Create();
-    void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    CSplashScreen(QWidget* parent, const QImage& bitmap);
+    void Dismiss() override;
 
   private:
-    class CAppFilter;
-
-    QImage m_bitmap;
-    QTimer m_timer;
-
     static CSplashScreen* c_pSplashWnd;
     static bool c_bShowSplashWnd;
 };

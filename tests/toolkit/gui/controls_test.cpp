@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QShortcut>
 #include <QPainter>
 #include <QTest>
@@ -368,6 +369,21 @@ TEST_F(ControlsTest, TheSplashGoesAtTheFirstKeyWhichNobodyElseSees)
     EXPECT_EQ(edit.text(), "b");
     QTest::keyClick(&edit, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(runs, 1);
+
+    // The modifier that closed it may still be held long after the window has gone.
+    CSplashScreen::ShowSplashScreen(nullptr);
+    ASSERT_NE(CSplashScreen::Instance(), nullptr);
+    QPointer<QWidget> splash = CSplashScreen::Instance();
+    QTest::keyPress(&edit, Qt::Key_Control);
+    EXPECT_EQ(CSplashScreen::Instance(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(splash.isNull());
+    QTest::keyClick(&edit, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(runs, 1);
+    QTest::keyRelease(&edit, Qt::Key_Control);
+    QTest::keyClick(&edit, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(edit.text(), "b");
 }
 
 TEST_F(ControlsTest, TheSplashGoesByItselfAfterThreeSeconds)
