@@ -32,6 +32,7 @@ CMidiSaveDlg::CMidiSaveDlg(const std::string& midiPath, const CAppImage& image, 
     m_pathLabel->SetDrawFrame(false);
     m_pathLabel->SetFormat(Qt::AlignHCenter);
     m_pathLabel->setMinimumWidth(360);
+    m_pathLabel->setText(QString::fromStdString(m_midiPath));
 
     m_progress = new QProgressBar(this);
     SetControlId(m_progress, IDC_PROGRESS);

@@ -1,6 +1,7 @@
-// Renders the main dialog (idle, connected, and with a console session), the debug set-up, the
-// download dialog and the About box to PNG files in the build folder, for people to look at.
-// Nothing here compares pixels.
+// Renders the main dialog (idle, connected, and with a console session), the debug and flash
+// set-ups, the download, confirmation and programming dialogs, the MIDI conversion and saving
+// dialogs and the About box to PNG files in the build folder, for people to look at. Nothing here
+// compares pixels.
 #include "appaboutdlg.h"
 #include "appdlg.h"
 #include "appimage.h"
@@ -8,6 +9,13 @@
 #include "controlid.h"
 #include "debugdownloaddlg.h"
 #include "debugsetupdlg.h"
+#include "flashconfirmdlg.h"
+#include "flashdownloaddlg.h"
+#include "flashprogramdlg.h"
+#include "flashsetupdlg.h"
+#include "linktestsupport.h"
+#include "midiconvertdlg.h"
+#include "midisavedlg.h"
 #include "registrysettings.h"
 #include "registrystore.h"
 #include "scriptedpromptservice.h"
@@ -18,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -33,6 +42,24 @@ bool Save(QWidget& widget, const char* name)
     QDir().mkpath(SHOT_DIR);
     const QString path = SHOT_DIR + "/" + name + ".png";
     return widget.grab().save(path) && QFileInfo(path).size() > 0;
+}
+
+// A real application in the recent-file list, when the cross tools are there to build one.
+bool RecentApplication(const std::string& folder, ColdFireAppKind kind = ColdFireAppKind::Debug)
+{
+    if (!HaveColdFireTools())
+        return false;
+    ColdFireApp app;
+    ColdFireAppOptions options;
+    options.kind = kind;
+    options.osBuild = 0x0701;
+    options.padBytes = 20000;
+    std::string error;
+    if (!BuildColdFireApp(folder, "application", options, app, error))
+        return false;
+    registry::SetString(RegHive::CurrentUser, "Software\\Pellwick\\Ostrakine Toolkit\\Settings",
+                        "app0", app.elfPath);
+    return true;
 }
 
 class ScreenshotTest : public ::testing::Test
@@ -145,4 +172,73 @@ TEST_F(ScreenshotTest, ConsoleSessionWithColouredText)
     EXPECT_TRUE(screen.IsCaretVisible());
     EXPECT_TRUE(Save(dialog, "console-session"));
     console->CloseSession();
+}
+
+TEST_F(ScreenshotTest, FlashSetupDownloadConfirmAndProgramming)
+{
+    // One free port to choose.
+    linktest::Pty port;
+    ASSERT_TRUE(port.Ok());
+    linktest::ScopedPortName name(1, port.Device());
+    const bool loaded = RecentApplication(m_registry.Folder());
+    CAppImage image;
+    InitAppImage(image);
+    {
+        CFlashSetupDlg setup(image);
+        setup.show();
+        if (loaded) {
+            EXPECT_TRUE(WaitFor([&setup] {
+                return !FindControl<QLabel>(&setup, CFlashSetupDlg::IDC_FLASH_FREE)->text().isEmpty();
+            }));
+        }
+        EXPECT_TRUE(Save(setup, "flashsetup"));
+    }
+    {
+        CFlashDownloadDlg download("/home/developer/projects/demo/build/release/demo.elf", "COM1",
+                                   image);
+        auto* progress = FindControl<QProgressBar>(&download, CDownloadDlgBase::IDC_PROGRESS);
+        progress->setRange(0, 40);
+        progress->setValue(13);
+        FindControl<QLabel>(&download, CDownloadDlgBase::IDC_BLOCKS)->setText("0013 of 0040");
+        EXPECT_TRUE(Save(download, "flashdownload"));
+    }
+    {
+        CFlashConfirmDlg confirm;
+        EXPECT_TRUE(Save(confirm, "flashconfirm"));
+    }
+    {
+        CFlashProgramDlg program("COM1");
+        auto* progress = FindControl<QProgressBar>(&program, CFlashProgramDlg::IDC_PROGRESS);
+        progress->setRange(0, 10);
+        progress->setValue(4);
+        EXPECT_TRUE(Save(program, "flashprogram"));
+    }
+    FreeAppImage(image);
+}
+
+TEST_F(ScreenshotTest, MidiConvertAndSave)
+{
+    const bool loaded = RecentApplication(m_registry.Folder(), ColdFireAppKind::Boot);
+    CAppImage image;
+    InitAppImage(image);
+    {
+        CMidiConvertDlg convert(image);
+        convert.show();
+        if (loaded) {
+            EXPECT_TRUE(WaitFor([&convert] {
+                return !FindControl<QLabel>(&convert, CMidiConvertDlg::IDC_VERSION)->text().isEmpty();
+            }));
+        }
+        m_prompts.AnswerFile("/home/developer/projects/demo/boot.mid");
+        convert.OnMidiBrowse();
+        EXPECT_TRUE(Save(convert, "midiconvert"));
+    }
+    {
+        CMidiSaveDlg save("/home/developer/projects/demo/boot.mid", image);
+        auto* progress = FindControl<QProgressBar>(&save, CMidiSaveDlg::IDC_PROGRESS);
+        progress->setRange(0, 100);
+        progress->setValue(62);
+        EXPECT_TRUE(Save(save, "midisave"));
+    }
+    FreeAppImage(image);
 }
