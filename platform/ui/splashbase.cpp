@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 
 namespace
 {
@@ -45,30 +44,45 @@ class CSplashBase::CInputFilter : public QObject
         qApp->installEventFilter(this);
     }
 
-    // The splash went: the filter goes too once nothing is left to swallow.
-    void SplashGone()
+    // The splash window is being destroyed (it is told before its widget part goes, so that no
+    // event seen meanwhile reaches it).
+    void Forget()
     {
-        if (m_held == Qt::NoModifier && m_swallowKey == 0)
-            deleteLater();
+        m_splash = nullptr;
+        ReleaseWhenDone();
     }
 
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
         (void)receiver;
         const bool swallowed = Filter(event);
-        if (!SplashShown())
-            SplashGone();
+        ReleaseWhenDone();
         return swallowed;
     }
 
   private:
     bool SplashShown() const { return m_splash && !m_splash->m_hidden; }
 
+    // The filter goes once the splash is no longer shown and nothing is left to swallow.
+    void ReleaseWhenDone()
+    {
+        if (!SplashShown() && m_held == Qt::NoModifier && m_swallowKey == 0)
+            deleteLater();
+    }
+
     bool Filter(QEvent* event)
     {
         const QEvent::Type type = event->type();
+        // A release that went to another program is never seen: leaving the program, or a key
+        // pressed without the modifier, says the modifier is no longer held.
+        if (type == QEvent::ApplicationDeactivate) {
+            m_held = Qt::NoModifier;
+            m_swallowKey = 0;
+        }
         if (IsKeyEvent(type)) {
             const auto* key = static_cast<QKeyEvent*>(event);
+            if (type != QEvent::KeyRelease && ModifierOfKey(key->key()) == Qt::NoModifier)
+                m_held &= key->modifiers();
             if (type == QEvent::KeyRelease) {
                 m_held &= ~ModifierOfKey(key->key());
             } else if (m_held != Qt::NoModifier && (key->modifiers() & m_held)) {
@@ -112,7 +126,7 @@ class CSplashBase::CInputFilter : public QObject
         }
     }
 
-    QPointer<CSplashBase> m_splash;
+    CSplashBase* m_splash;
     int m_swallowKey = 0;
     Qt::KeyboardModifiers m_held = Qt::NoModifier;
 };
@@ -132,14 +146,17 @@ CSplashBase::CSplashBase(QWidget* parent, const QImage& bitmap)
     connect(&m_timer, &QTimer::timeout, this, [this] { Dismiss(); });
 }
 
-CSplashBase::~CSplashBase() = default;
+CSplashBase::~CSplashBase()
+{
+    if (m_filter)
+        static_cast<CInputFilter*>(m_filter.data())->Forget();
+}
 
 void CSplashBase::Start(const QRect& area, int durationMs)
 {
     if (area.isValid())
         move(area.center() - QPoint(width() / 2, height() / 2));
-    auto* filter = new CInputFilter(this);
-    connect(this, &QObject::destroyed, filter, &CInputFilter::SplashGone);
+    m_filter = new CInputFilter(this);
     show();
     m_timer.start(durationMs);
     repaint();

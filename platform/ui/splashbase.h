@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -35,4 +36,6 @@ class CSplashBase : public QWidget
     QImage m_bitmap;
     QTimer m_timer;
     bool m_hidden = false;
+    // The filter may go before the window (once the window is hidden and no key is pending).
+    QPointer<QObject> m_filter;
 };

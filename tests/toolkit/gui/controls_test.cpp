@@ -384,6 +384,17 @@ TEST_F(ControlsTest, TheSplashGoesAtTheFirstKeyWhichNobodyElseSees)
     QTest::keyClick(&edit, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(edit.text(), "b");
+
+    // A release that never reached the program (it went to another window) holds nothing back:
+    // the next key pressed without the modifier shows that it is up.
+    CSplashScreen::ShowSplashScreen(nullptr);
+    ASSERT_NE(CSplashScreen::Instance(), nullptr);
+    QTest::keyPress(&edit, Qt::Key_Control);
+    EXPECT_EQ(CSplashScreen::Instance(), nullptr);
+    QTest::keyClick(&edit, Qt::Key_C);
+    EXPECT_EQ(edit.text(), "bc");
+    QTest::keyClick(&edit, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(runs, 3);
 }
 
 TEST_F(ControlsTest, TheSplashGoesByItselfAfterThreeSeconds)
