@@ -29,7 +29,9 @@
 #include "view.h"
 #include "workspacebar.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMdiArea>
@@ -375,8 +377,28 @@ bool CApp::OpenProject(const std::string& path)
 
 void CApp::UpdateConfigurationCombos()
 {
-    // The Active Configuration box belongs to the build commands' side; it is refilled here once
-    // it is part of the Build tool bar.
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    const std::string active = g_profiles.GetActiveProfileName();
+    std::vector<std::string> names;
+    g_profiles.GetProfileNames(names);
+    std::sort(names.begin(), names.end());
+    int position = 0;
+    while (QWidget* button = frame->FindToolbarButton(ID_BUILD_ACTIVE_CONFIGURATION, position)) {
+        auto* box = qobject_cast<QComboBox*>(button);
+        if (!box)
+            continue;
+        // Filling the box is no choice of the user's.
+        const QSignalBlocker quiet(box);
+        box->clear();
+        for (const std::string& name : names)
+            box->addItem(QString::fromStdString(name));
+        // A list the user has open keeps what it shows.
+        if (!box->view()->isVisible())
+            box->setCurrentIndex(box->findText(QString::fromStdString(active), Qt::MatchExactly |
+                                                                                   Qt::MatchCaseSensitive));
+    }
 }
 
 void CApp::PrepareClose()

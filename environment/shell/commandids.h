@@ -68,6 +68,10 @@ constexpr UINT ID_BUILD_SET_ACTIVE_CONFIGURATION = 33512;
 constexpr UINT ID_BUILD_ACTIVE_CONFIGURATION = 33514;
 constexpr UINT ID_NEXT_ITEM_LIST = 38323;
 constexpr UINT ID_PREVIOUS_ITEM_LIST = 38324;
+// Next and previous build message: in no menu, tool bar or key table; the item-list commands
+// use them for the Build view.
+constexpr UINT ID_NEXT_ERROR = 32774;
+constexpr UINT ID_PREVIOUS_ERROR = 32775;
 
 // Tools
 constexpr UINT ID_TOOLS_OPTIONS = 32789;

@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMdiArea>
 #include <QMenu>
@@ -32,6 +33,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QWidgetAction>
 #include <algorithm>
 #include <climits>
 
@@ -84,6 +86,12 @@ bool CMainFrame::CreateBars()
             m_pFindBar = bar;
         else
             m_pBuildBar = bar;
+        // The Active Configuration command shows as a combo box on a tool bar.
+        for (QAction* action : bar->actions())
+            if (CCommandManager::CommandId(action) == ID_BUILD_ACTIVE_CONFIGURATION) {
+                InsertConfigurationBox(bar, action);
+                bar->removeAction(action);
+            }
     }
     if (CApp* app = CApp::Get())
         m_pUserToolbars = new CUserToolbars(app->m_strAppKey, this, commands);
@@ -146,6 +154,55 @@ QWidget* CMainFrame::GetBarByCommand(UINT id) const
             return m_pUserToolbars->GetBar(static_cast<int>(id - ID_VIEW_USER_TOOLBAR_FIRST));
         return nullptr;
     }
+}
+
+QWidget* CMainFrame::FindToolbarButton(UINT id, int& position) const
+{
+    QToolBar* const bars[] = {m_pFindBar, m_pBuildBar, m_pStandardBar};
+    while (position >= 0 && position < 3) {
+        QToolBar* bar = bars[position++];
+        if (!bar)
+            continue;
+        for (QAction* action : bar->actions())
+            if (CCommandManager::CommandId(action) == id) {
+                if (QWidget* widget = bar->widgetForAction(action))
+                    return widget;
+                break;
+            }
+    }
+    return nullptr;
+}
+
+QAction* CMainFrame::InsertConfigurationBox(QToolBar* bar, QAction* before)
+{
+    auto* box = new QComboBox(bar);
+    SetControlId(box, static_cast<int>(ID_BUILD_ACTIVE_CONFIGURATION));
+    box->setEditable(false);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    box->setMinimumContentsLength(16);
+    box->setToolTip(QString::fromStdString(LoadResString(ID_BUILD_ACTIVE_CONFIGURATION))
+                        .section('\n', 1, 1));
+    QAction* action = bar->insertWidget(before, box);
+    // The tool bars' update pass enables the box like any button of the command.
+    action->setProperty("ostrakineCommandId", QVariant::fromValue(ID_BUILD_ACTIVE_CONFIGURATION));
+    connect(box, &QComboBox::activated, this, [this, box] {
+        m_pChosenConfigurationBox = box;
+        const bool done = GetCommandManager()->Execute(ID_BUILD_ACTIVE_CONFIGURATION);
+        m_pChosenConfigurationBox = nullptr;
+        // A choice that was not taken is not shown either.
+        if (!done)
+            if (CApp* app = CApp::Get())
+                app->UpdateConfigurationCombos();
+    });
+    return action;
+}
+
+QComboBox* CMainFrame::GetChosenConfigurationBox() const
+{
+    if (m_pChosenConfigurationBox)
+        return m_pChosenConfigurationBox;
+    int position = 0;
+    return qobject_cast<QComboBox*>(FindToolbarButton(ID_BUILD_ACTIVE_CONFIGURATION, position));
 }
 
 int CMainFrame::AutoSavePeriod(int minutes)

@@ -7,9 +7,12 @@
 
 #include "mdiframewnd.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <string>
 
+class QAction;
+class QComboBox;
 class QToolBar;
 class QMenu;
 class COutputBar;
@@ -42,6 +45,17 @@ class CMainFrame : public CMDIFrameWnd
     bool SetActiveOutputTab(int tab);
     // The bar a bar toggle command stands for, or nullptr.
     QWidget* GetBarByCommand(UINT id) const;
+
+    // The next tool bar button of the command, for enumerating: position 0 starts; the Find &
+    // Bookmarks, Build and Standard tool bars are searched in this order, each once and each for
+    // its first button of the command. The button's widget (a combo box for the Active
+    // Configuration box), or nullptr when none is left.
+    QWidget* FindToolbarButton(UINT id, int& position) const;
+    // Puts an Active Configuration box (command 33514) into the tool bar before the action
+    // (at the end for nullptr); its choices reach the route as that command.
+    QAction* InsertConfigurationBox(QToolBar* bar, QAction* before);
+    // The Active Configuration box whose choice is being carried out, else the first one.
+    QComboBox* GetChosenConfigurationBox() const;
 
     // The automatic save's period in milliseconds for an interval in minutes: 0 and less count
     // as one minute, and the product never overflows.
@@ -98,6 +112,8 @@ class CMainFrame : public CMDIFrameWnd
     QToolBar* m_pFindBar = nullptr;
     QToolBar* m_pBuildBar = nullptr;
     CUserToolbars* m_pUserToolbars = nullptr;
+    // The Active Configuration box that the user chose in last.
+    QPointer<QComboBox> m_pChosenConfigurationBox;
     QTimer m_autoSaveTimer;
     // Set while the timer's or the activation's work runs (and so while its message boxes are
     // open): neither starts again inside itself.

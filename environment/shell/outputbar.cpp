@@ -48,6 +48,9 @@ void COutputBar::CreateViews()
 
 void COutputBar::DestroyViews()
 {
+    // No worker may reach a view once it is gone.
+    if (m_document)
+        m_document->EndWorkers();
     if (m_build) {
         while (m_tabs->count() > 0)
             m_tabs->removeTab(0);

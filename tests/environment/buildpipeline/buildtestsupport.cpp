@@ -5,9 +5,12 @@
 #include "cygwinmounts.h"
 #include "registrystore.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace buildtest {
 
@@ -115,6 +118,69 @@ void SeedMounts(const std::string& sdkDir)
                                 sdkDir);
         ReadCygwinMounts();
     });
+}
+
+namespace {
+constexpr const char* kKitPath = "/Ostrakine.sdk";
+} // namespace
+
+std::string CKitLink::Make(const std::string& kitDir)
+{
+    namespace fs = std::filesystem;
+    m_lock = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool locked = false;
+    for (int i = 0; m_lock >= 0 && i < 3000 && !locked; ++i) {
+        locked = ::flock(m_lock, LOCK_EX | LOCK_NB) == 0;
+        if (!locked)
+            ::usleep(100000);
+    }
+    if (!locked)
+        return "another test program keeps \"/Ostrakine.sdk\" busy";
+    const fs::path kit = fs::canonical(kitDir);
+    std::error_code error;
+    if (fs::equivalent(kKitPath, kit, error))
+        return {};
+    if (::geteuid() != 0)
+        return "\"/Ostrakine.sdk\" does not lead to the stand-in kit, and only root may "
+               "make the link";
+    m_existed = fs::is_symlink(fs::symlink_status(kKitPath, error));
+    if (m_existed)
+        m_previous = fs::read_symlink(kKitPath, error).string();
+    else if (fs::exists(fs::symlink_status(kKitPath, error)))
+        return "\"/Ostrakine.sdk\" exists and is no link; it is left alone";
+    if (!Point(kit.string()))
+        return "cannot make the link \"/Ostrakine.sdk\"";
+    m_changed = true;
+    return {};
+}
+
+void CKitLink::Restore()
+{
+    if (m_changed) {
+        std::error_code error;
+        if (m_existed)
+            Point(m_previous);
+        else
+            std::filesystem::remove(kKitPath, error);
+        m_changed = false;
+    }
+    if (m_lock >= 0)
+        ::close(m_lock);
+    m_lock = -1;
+}
+
+bool CKitLink::Point(const std::string& target)
+{
+    namespace fs = std::filesystem;
+    const std::string temporary = std::string(kKitPath) + ".link-" + std::to_string(::getpid());
+    std::error_code error;
+    fs::remove(temporary, error);
+    fs::create_symlink(target, temporary, error);
+    if (!error)
+        fs::rename(temporary, kKitPath, error);
+    if (error)
+        fs::remove(temporary, error);
+    return !error;
 }
 
 } // namespace buildtest

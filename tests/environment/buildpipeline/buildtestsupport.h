@@ -1,5 +1,5 @@
 // Shared pieces of the build tests: an output view and an output document that keep what they
-// are given, whole files, and a registry seeded with the kit's mounts.
+// are given, whole files, a registry seeded with the kit's mounts, and the kit's root link.
 #pragma once
 
 #include "outputinforeceiver.h"
@@ -61,5 +61,24 @@ std::string ReadFile(const std::string& path);
 // mount "/" with the native folder "/", and "/Ostrakine.sdk" with the native folder sdkDir
 // (when given), and reads the mount table. Done once per test program.
 void SeedMounts(const std::string& sdkDir = std::string());
+
+// "/Ostrakine.sdk" leading to the stand-in kit while a suite runs, put back as it was found
+// afterwards. Test programs of other build folders that need the link take turns: each holds a
+// lock on the root folder while its link is in place.
+class CKitLink {
+public:
+    // Empty when the link leads to the kit, else why it does not.
+    std::string Make(const std::string& kitDir);
+    void Restore();
+
+private:
+    // Made beside and renamed over, so that "/Ostrakine.sdk" is never missing meanwhile.
+    static bool Point(const std::string& target);
+
+    int m_lock = -1;
+    bool m_changed = false;
+    bool m_existed = false;
+    std::string m_previous;
+};
 
 } // namespace buildtest

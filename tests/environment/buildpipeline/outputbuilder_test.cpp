@@ -419,78 +419,8 @@ protected:
     // "/Ostrakine.sdk" leads to the stand-in kit while the suite runs, and is put back as it
     // was found afterwards. Test programs of other build folders that need the link take
     // turns: each holds a lock on the root folder while its link is in place.
-    static void SetUpTestSuite() { s_linkProblem = s_link.Make(); }
+    static void SetUpTestSuite() { s_linkProblem = s_link.Make(OSTRAKINE_SDK_DIR); }
     static void TearDownTestSuite() { s_link.Restore(); }
-
-    class CKitLink {
-    public:
-        // Empty when the link leads to the kit, else why it does not.
-        std::string Make()
-        {
-            m_lock = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            bool locked = false;
-            for (int i = 0; m_lock >= 0 && i < 3000 && !locked; ++i) {
-                locked = ::flock(m_lock, LOCK_EX | LOCK_NB) == 0;
-                if (!locked)
-                    ::usleep(100000);
-            }
-            if (!locked)
-                return "another test program keeps \"/Ostrakine.sdk\" busy";
-            const fs::path kit = fs::canonical(OSTRAKINE_SDK_DIR);
-            std::error_code error;
-            if (fs::equivalent(kPath, kit, error))
-                return {};
-            if (::geteuid() != 0)
-                return "\"/Ostrakine.sdk\" does not lead to the stand-in kit, and only root may "
-                       "make the link";
-            m_existed = fs::is_symlink(fs::symlink_status(kPath, error));
-            if (m_existed)
-                m_previous = fs::read_symlink(kPath, error);
-            else if (fs::exists(fs::symlink_status(kPath, error)))
-                return "\"/Ostrakine.sdk\" exists and is no link; it is left alone";
-            if (!Point(kit))
-                return "cannot make the link \"/Ostrakine.sdk\"";
-            m_changed = true;
-            return {};
-        }
-
-        void Restore()
-        {
-            if (m_changed) {
-                std::error_code error;
-                if (m_existed)
-                    Point(m_previous);
-                else
-                    fs::remove(kPath, error);
-                m_changed = false;
-            }
-            if (m_lock >= 0)
-                ::close(m_lock);
-            m_lock = -1;
-        }
-
-    private:
-        // Made beside and renamed over, so that "/Ostrakine.sdk" is never missing meanwhile.
-        static bool Point(const fs::path& target)
-        {
-            const std::string temporary = std::string(kPath) + ".link-" +
-                                          std::to_string(::getpid());
-            std::error_code error;
-            fs::remove(temporary, error);
-            fs::create_symlink(target, temporary, error);
-            if (!error)
-                fs::rename(temporary, kPath, error);
-            if (error)
-                fs::remove(temporary, error);
-            return !error;
-        }
-
-        static constexpr const char* kPath = "/Ostrakine.sdk";
-        int m_lock = -1;
-        bool m_changed = false;
-        bool m_existed = false;
-        fs::path m_previous;
-    };
 
     static CKitLink s_link;
     static std::string s_linkProblem;
@@ -549,7 +479,7 @@ protected:
     std::string m_project;
 };
 
-StandInBuildTest::CKitLink StandInBuildTest::s_link;
+CKitLink StandInBuildTest::s_link;
 std::string StandInBuildTest::s_linkProblem;
 
 TEST_F(StandInBuildTest, BuildRebuildAllAndClean)
