@@ -620,9 +620,9 @@ void CTextView::ParseAhead()
     }
     const int count = GetLineCount();
     m_settleLine = std::min(m_settleLine, count - 1);
-    // A slice of a few milliseconds, so that keys and paints go on in between.
-    constexpr auto kSlice = std::chrono::milliseconds(4);
-    constexpr int kChunkLines = 2048;
+    // A slice of about two milliseconds, so that a key pressed meanwhile waits no longer.
+    constexpr auto kSlice = std::chrono::microseconds(1500);
+    constexpr int kChunkLines = 512;
     const auto start = std::chrono::steady_clock::now();
     int unused = 0;
     const auto parse = [this, &unused](uint32_t before, int l) {

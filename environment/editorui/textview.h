@@ -106,7 +106,7 @@ class CTextView : public QAbstractScrollArea, public CView, public CTextBufferLi
     // How many lines one paint may parse to learn the states of the lines it draws; rows further
     // from the known states are drawn from a guessed state, and the parse goes on in slices when
     // the program is idle until the rows are repainted with their true colours.
-    static constexpr int kSyncParseLines = 20000;
+    static constexpr int kSyncParseLines = 5000;
     void SetSyncParseLimit(int lines) { m_syncParseLimit = std::max(lines, 0); }
     // Whether rows were drawn from a guessed state that the idle parse has not yet confirmed.
     bool HasPendingParse() const { return m_settleLine >= 0; }
