@@ -6,18 +6,23 @@
 #include "outputdoc.h"
 #include "uithread.h"
 
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 
 // A batch of lines waits at most this long before it is shown: the list is laid out once per
 // batch, not once per line, so a build that writes thousands of lines a second stays smooth.
 constexpr int FLUSH_DELAY_MS = 15;
+// A long list is laid out whole for every batch: batches then come less often, at most this far
+// apart, so that the window keeps most of its time for the user while lines pour in.
+constexpr int LONGEST_FLUSH_DELAY_MS = 200;
 
 // Room beside the text: the cell's margins, and the image with its gap.
 constexpr int TEXT_MARGIN = 8;
@@ -53,7 +58,12 @@ COutputView::~COutputView() = default;
 
 int COutputView::AddLine(const std::string& line, int image)
 {
-    std::string text = ExpandTabs(line);
+    return AddLine(ExpandTabs(line), image);
+}
+
+int COutputView::AddLine(std::string&& line, int image)
+{
+    std::string text = line.find('\t') == std::string::npos ? std::move(line) : ExpandTabs(line);
     if (QThread::currentThread() == thread()) {
         TakeQueuedCalls();
         AddPending(std::move(text), image);
@@ -175,6 +185,8 @@ void COutputView::FlushPending()
     m_flushTimer.stop();
     if (m_pending.empty())
         return;
+    QElapsedTimer spent;
+    spent.start();
     const int before = m_model->rowCount();
     // The first line of an empty list is selected; a list whose last line is selected follows
     // its end. Any other selection stays where the user put it.
@@ -200,6 +212,12 @@ void COutputView::FlushPending()
     }
     if (follow)
         SelectRow(m_model->rowCount() - 1, false);
+    // The rows are laid out now, so the batch's whole cost is known: the next batch waits three
+    // times that long.
+    executeDelayedItemsLayout();
+    const qint64 cost = spent.elapsed();
+    m_flushTimer.setInterval(static_cast<int>(
+        std::clamp<qint64>(3 * cost, FLUSH_DELAY_MS, LONGEST_FLUSH_DELAY_MS)));
 }
 
 void COutputView::SelectLine(int index, bool scrollToTop)

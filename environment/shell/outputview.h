@@ -32,6 +32,8 @@ class COutputView : public QTreeView, public COutputLineSink
     // user-interface thread in batches and waits for that thread (a blocking queued call) only
     // when many lines wait, so a fast build is never slowed to one thread switch per line.
     int AddLine(const std::string& line, int image = -1) override;
+    // The same, taking the text over: a search of many hits copies none of its lines.
+    int AddLine(std::string&& line, int image = -1);
     void SetItemImage(int item, int image) override;
     void Clear() override;
 
