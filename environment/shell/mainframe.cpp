@@ -95,6 +95,16 @@ bool CMainFrame::CreateBars()
     }
     if (CApp* app = CApp::Get())
         m_pUserToolbars = new CUserToolbars(app->m_strAppKey, this, commands);
+    // The Active Configuration command is a combo box on the user's bars too, filled at once.
+    if (m_pUserToolbars)
+        m_pUserToolbars->SetControlButtonFactory([this](QToolBar* bar, UINT id) -> QAction* {
+            if (id != ID_BUILD_ACTIVE_CONFIGURATION)
+                return nullptr;
+            QAction* action = InsertConfigurationBox(bar, nullptr);
+            if (CApp* app = CApp::Get())
+                app->UpdateConfigurationCombos();
+            return action;
+        });
     commands->BuildStatusBar(statusBar(), StatusBarTable());
     SetControlId(statusBar(), AFX_IDW_STATUS_BAR);
 
@@ -161,6 +171,21 @@ QWidget* CMainFrame::FindToolbarButton(UINT id, int& position) const
     QToolBar* const bars[] = {m_pFindBar, m_pBuildBar, m_pStandardBar};
     while (position >= 0 && position < 3) {
         QToolBar* bar = bars[position++];
+        if (!bar)
+            continue;
+        for (QAction* action : bar->actions())
+            if (CCommandManager::CommandId(action) == id) {
+                if (QWidget* widget = bar->widgetForAction(action))
+                    return widget;
+                break;
+            }
+    }
+    // Then the user's own bars, lowest index first: a box placed there follows the
+    // configurations as the kit's own boxes do.
+    const std::vector<int> user = m_pUserToolbars ? m_pUserToolbars->GetIndexes()
+                                                  : std::vector<int>();
+    while (position >= 3 && position - 3 < static_cast<int>(user.size())) {
+        QToolBar* bar = m_pUserToolbars->GetBar(user[static_cast<size_t>(position++ - 3)]);
         if (!bar)
             continue;
         for (QAction* action : bar->actions())

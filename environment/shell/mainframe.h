@@ -47,8 +47,8 @@ class CMainFrame : public CMDIFrameWnd
     QWidget* GetBarByCommand(UINT id) const;
 
     // The next tool bar button of the command, for enumerating: position 0 starts; the Find &
-    // Bookmarks, Build and Standard tool bars are searched in this order, each once and each for
-    // its first button of the command. The button's widget (a combo box for the Active
+    // Bookmarks, Build and Standard tool bars are searched in this order, then the user's own
+    // tool bars, each once and each for its first button of the command. The button's widget (a combo box for the Active
     // Configuration box), or nullptr when none is left.
     QWidget* FindToolbarButton(UINT id, int& position) const;
     // Puts an Active Configuration box (command 33514) into the tool bar before the action

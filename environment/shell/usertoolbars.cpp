@@ -98,14 +98,13 @@ void CUserToolbars::Build(Bar& bar)
         return;
     if (!bar.bar) {
         bar.bar = m_pCommands->BuildToolBar(
-            {FIRST_CONTROL_ID + static_cast<UINT>(bar.index), bar.title, bar.buttons});
+            {FIRST_CONTROL_ID + static_cast<UINT>(bar.index), bar.title, {}});
         m_pFrame->addToolBar(Qt::TopToolBarArea, bar.bar);
         // Shown with the frame, or at once when the frame is up (the stored layout may hide it).
         bar.bar->show();
-        return;
     }
     bar.bar->setWindowTitle(QString::fromStdString(bar.title));
-    // The bar's own actions (separators) go with it; the commands' actions stay.
+    // The bar's own actions (separators, controls) go with it; the commands' actions stay.
     const QList<QAction*> old = bar.bar->actions();
     bar.bar->clear();
     for (QAction* action : old)
@@ -114,7 +113,7 @@ void CUserToolbars::Build(Bar& bar)
     for (UINT id : bar.buttons) {
         if (id == 0)
             bar.bar->addSeparator();
-        else
+        else if (!m_makeControlButton || !m_makeControlButton(bar.bar, id))
             bar.bar->addAction(m_pCommands->Action(id));
     }
 }

@@ -7,9 +7,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <string>
 #include <vector>
 
+class QAction;
 class QMainWindow;
 class QToolBar;
 class CCommandManager;
@@ -40,6 +42,13 @@ class CUserToolbars : public QObject
     // The bar's buttons become the commands (0: a separator).
     bool SetButtons(int index, const std::vector<UINT>& buttons);
 
+    // Makes the button of a command that shows as a control (a combo box) at the end of a bar;
+    // nullptr for a command that is a plain button.
+    void SetControlButtonFactory(std::function<QAction*(QToolBar* bar, UINT id)> factory)
+    {
+        m_makeControlButton = std::move(factory);
+    }
+
     // The bars in the settings: made from them (before the frame's layout is restored, so that
     // the layout finds them) and written whole.
     void LoadState();
@@ -64,4 +73,5 @@ class CUserToolbars : public QObject
     QMainWindow* m_pFrame;
     QPointer<CCommandManager> m_pCommands;
     std::vector<Bar> m_bars;
+    std::function<QAction*(QToolBar* bar, UINT id)> m_makeControlButton;
 };

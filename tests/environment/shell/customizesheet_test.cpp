@@ -12,6 +12,7 @@
 #include "mainframe.h"
 #include "mdichildwnd.h"
 #include "options.h"
+#include "profilemap.h"
 #include "scriptedpromptservice.h"
 #include "shelltestsupport.h"
 #include "testdocument.h"
@@ -343,6 +344,29 @@ TEST_F(CustomizeSheetTest, UserToolbarsMadeFilledAndOfferedInTheToolBarMenu)
     QApplication::processEvents();
     EXPECT_TRUE(SaveScreenshot(*sheet, "customize_commands_own_toolbar"));
     commands->ButtonList()->setCurrentRow(1);
+    commands->RemoveButton()->click();
+    EXPECT_EQ(user->GetButtons(0), (std::vector<UINT>{ID_BUILD_BUILD, ID_FILE_OPEN}));
+
+    // The Active Configuration command becomes a box that lists the configurations and follows
+    // the active one.
+    g_profiles.AddProfile("Box Debug", CProfile());
+    g_profiles.AddProfile("Box Release", CProfile());
+    g_profiles.SetActiveProfile("Box Release");
+    commands->CategoryList()->setCurrentRow(5);
+    commands->CommandList()->setCurrentRow(4);
+    ASSERT_EQ(commands->CommandList()->currentItem()->data(Qt::UserRole).toUInt(),
+              ID_BUILD_ACTIVE_CONFIGURATION);
+    commands->ButtonList()->setCurrentRow(1);
+    commands->AddButton()->click();
+    ASSERT_EQ(bar->actions().size(), 3);
+    auto* box = qobject_cast<QComboBox*>(bar->widgetForAction(bar->actions()[2]));
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(box->findText("Box Debug"), 0);
+    EXPECT_EQ(box->currentText(), "Box Release");
+    g_profiles.SetActiveProfile("Box Debug");
+    app->UpdateConfigurationCombos();
+    EXPECT_EQ(box->currentText(), "Box Debug");
+    commands->ButtonList()->setCurrentRow(2);
     commands->RemoveButton()->click();
     EXPECT_EQ(user->GetButtons(0), (std::vector<UINT>{ID_BUILD_BUILD, ID_FILE_OPEN}));
 
