@@ -1,28 +1,61 @@
 // The navigator bar with its Explorer and Project tabs.
 #include "workspacebar.h"
 
+#include "controlid.h"
 #include "explorerview.h"
+#include "loadresstring.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QStyle>
+#include <QPainter>
+#include <QPixmap>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
-CWorkspaceBar::CWorkspaceBar(QWidget* parent) : QWidget(parent)
+namespace {
+
+QIcon TabIcon(int image)
 {
-    setWindowTitle("Navigator");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (image == CWorkspaceBar::IMAGE_EXPLORER) {
+        // A computer: screen and foot.
+        painter.setPen(QColor(40, 40, 40));
+        painter.setBrush(QColor(90, 150, 220));
+        painter.drawRect(QRectF(1.5, 1.5, 13, 9));
+        painter.setBrush(QColor(150, 150, 150));
+        painter.drawRect(QRectF(4.5, 12.5, 7, 2));
+    } else {
+        // The project symbol: a folder with a document.
+        painter.setPen(QColor(120, 90, 20));
+        painter.setBrush(QColor(240, 200, 90));
+        painter.drawRect(QRectF(0.5, 4.5, 15, 10));
+        painter.setPen(QColor(60, 60, 60));
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(6.5, 1.5, 7, 9));
+    }
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+CWorkspaceBar::CWorkspaceBar(QWidget* parent)
+    : QDockWidget(QString::fromStdString(LoadResString(147)), parent)
+{
+    SetControlId(this, CONTROL_ID);
     m_tabs = new QTabWidget(this);
+    SetControlId(m_tabs, TAB_WINDOW_ID);
     m_tabs->setTabPosition(QTabWidget::South);
     m_tabs->setDocumentMode(true);
-    layout->addWidget(m_tabs);
+    setWidget(m_tabs);
     m_explorer = new CExplorerView(m_tabs);
     m_explorer->SetFilters("*.*");
     m_explorer->SetFlags(0, SHELLTREE_FILES | SHELLTREE_REREAD);
-    m_tabs->addTab(m_explorer, style()->standardIcon(QStyle::SP_ComputerIcon), "Explorer");
+    AddTab(m_explorer, LoadResString(145), IMAGE_EXPLORER);
+    // Escape is looked at application-wide: it must reach the bar from whatever window inside
+    // it has the focus, before that window's own handling.
     qApp->installEventFilter(this);
 }
 
@@ -31,20 +64,30 @@ CWorkspaceBar::~CWorkspaceBar()
     qApp->removeEventFilter(this);
 }
 
+int CWorkspaceBar::AddTab(QWidget* page, const std::string& text, int image)
+{
+    return m_tabs->addTab(page, TabIcon(image), QString::fromStdString(text));
+}
+
+void CWorkspaceBar::RemoveTab(QWidget* page)
+{
+    const int index = m_tabs->indexOf(page);
+    if (index >= 0)
+        m_tabs->removeTab(index);
+}
+
 void CWorkspaceBar::AddProjectTab(QWidget* tree, bool activate)
 {
     if (m_tabs->indexOf(tree) < 0)
-        m_tabs->insertTab(ProjectTab, tree, style()->standardIcon(QStyle::SP_DirHomeIcon),
-                          "Project");
+        m_tabs->insertTab(ProjectTab, tree, TabIcon(IMAGE_PROJECT),
+                          QString::fromStdString(LoadResString(146)));
     if (activate)
         m_tabs->setCurrentWidget(tree);
 }
 
 void CWorkspaceBar::RemoveProjectTab(QWidget* tree)
 {
-    const int index = m_tabs->indexOf(tree);
-    if (index >= 0)
-        m_tabs->removeTab(index);
+    RemoveTab(tree);
 }
 
 void CWorkspaceBar::SetTabFlatBorders(bool flat)

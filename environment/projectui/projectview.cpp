@@ -4,6 +4,7 @@
 
 #include "documenttemplatefile.h"
 #include "loadresstring.h"
+#include "mdiframewnd.h"
 #include "ostrakineproject.h"
 #include "pathhelpers.h"
 #include "projectcommands.h"
@@ -35,6 +36,10 @@ constexpr UINT IDS_FILES_IN_PROJECT = 61448;
 constexpr UINT IDS_FOLDER_IN_PROJECT = 61449;
 constexpr UINT IDS_CANNOT_CREATE_FILE = 206;
 constexpr UINT IDS_SOURCE_FILTER = 135;
+// The build commands of the root's menu (the output document carries them out).
+constexpr UINT ID_BUILD_BUILD = 32772;
+constexpr UINT ID_BUILD_REBUILD_ALL = 32777;
+constexpr UINT ID_BUILD_CLEAN = 32778;
 
 std::string Format(UINT id, const std::string& arg)
 {
@@ -707,7 +712,10 @@ void CProjectView::ShowItemMenu(QTreeWidgetItem* node, const QPoint& globalPos)
     std::vector<Entry> entries;
     const int image = GetImage(node);
     if (image == ImageRoot)
-        entries = {{ID_PROJECT_ITEM_NEW_FOLDER, "&New Folder..."},
+        entries = {{ID_BUILD_BUILD, "&Build"},
+                   {ID_BUILD_REBUILD_ALL, "&Rebuild All"},
+                   {ID_BUILD_CLEAN, "&Clean"},
+                   {ID_PROJECT_ITEM_NEW_FOLDER, "&New Folder..."},
                    {ID_PROJECT_ITEM_ADD_FILES, "&Add Files to Project..."},
                    {0, nullptr},
                    {ID_PROJECT_ITEM_PROPERTIES, "&Properties"}};
@@ -732,11 +740,24 @@ void CProjectView::ShowItemMenu(QTreeWidgetItem* node, const QPoint& globalPos)
             continue;
         }
         QAction* action = menu.addAction(QString::fromUtf8(entry.text));
-        CCmdUI state(entry.id);
-        UpdateCommandState(*this, state);
-        action->setEnabled(state.m_bEnabled);
         const UINT id = entry.id;
-        connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(*this, id); });
+        // The build commands belong to the build's side: they go the main window's whole route
+        // (which asks this tree first while it has the focus).
+        const bool build =
+            id == ID_BUILD_BUILD || id == ID_BUILD_REBUILD_ALL || id == ID_BUILD_CLEAN;
+        CCmdTarget* route = this;
+        if (CMDIFrameWnd* main = AfxGetMainFrame(); build && main)
+            route = main;
+        CCmdUI state(id);
+        UpdateCommandState(*route, state);
+        action->setEnabled(state.m_bEnabled);
+        connect(action, &QAction::triggered, this, [this, id, build] {
+            CMDIFrameWnd* main = build ? AfxGetMainFrame() : nullptr;
+            if (main)
+                ExecuteCommand(*main, id);
+            else
+                ExecuteCommand(*this, id);
+        });
     }
     menu.exec(globalPos);
 }

@@ -1,13 +1,15 @@
 // The application object of osw.
 #include "app.h"
 
-#include "aboutdlg.h"
 #include "commandids.h"
 #include "commandmanager.h"
+#include "controlid.h"
 #include "cygwinmounts.h"
 #include "ddeclient.h"
 #include "ddeserver.h"
 #include "document.h"
+#include "documentnewdialog.h"
+#include "filebaseddocumenttemplateitem.h"
 #include "linedocument.h"
 #include "lineview.h"
 #include "loadresstring.h"
@@ -22,7 +24,10 @@
 #include "project.h"
 #include "projectcommands.h"
 #include "projectmanager.h"
+#include "projectnewdialog.h"
+#include "projectview.h"
 #include "promptservice.h"
+#include "shelldialogs.h"
 #include "shellopen.h"
 #include "usertoolsmanager.h"
 #include "singleprojecttemplate.h"
@@ -32,6 +37,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QTabWidget>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMdiArea>
@@ -118,8 +124,8 @@ bool CApp::InitInstance()
         return false;
     }
 
-    // The splash window (option "ShowSplash", m_cmdInfo.m_bShowSplash) is shown here once it
-    // is part of the shell.
+    ShowStartupSplash(m_cmdInfo.m_bShowSplash && !m_cmdInfo.m_bRunEmbedded &&
+                      !m_cmdInfo.m_bRunAutomated && theOptions.m_ShowSplash != 0);
 
     m_strAppDir = QCoreApplication::applicationDirPath().toStdString();
     ReadCygwinMounts();
@@ -161,8 +167,26 @@ bool CApp::InitInstance()
     if (theOptions.m_LoadLastProject && !theOptions.m_LastProject.empty())
         OpenProject(theOptions.m_LastProject);
     frame->OnCmdMsg(ID_OPTIONS_CHANGED, CN_COMMAND, nullptr);
-    // The tip of the day (ShowTipAtStartup) is shown here once it is part of the shell.
+    ShowTipAtStartup();
     return true;
+}
+
+void CApp::ShowTipAtStartup()
+{
+    // The command line as given (before start-up turned a new file into nothing): only a start
+    // that opens nothing greets the user with a tip.
+    std::vector<std::string> args;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        args.push_back(arguments[i].toStdString());
+    CCommandLineInfo info;
+    info.ParseCommandLine(args, CCommandLineInfo::StandardSwitches());
+    if (info.m_nShellCommand != CCommandLineInfo::FileNothing &&
+        info.m_nShellCommand != CCommandLineInfo::FileNew)
+        return;
+    if (!info.m_bShowSplash || info.m_bRunEmbedded || info.m_bRunAutomated)
+        return;
+    ShowTipAtStartupIfWanted(m_strAppDir);
 }
 
 bool CApp::ActOnCommandLine()
@@ -243,7 +267,11 @@ bool CApp::OnCmdMsg(UINT id, int code, CCmdUI* ui)
         return true;
     using E = CCmdEntry<CApp>;
     static const CCmdMap<CApp> map = {
+        E::Command(ID_FILE_NEW, &CApp::OnFileNew),
         E::Command(ID_FILE_NEW_TEXT, &CApp::OnFileNewText),
+        E::Command(ID_TOOLS_OPTIONS, &CApp::OnToolsOptions),
+        E::Command(ID_HELP_TIP, &CApp::OnHelpTip),
+        E::Command(ID_HELP_TIP_ALT, &CApp::OnHelpTip),
         E::Command(ID_FILE_OPEN, &CApp::OnFileOpen),
         E::Command(ID_FILE_SAVE_ALL, &CApp::OnFileSaveAll),
         E::Update(ID_FILE_CLOSE, &CApp::OnUpdateDocumentCommand),
@@ -305,6 +333,19 @@ CDocument* CApp::OpenDocumentAtLine(const std::string& path, bool readOnly, int 
         }
     }
     return document;
+}
+
+CDocument* CApp::OpenDocumentFile(const std::string& path)
+{
+    return OpenDocumentAtLine(path, false, -1, false);
+}
+
+CProject* CApp::OpenProjectFile(const std::string& path)
+{
+    CProject* project = CProjectSupportingWinApp::OpenProjectFile(path);
+    if (project && !project->GetPathName().empty())
+        m_projectMRU.Add(project->GetPathName());
+    return project;
 }
 
 CDocument* CApp::FindOrOpenTextDoc(const std::string& path, bool readOnly)
@@ -449,6 +490,36 @@ bool CApp::OnDocumentDDECommand(const std::string& command)
     const std::string file = command.substr(q1 + 1, q2 - q1 - 1);
     const int line = static_cast<int>(std::atol(command.substr(q3 + 1, q4 - q3 - 1).c_str()));
     return OpenDocumentAtLine(file, false, line, false) != nullptr;
+}
+
+void CApp::OnFileNew()
+{
+    // New files go beside the open project (the folder above its "prj" folder).
+    CProject* project = GetOpenProject();
+    CDocumentNewDialog dialog(
+        CDocumentNewDialog::DefaultLocation(project ? project->GetPathName() : std::string()),
+        m_pMainWnd);
+    dialog.AddTemplateDirectory(JoinPath(m_strAppDir, "Templates/Documents"));
+    dialog.AddTemplateClass("*.ost", [] {
+        return std::unique_ptr<CTemplateItem>(new CFileBasedDocumentTemplateItem);
+    });
+    static_cast<QDialog&>(dialog).exec();
+}
+
+void CApp::OnToolsOptions()
+{
+    if (!RunOptionsDialog())
+        return;
+    // The automatic save starts its count again with the new interval.
+    if (CMainFrame* frame = GetMainFrame())
+        frame->OnCmdMsg(ID_OPTIONS_CHANGED, CN_COMMAND, nullptr);
+    theOptions.LoadSaveOptions(true);
+    g_profiles.SaveActiveProfile();
+}
+
+void CApp::OnHelpTip()
+{
+    RunTipOfTheDay(m_strAppDir);
 }
 
 void CApp::OnFileNewText()
@@ -613,13 +684,28 @@ void CApp::SetActiveNavigatorTab(int tab)
 CProjectViewBase* CApp::CreateProjectView(COstrakineProject& project, int activeTab)
 {
     (void)project;
-    (void)activeTab;
-    return nullptr;
+    CMainFrame* frame = GetMainFrame();
+    CWorkspaceBar* bar = frame ? frame->GetNavigatorBar() : nullptr;
+    if (!bar)
+        return nullptr;
+    auto* tree = new CProjectView(bar->GetTabWnd());
+    SetControlId(tree, 1);
+    bar->AddProjectTab(tree, false);
+    SetActiveNavigatorTab(activeTab);
+    return tree;
 }
 
 void CApp::DestroyProjectView(CProjectViewBase* view)
 {
-    (void)view;
+    auto* tree = dynamic_cast<CProjectView*>(view);
+    if (!tree)
+        return;
+    if (CMainFrame* frame = GetMainFrame())
+        if (CWorkspaceBar* bar = frame->GetNavigatorBar())
+            bar->RemoveProjectTab(tree);
+    // Later: the close may come from a command that the tree itself is still carrying out.
+    tree->hide();
+    tree->deleteLater();
 }
 
 std::vector<CSessionFrame*> CApp::GetSessionFrames()
@@ -667,8 +753,9 @@ bool CApp::IsMainWindowAlive() const
 
 bool CApp::RunNewProjectDialog(COstrakineProject& project)
 {
-    (void)project;
-    return false;
+    CProjectNewDialog dialog(project, m_pMainWnd);
+    dialog.AddTemplateDirectory(JoinPath(m_strAppDir, "Templates/Projects"));
+    return static_cast<QDialog&>(dialog).exec() == QDialog::Accepted;
 }
 
 void CApp::AddToRecentProjects(const std::string& path)
@@ -678,6 +765,5 @@ void CApp::AddToRecentProjects(const std::string& path)
 
 void CApp::OnAppAbout()
 {
-    CAboutDlg dialog(m_pMainWnd);
-    dialog.exec();
+    RunAboutBox(m_pMainWnd);
 }

@@ -44,6 +44,14 @@ class CApp : public CProjectSupportingWinApp, public CProjectWorkspace
     bool InitInstance() override;
     int ExitInstance() override;
     bool OnCmdMsg(UINT id, int code, CCmdUI* ui) override;
+    // Documents that others open by name (the explorer, the New dialog, recent files) go through
+    // OpenDocumentAtLine: writable, no line.
+    CDocument* OpenDocumentFile(const std::string& path) override;
+    // A project opened by anyone (also a "[open(" of a later start) joins the recent projects.
+    CProject* OpenProjectFile(const std::string& path) override;
+    // Start-up's last step: the tip of the day, when the command line named nothing to open and
+    // the option "StartUp" asks for it.
+    void ShowTipAtStartup();
 
     // Opens or reuses a source document and puts the caret on the 1-based line (negative: none);
     // nullptr when the file cannot be opened.
@@ -87,9 +95,8 @@ class CApp : public CProjectSupportingWinApp, public CProjectWorkspace
     CProjectTemplate* m_pProjectTemplate = nullptr;
     std::string m_strAppDir;
 
-    // CProjectWorkspace. The project tree, the New Project wizard and the session's document
-    // frames belong to the project's windows; until they are part of the shell a project shows
-    // no tree and restores no frames.
+    // CProjectWorkspace: the project tree lives in the navigator bar's "Project" tab; the
+    // session's document frames belong to the source documents' frames.
     bool HasNavigatorTabs() const override;
     int GetActiveNavigatorTab() const override;
     void SetActiveNavigatorTab(int tab) override;
@@ -113,7 +120,10 @@ class CApp : public CProjectSupportingWinApp, public CProjectWorkspace
     void AddDefaultConfigurations();
     bool ActOnCommandLine();
 
+    void OnFileNew();
     void OnFileNewText();
+    void OnToolsOptions();
+    void OnHelpTip();
     void OnFileOpen();
     void OnFileSaveAll();
     void OnUpdateDocumentCommand(CCmdUI* ui);

@@ -7,15 +7,18 @@
 #include "controlid.h"
 #include "customizesheet.h"
 #include "doctemplate.h"
+#include "droppedfiles.h"
 #include "document.h"
 #include "filechangeaware.h"
 #include "loadresstring.h"
 #include "mainframetables.h"
+#include "mdiarrange.h"
 #include "mdichildwnd.h"
 #include "options.h"
 #include "projectcommands.h"
 #include "outputbar.h"
 #include "outputdoc.h"
+#include "shelldialogs.h"
 #include "toolbarimages.h"
 #include "usertoolbars.h"
 #include "keymapdialog.h"
@@ -27,6 +30,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,7 +40,6 @@
 #include <QToolBar>
 #include <QWidgetAction>
 #include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -230,12 +234,6 @@ QComboBox* CMainFrame::GetChosenConfigurationBox() const
     return qobject_cast<QComboBox*>(FindToolbarButton(ID_BUILD_ACTIVE_CONFIGURATION, position));
 }
 
-int CMainFrame::AutoSavePeriod(int minutes)
-{
-    const int64_t period = static_cast<int64_t>(std::max(minutes, 1)) * 60000;
-    return static_cast<int>(std::min<int64_t>(period, INT_MAX));
-}
-
 void CMainFrame::SetAutoSavePeriodForTest(int milliseconds)
 {
     m_autoSaveTimer.setInterval(milliseconds);
@@ -276,8 +274,8 @@ bool CMainFrame::OnFrameCmdMsg(UINT id, int code, CCmdUI* ui)
         E::Command(ID_OPTIONS_CHANGED, &CMainFrame::OnOptionsChanged),
         E::Command(ID_ACTIVATE_EDITOR, &CMainFrame::OnActivateEditor),
         E::Command(ID_ACTIVATE_NAVIGATOR, &CMainFrame::OnActivateNavigator),
-        E::Command(ID_ACTIVATE_NAVIGATOR_PROJECT, &CMainFrame::OnActivateNavigator),
-        E::Command(ID_ACTIVATE_FILE_VIEW, &CMainFrame::OnActivateNavigator),
+        E::Command(ID_ACTIVATE_NAVIGATOR_PROJECT, &CMainFrame::OnActivateExplorerTab),
+        E::Command(ID_ACTIVATE_FILE_VIEW, &CMainFrame::OnActivateProjectTab),
         E::Command(ID_ACTIVATE_OUTPUT, &CMainFrame::OnActivateOutput),
         E::Range(ID_VIEW_OUTPUT_BUILD, ID_VIEW_OUTPUT_FIND2, &CMainFrame::OnViewOutputTab),
         E::Range(ID_VIEW_NAVIGATOR_BAR, ID_VIEW_OUTPUT_BAR, &CMainFrame::OnBarCheck,
@@ -297,11 +295,10 @@ bool CMainFrame::OnFrameCmdMsg(UINT id, int code, CCmdUI* ui)
         E::Command(ID_WINDOW_PREVIOUS, &CMainFrame::OnWindowPrevious,
                    &CMainFrame::OnUpdateWindowNextPrevious),
         E::Command(ID_WINDOW_MANAGER, &CMainFrame::OnWindowManager),
+        E::Range(ID_WINDOW_ARRANGE, ID_WINDOW_TILE_VERT, &CMainFrame::OnWindowArrange,
+                 &CMainFrame::OnUpdateWindowArrange),
         E::Update(ID_INDICATOR_READONLY, &CMainFrame::OnUpdateIndicatorBlank),
         E::Update(ID_INDICATOR_OVR, &CMainFrame::OnUpdateIndicatorBlank),
-        E::Update(ID_INDICATOR_CAPS, &CMainFrame::OnUpdateIndicatorBlank),
-        E::Update(ID_INDICATOR_NUM, &CMainFrame::OnUpdateIndicatorBlank),
-        E::Update(ID_INDICATOR_SCRL, &CMainFrame::OnUpdateIndicatorBlank),
         E::Command(ID_HELP_KEYBOARD_MAP, &CMainFrame::OnHelpKeyboardMap),
         E::Command(ID_TOOLS_CUSTOMIZE, &CMainFrame::OnToolsCustomize),
         E::Command(ID_HELP_CONTENTS, &CMainFrame::OnHelpNothing),
@@ -317,7 +314,7 @@ void CMainFrame::OnOptionsChanged()
 {
     m_autoSaveTimer.stop();
     if (theOptions.m_SaveAutomatic)
-        m_autoSaveTimer.start(AutoSavePeriod(theOptions.m_SaveInterval));
+        m_autoSaveTimer.start(AutoSavePeriodMs(theOptions.m_SaveInterval));
 }
 
 void CMainFrame::OnAutoSaveTimer()
@@ -404,6 +401,21 @@ void CMainFrame::OnActivateNavigator()
         FocusBarTab(m_pNavigatorBar, m_pNavigatorBar->GetTabWnd());
 }
 
+void CMainFrame::OnActivateExplorerTab()
+{
+    if (m_pNavigatorBar)
+        m_pNavigatorBar->GetTabWnd()->setCurrentIndex(CWorkspaceBar::ExplorerTab);
+    OnActivateNavigator();
+}
+
+void CMainFrame::OnActivateProjectTab()
+{
+    // "Activate file view" means the project's files; without a project the active tab stays.
+    if (m_pNavigatorBar && m_pNavigatorBar->GetTabWnd()->count() > CWorkspaceBar::ProjectTab)
+        m_pNavigatorBar->GetTabWnd()->setCurrentIndex(CWorkspaceBar::ProjectTab);
+    OnActivateNavigator();
+}
+
 void CMainFrame::OnActivateOutput()
 {
     if (m_pOutputBar)
@@ -458,6 +470,31 @@ void CMainFrame::OnUpdateWindowNextPrevious(CCmdUI* ui)
     ui->Enable(MDIGetActive() != nullptr);
 }
 
+void CMainFrame::OnWindowArrange(UINT id)
+{
+    QMdiArea& area = *GetMDIClient();
+    switch (id) {
+    case ID_WINDOW_CASCADE:
+        CascadeDocumentWindows(area);
+        break;
+    case ID_WINDOW_TILE_HORZ:
+        TileDocumentWindows(area, Qt::Vertical);
+        break;
+    case ID_WINDOW_TILE_VERT:
+        TileDocumentWindows(area, Qt::Horizontal);
+        break;
+    default:
+        ArrangeMinimizedWindows(area);
+        break;
+    }
+}
+
+void CMainFrame::OnUpdateWindowArrange(CCmdUI* ui)
+{
+    // Document tabs show one window at a time: there is nothing to arrange.
+    ui->Enable(MDIGetActive() != nullptr && !IsMDITabs());
+}
+
 void CMainFrame::OnHelpNothing()
 {
     // There is no help file: the help commands and keys open nothing.
@@ -483,7 +520,7 @@ void CMainFrame::OnToolsCustomize()
 void CMainFrame::OnUpdateIndicatorBlank(CCmdUI* ui)
 {
     // Shown only while someone on the route answers for it (the active editor for OVR and READ).
-    // The keyboard's lock lights are not read here: those panes stay blank.
+    // The lock keys' panes are the frame base's: it reads the keyboard's lights.
     ui->Enable(false);
 }
 
@@ -511,6 +548,29 @@ QMenu* CMainFrame::BuildToolBarMenu()
                          CMenuDef::Item(ID_VIEW_USER_TOOLBAR_FIRST + static_cast<UINT>(index),
                                         m_pUserToolbars->GetTitle(index)));
     return GetCommandManager()->BuildMenu("", table, this);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const std::vector<std::string> files = DroppedFiles(event->mimeData());
+    if (files.empty())
+        return;
+    event->acceptProposedAction();
+    activateWindow();
+    // After the drop is done: a save question on the way must not hold the dragging program.
+    QMetaObject::invokeMethod(this, [files] { OpenDroppedFiles(files); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::ShowToolBarMenu(const QPoint& globalPos)

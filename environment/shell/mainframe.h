@@ -56,10 +56,6 @@ class CMainFrame : public CMDIFrameWnd
     QAction* InsertConfigurationBox(QToolBar* bar, QAction* before);
     // The Active Configuration box whose choice is being carried out, else the first one.
     QComboBox* GetChosenConfigurationBox() const;
-
-    // The automatic save's period in milliseconds for an interval in minutes: 0 and less count
-    // as one minute, and the product never overflows.
-    static int AutoSavePeriod(int minutes);
     bool IsAutoSaveRunning() const { return m_autoSaveTimer.isActive(); }
     int AutoSaveInterval() const { return m_autoSaveTimer.interval(); }
     // Replaces the timer's period (tests run it in milliseconds).
@@ -80,6 +76,10 @@ class CMainFrame : public CMDIFrameWnd
     void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Files dropped anywhere on the window (views that refuse file drags pass them on) open.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     bool CreateBars();
@@ -87,6 +87,9 @@ class CMainFrame : public CMDIFrameWnd
     void OnOptionsChanged();
     void OnActivateEditor();
     void OnActivateNavigator();
+    // 33272 and 33274 also choose their tab: the Explorer, the project's tree.
+    void OnActivateExplorerTab();
+    void OnActivateProjectTab();
     void OnActivateOutput();
     void OnViewOutputTab(UINT id);
     void OnBarCheck(UINT id);
@@ -96,6 +99,8 @@ class CMainFrame : public CMDIFrameWnd
     void OnWindowNext();
     void OnWindowPrevious();
     void OnUpdateWindowNextPrevious(CCmdUI* ui);
+    void OnWindowArrange(UINT id);
+    void OnUpdateWindowArrange(CCmdUI* ui);
     void OnHelpNothing();
     void OnUpdateIndicatorBlank(CCmdUI* ui);
     void OnWindowManager();

@@ -39,6 +39,11 @@ CMDIChildWnd::~CMDIChildWnd()
     m_pActiveView = nullptr;
 }
 
+CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const
+{
+    return m_pMDIFrame.data();
+}
+
 bool CMDIChildWnd::LoadFrame(CCreateContext& context, CMDIFrameWnd* mainFrame)
 {
     m_pMDIFrame = mainFrame;

@@ -20,6 +20,7 @@
 
 #include <QMdiSubWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <vector>
 
@@ -64,7 +65,8 @@ class CMDIChildWnd : public QMdiSubWindow, public CCmdTarget
     CView* GetActiveView() const;
     void SetActiveView(CView* view, bool notify = true);
     CDocument* GetActiveDocument() const;
-    CMDIFrameWnd* GetMDIFrame() const { return m_pMDIFrame; }
+    // The main frame the window joined; nullptr once that frame is being destroyed or gone.
+    CMDIFrameWnd* GetMDIFrame() const;
 
     // Shows the frame with the show command (-1: as it is) and makes it the active one.
     virtual void ActivateFrame(int showCmd = -1);
@@ -97,7 +99,10 @@ class CMDIChildWnd : public QMdiSubWindow, public CCmdTarget
     void RememberNormalGeometry();
 
     QSplitter* m_pSplitter = nullptr;
-    CMDIFrameWnd* m_pMDIFrame = nullptr;
+    // Guarded: a window deleted later (after DestroyFrame) may outlive its main frame; the frame
+    // also clears it while it is destroyed, before its own members go.
+    QPointer<CMDIFrameWnd> m_pMDIFrame;
+    friend class CMDIFrameWnd;
     CView* m_pActiveView = nullptr;
     bool m_bDestroying = false;
     QRect m_normalGeometry;

@@ -63,6 +63,13 @@ CMDIFrameWnd::~CMDIFrameWnd()
     m_pCommands->SetRoute(nullptr);
     for (CMDIChildWnd* frame : m_activationOrder)
         frame->disconnect(this);
+    // The document windows are deleted after this part of the frame is gone (with the MDI area,
+    // or later when they were closed): none may call back into it.
+    for (CMDIChildWnd* frame : m_activationOrder)
+        frame->m_pMDIFrame = nullptr;
+    for (CMDIChildWnd* frame : findChildren<CMDIChildWnd*>())
+        frame->m_pMDIFrame = nullptr;
+    m_activationOrder.clear();
 }
 
 void CMDIFrameWnd::SetMDITabs(bool tabs)

@@ -117,6 +117,14 @@ int main(int argc, char** argv)
         << "\"native\"=\"/\"\r\n\r\n"
         << "[HKEY_LOCAL_MACHINE\\Software\\Cygnus Solutions\\Cygwin\\mounts v2\\/Ostrakine.sdk]\r\n"
         << "\"native\"=\"" << home.path().toStdString() << "\"\r\n";
+    // Neither the splash window nor the tip of the day: the figure is the main window's.
+    std::ofstream(home.path().toStdString() + "/user.reg")
+        << "Windows Registry Editor Version 5.00\r\n\r\n"
+        << "[HKEY_CURRENT_USER\\Software\\Pellwick\\Ostrakine Development Environment\\Settings"
+           "\\Options]\r\n"
+        << "\"ShowSplash\"=dword:00000000\r\n\r\n"
+        << "[HKEY_CURRENT_USER\\Software\\Pellwick\\Ostrakine Development Environment\\Tip]\r\n"
+        << "\"StartUp\"=dword:00000000\r\n\r\n";
     const std::string project = WriteProject(home.path(), 500);
 
     // One run first, so that fonts and libraries are in the page cache for all that follow.

@@ -6,7 +6,9 @@
 #include "scriptedpromptservice.h"
 #include "winapp.h"
 
+#include "recordingapp.h"
 #include "testsupport.h"
+#include "windowtestsupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,29 +33,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// For people to look at: the window as the test left it.
-void SaveScreenshot(QWidget& widget, const std::string& name)
-{
-    widget.show();
-    QApplication::processEvents();
-    QDir().mkpath(OSTRAKINE_SCREENSHOT_DIR);
-    EXPECT_TRUE(widget.grab().save(QString(OSTRAKINE_SCREENSHOT_DIR) + "/" +
-                                   QString::fromStdString(name) + ".png"));
-}
-
-class CRecordingApp : public CWinApp
-{
-  public:
-    CRecordingApp() : CWinApp("Ostrakine Development Environment") {}
-    bool InitInstance() override { return true; }
-    CDocument* OpenDocumentFile(const std::string& path) override
-    {
-        m_opened.push_back(path);
-        return nullptr;
-    }
-    std::vector<std::string> m_opened;
-};
-
 std::vector<std::string> Children(QTreeWidgetItem* node)
 {
     std::vector<std::string> names;
@@ -65,16 +44,7 @@ std::vector<std::string> Children(QTreeWidgetItem* node)
 class ExplorerViewTest : public ::testing::Test
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "explorerview_test";
-        static char* argv[] = {name, nullptr};
-        // Left to the end of the process: windows grabbed for screenshots keep resources that a
-        // static application's destructor would free too late.
-        static QApplication* app = new QApplication(argc, argv);
-        (void)app;
-    }
+    static void SetUpTestSuite() { testsupport::EnsureQApplication(); }
     void SetUp() override
     {
         ASSERT_FALSE(m_home.Path().empty());
@@ -229,7 +199,7 @@ TEST_F(ExplorerViewTest, NavigatorBarTabsAndEscape)
     EXPECT_FALSE(bar->GetExplorer()->hasFocus());
 
     main.resize(300, 400);
-    SaveScreenshot(main, "navigatorbar");
+    EXPECT_TRUE(testsupport::SaveScreenshot(main, "navigatorbar"));
     const int repaints = bar->GetRepaintCount();
     bar->SetTabFlatBorders(bar->GetTabFlatBorders());
     EXPECT_EQ(bar->GetRepaintCount(), repaints);

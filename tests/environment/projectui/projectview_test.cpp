@@ -8,7 +8,9 @@
 #include "scriptedpromptservice.h"
 #include "winapp.h"
 
+#include "recordingapp.h"
 #include "testsupport.h"
+#include "windowtestsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,29 +29,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-// For people to look at: the window as the test left it.
-void SaveScreenshot(QWidget& widget, const std::string& name)
-{
-    widget.show();
-    QApplication::processEvents();
-    QDir().mkpath(OSTRAKINE_SCREENSHOT_DIR);
-    EXPECT_TRUE(widget.grab().save(QString(OSTRAKINE_SCREENSHOT_DIR) + "/" +
-                                   QString::fromStdString(name) + ".png"));
-}
-
-class CRecordingApp : public CWinApp
-{
-  public:
-    CRecordingApp() : CWinApp("Ostrakine Development Environment") {}
-    bool InitInstance() override { return true; }
-    CDocument* OpenDocumentFile(const std::string& path) override
-    {
-        m_opened.push_back(path);
-        return nullptr;
-    }
-    std::vector<std::string> m_opened;
-};
 
 class CTestProjectView : public CProjectView
 {
@@ -83,16 +62,7 @@ class CViewWorkspace : public CFakeWorkspace
 class ProjectViewTest : public ::testing::Test
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "projectview_test";
-        static char* argv[] = {name, nullptr};
-        // Left to the end of the process: windows grabbed for screenshots keep resources that a
-        // static application's destructor would free too late.
-        static QApplication* app = new QApplication(argc, argv);
-        (void)app;
-    }
+    static void SetUpTestSuite() { testsupport::EnsureQApplication(); }
     void SetUp() override
     {
         ASSERT_FALSE(m_folder.Path().empty());
@@ -172,7 +142,7 @@ TEST_F(ProjectViewTest, TreeIsSortedFoldersFirstAndFollowsTheModifiedFlag)
     EXPECT_EQ(m_view.GetRootNode()->text(0).toStdString(), "Project: abc *");
     m_view.resize(260, 240);
     m_view.expandAll();
-    SaveScreenshot(m_view, "projecttree");
+    EXPECT_TRUE(testsupport::SaveScreenshot(m_view, "projecttree"));
     m_project.SetModifiedFlag(false);
     EXPECT_EQ(m_view.GetRootNode()->text(0).toStdString(), "Project: abc");
 

@@ -11,7 +11,9 @@
 #include "scriptedpromptservice.h"
 #include "winapp.h"
 
+#include "recordingapp.h"
 #include "testsupport.h"
+#include "windowtestsupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,44 +34,10 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// For people to look at: the window as the test left it.
-void SaveScreenshot(QWidget& widget, const std::string& name)
-{
-    widget.show();
-    QApplication::processEvents();
-    QDir().mkpath(OSTRAKINE_SCREENSHOT_DIR);
-    EXPECT_TRUE(widget.grab().save(QString(OSTRAKINE_SCREENSHOT_DIR) + "/" +
-                                   QString::fromStdString(name) + ".png"));
-}
-
-class COpeningApp : public CWinApp
-{
-  public:
-    COpeningApp() : CWinApp("Ostrakine Development Environment") {}
-    bool InitInstance() override { return true; }
-    CDocument* OpenDocumentFile(const std::string& path) override
-    {
-        m_opened.push_back(path);
-        return m_refuse ? nullptr : &m_document;
-    }
-    std::vector<std::string> m_opened;
-    bool m_refuse = false;
-    CDocument m_document;
-};
-
 class TemplateDialogsTest : public ::testing::Test
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "templatedialogs_test";
-        static char* argv[] = {name, nullptr};
-        // Left to the end of the process: windows grabbed for screenshots keep resources that a
-        // static application's destructor would free too late.
-        static QApplication* app = new QApplication(argc, argv);
-        (void)app;
-    }
+    static void SetUpTestSuite() { testsupport::EnsureQApplication(); }
     void SetUp() override
     {
         ASSERT_FALSE(m_folder.Path().empty());
@@ -94,7 +62,7 @@ class TemplateDialogsTest : public ::testing::Test
 
     testsupport::TempFolder m_folder{"templatedialogs"};
     CScriptedPromptService m_prompts;
-    COpeningApp m_app;
+    CRecordingApp m_app;
     std::string m_savedProjectDir;
 };
 
@@ -120,7 +88,7 @@ TEST_F(TemplateDialogsTest, NewDocumentFromTemplatesAndTheEmptyDocument)
     EXPECT_FALSE(dialog.GetOkButton()->isEnabled()); // no name yet
     QTest::keyClicks(dialog.GetNameEdit(), "foo.txt");
     EXPECT_TRUE(dialog.GetOkButton()->isEnabled());
-    SaveScreenshot(dialog, "newdocumentdialog");
+    EXPECT_TRUE(testsupport::SaveScreenshot(dialog, "newdocumentdialog"));
     dialog.GetOkButton()->click();
     EXPECT_EQ(m_app.m_opened, (std::vector<std::string>{m_folder.File("foo.txt.txt")}));
     EXPECT_EQ(testsupport::ReadWholeFile(m_folder.File("foo.txt.txt")).value_or("<missing>"), "");

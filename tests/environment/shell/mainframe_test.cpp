@@ -52,6 +52,11 @@ class MainFrameTest : public ::testing::Test
         CApp::SetTextDocumentType({[] { return new CTestDoc; }, [] { return new CMDIChildWnd; },
                                    [](QWidget* parent) { return new CTestView(parent); }});
         theOptions = COptions();
+        theOptions.LoadSaveOptions(false);
+        // No splash window (it would swallow the first key) and no tip of the day at start-up.
+        theOptions.m_ShowSplash = 0;
+        theOptions.m_StartUp = 0;
+        theOptions.LoadSaveOptions(true);
         TestCommandLog().clear();
         app = std::make_unique<CApp>();
         started = app->InitInstance();
@@ -154,6 +159,7 @@ TEST_F(MainFrameTest, RouteOrderAndDisabledCommands)
     };
     auto* barTarget = new CBarTarget;
     frame->GetNavigatorBar()->AddTab(barTarget, "Test", 0);
+    frame->GetNavigatorBar()->GetTabWnd()->setCurrentWidget(barTarget);
     frame->GetNavigatorBar()->show();
     for (const Step& s : steps) {
         TestCommandLog().clear();
@@ -209,18 +215,6 @@ TEST_F(MainFrameTest, UpdateUiFollowsBarsAndWindows)
     EXPECT_EQ(frame->IsMDITabs(), !before);
     EXPECT_EQ(app->m_bMDITabs, !before);
     EXPECT_EQ(Checked(ID_VIEW_DOCUMENT_TABS), before ? 0 : 1);
-}
-
-TEST_F(MainFrameTest, AutoSavePeriodNeverOverflows)
-{
-    struct Case {
-        int minutes;
-        int period;
-    } cases[] = {{0, 60000},          {-5, 60000},        {1, 60000},
-                 {5, 300000},         {35791, 2147460000}, {35792, INT_MAX},
-                 {INT_MAX, INT_MAX}};
-    for (const Case& c : cases)
-        EXPECT_EQ(CMainFrame::AutoSavePeriod(c.minutes), c.period) << c.minutes;
 }
 
 TEST_F(MainFrameTest, AutoSaveSavesChangedNamedDocumentsAndWaitsForModalDialogs)

@@ -1,12 +1,15 @@
 // osw as a user starts it, on a private X server driven with xdotool: with a project the main
-// window comes up; a second start with -ddecmd hands its command to the running instance and ends
-// without a window; a stopped instance makes the hand-off give up after about a second; the
-// socket of a killed instance is taken over by the next one.
+// window comes up with the project's tree; the New dialog and the New Project wizard work by
+// keys; a second start with -ddecmd hands its command to the running instance and ends without a
+// window; a stopped instance makes the hand-off give up after about a second; the socket of a
+// killed instance is taken over by the next one.
+#include "registrystore.h"
 #include "testsupport.h"
 #include "xvfbsession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -17,13 +20,14 @@
 namespace {
 
 constexpr const char* TITLE = "Ostrakine Development Environment";
+constexpr const char* APP_KEY = "Software\\Pellwick\\Ostrakine Development Environment";
 
 // A project as the wizard writes it, with its file beside it.
 std::string WriteProject(const testsupport::TempFolder& folder, const std::string& name)
 {
     const std::string project = folder.File(name);
     testsupport::WriteWholeFile(project, "[FormatInfo]\r\nType=OstrakineProjectInformation\r\n"
-                                         "Version=1\r\n\r\n[ProjectInfo]\r\nItemCount=1\r\n\r\n"
+                                         "Version=1\r\n\r\n[ProjectInfo]\r\nItemCount=2\r\n\r\n"
                                          "[Item1]\r\nType=2\r\nPath=/main.c\r\nFile=main.c\r\n");
     testsupport::WriteWholeFile(folder.File("main.c"), "int main(void) { return 0; }\n");
     return project;
@@ -48,6 +52,37 @@ class OswDisplayTest : public ::testing::Test
             "[HKEY_LOCAL_MACHINE\\Software\\Cygnus Solutions\\Cygwin\\mounts v2\\/Ostrakine.sdk]\r\n"
             "\"native\"=\"" +
                 folder.Path() + "\"\r\n\r\n");
+        // Neither the splash window nor the tip of the day: they would take the first keys.
+        SetOption("Settings\\Options", "ShowSplash", RegValue::Dword(0));
+        SetOption("Tip", "StartUp", RegValue::Dword(0));
+    }
+    static void SetOption(const std::string& section, const char* name, const RegValue& value)
+    {
+        ASSERT_TRUE(
+            registry::SetValue(RegHive::CurrentUser, std::string(APP_KEY) + "\\" + section, name,
+                               value));
+    }
+    // The whole screen, for people to look at.
+    void Screenshot(const std::string& name) const
+    {
+        // What was asked for is painted after the next idle passes.
+        QThread::msleep(1500);
+        EXPECT_TRUE(x.Screenshot(OSTRAKINE_XSCREENSHOT,
+                                 std::string(OSTRAKINE_SCREENSHOT_DIR) + "/" + name + ".png"))
+            << name;
+    }
+    // Waits until no visible window has name in its title.
+    bool WaitForNoWindow(const std::string& name, int timeoutMs) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            if (x.XdoTool({"search", "--onlyvisible", "--name", QString::fromStdString(name)})
+                    .empty())
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
     }
     ~OswDisplayTest() override
     {
@@ -121,12 +156,61 @@ TEST_F(OswDisplayTest, StartsWithAProjectAndKeepsItForTheNextStart)
     const unsigned long window = x.WaitForWindow(TITLE, 30000);
     ASSERT_NE(window, 0u) << osw.readAllStandardError().toStdString();
     EXPECT_EQ(osw.state(), QProcess::Running);
+    // The lock keys' panes show the keyboard's lights.
+    x.XdoTool({"key", "Num_Lock"});
+    Screenshot("osw-with-project");
+    x.XdoTool({"key", "Num_Lock"});
     // Ended with the project open: the project is the last one and the first recent one.
     Exit(osw, window);
     EXPECT_EQ(osw.exitCode(), 0) << osw.readAllStandardError().toStdString();
     const std::string hive = testsupport::ReadWholeFile(registry.UserHive()).value_or("");
     EXPECT_NE(hive.find("\"LastProject\"=\"" + project + "\""), std::string::npos) << hive;
     EXPECT_NE(hive.find("\"Project1\"=\"" + project + "\""), std::string::npos) << hive;
+    // The project's tree was the navigator's active tab when it closed.
+    const std::string session = testsupport::ReadWholeFile(folder.File("demo.oss")).value_or("");
+    EXPECT_NE(session.find("ActiveTab=1\r\n"), std::string::npos) << session;
+}
+
+TEST_F(OswDisplayTest, NewDialogAndNewProjectWizardByKeys)
+{
+    SetOption("Settings\\Options", "ProjectDir", RegValue::String(folder.Path()));
+    QProcess& osw = Start({});
+    const unsigned long window = x.WaitForWindow(TITLE, 30000);
+    ASSERT_NE(window, 0u) << osw.readAllStandardError().toStdString();
+    const QString id = QString::number(window);
+
+    // File, New (Ctrl+N) shows the templates installed beside osw; Escape leaves it.
+    x.XdoTool({"windowfocus", "--sync", id});
+    x.XdoTool({"key", "ctrl+n"});
+    ASSERT_NE(x.WaitForWindow("New Document", 20000), 0u);
+    Screenshot("osw-new-dialog");
+    x.XdoTool({"key", "Escape"});
+    ASSERT_TRUE(WaitForNoWindow("New Document", 20000));
+
+    // Project, New Project...: the name "abc" in the default folder, then Enter.
+    x.XdoTool({"windowfocus", "--sync", id});
+    x.XdoTool({"key", "alt+p"});
+    QThread::msleep(500);
+    x.XdoTool({"key", "Return"});
+    const unsigned long wizard = x.WaitForWindow("New Project", 20000);
+    ASSERT_NE(wizard, 0u);
+    x.XdoTool({"key", "alt+n"});
+    x.XdoTool({"type", "abc"});
+    Screenshot("osw-new-project-wizard");
+    x.XdoTool({"key", "Return"});
+    ASSERT_TRUE(WaitForNoWindow("New Project", 20000));
+    const std::string project = folder.File("abc/prj/abc.osp");
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(project)).isFile());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(folder.File("abc/main.c"))).isFile());
+    Screenshot("osw-new-project-abc");
+
+    Exit(osw, window);
+    const std::string hive = testsupport::ReadWholeFile(registry.UserHive()).value_or("");
+    EXPECT_NE(hive.find("\"LastProject\"=\"" + project + "\""), std::string::npos) << hive;
+    EXPECT_NE(hive.find("\"Project1\"=\"" + project + "\""), std::string::npos) << hive;
+    const std::string session =
+        testsupport::ReadWholeFile(folder.File("abc/prj/abc.oss")).value_or("");
+    EXPECT_NE(session.find("ActiveTab=1\r\n"), std::string::npos) << session;
 }
 
 TEST_F(OswDisplayTest, SecondStartHandsItsCommandToTheFirstAndEnds)

@@ -1,6 +1,7 @@
 // A private X server for tests and benchmarks.
 #include "xvfbsession.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 #include <fcntl.h>
@@ -81,4 +82,20 @@ unsigned long CXvfbSession::WaitForWindow(const std::string& name, int timeoutMs
         QThread::msleep(2);
     } while (clock.elapsed() < timeoutMs);
     return 0;
+}
+
+bool CXvfbSession::Screenshot(const std::string& grabber, const std::string& file) const
+{
+    QDir().mkpath(QString::fromStdString(file).section('/', 0, -2));
+    QProcess grab;
+    QProcessEnvironment env = Environment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    grab.setProcessEnvironment(env);
+    grab.start(QString::fromStdString(grabber), {QString::fromStdString(file)});
+    if (!grab.waitForFinished(20000)) {
+        grab.kill();
+        grab.waitForFinished(1000);
+        return false;
+    }
+    return grab.exitStatus() == QProcess::NormalExit && grab.exitCode() == 0;
 }

@@ -24,6 +24,9 @@ class CXvfbSession
     std::string XdoTool(const QStringList& arguments, int timeoutMs = 5000) const;
     // The id of a visible window whose name contains name, waiting at most timeoutMs; 0 when none.
     unsigned long WaitForWindow(const std::string& name, int timeoutMs) const;
+    // Writes the whole screen as a PNG file with the grabbing program (the tests' xscreenshot);
+    // true when it was written.
+    bool Screenshot(const std::string& grabber, const std::string& file) const;
 
   private:
     std::unique_ptr<QProcess> m_server;

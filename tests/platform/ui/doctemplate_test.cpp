@@ -341,3 +341,27 @@ TEST_F(DocTemplateTest, LockKeyPanesAreBlankWithoutAnXKeyboard)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(DocTemplateTest, DocumentWindowsThatOutliveTheMainFrameLeaveItAlone)
+{
+    CDocument* kept = m_template->OpenDocumentFile(NoteFile("kept.txt"));
+    CDocument* closing = m_template->OpenDocumentFile(NoteFile("closing.txt"));
+    ASSERT_TRUE(kept && closing);
+    CMDIChildWnd* frame = closing->GetFirstView()->GetParentFrame();
+    ASSERT_NE(frame, nullptr);
+    // Out of the MDI area and deleted only later, after the main frame is gone.
+    QPointer<CMDIChildWnd> later(frame);
+    frame->DestroyFrame();
+    ASSERT_FALSE(later.isNull());
+    EXPECT_EQ(later->GetMDIFrame(), m_main);
+    m_app.m_pMainWnd = nullptr;
+    delete m_main; // the other document window goes with it
+    m_main = nullptr;
+    ASSERT_FALSE(later.isNull());
+    EXPECT_EQ(later->GetMDIFrame(), nullptr);
+    FlushDeletes();
+    EXPECT_TRUE(later.isNull());
+}
+} // namespace
