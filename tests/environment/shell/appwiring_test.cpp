@@ -37,6 +37,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
@@ -446,4 +447,55 @@ TEST_F(AppWiringTest, WindowMenuArrangesTheDocumentWindows)
     CCmdUI ui(ID_WINDOW_CASCADE, CCmdUI::Kind::MenuItem);
     UpdateCommandState(*frame, ui);
     EXPECT_FALSE(ui.m_bEnabled);
+}
+
+TEST_F(AppWiringTest, ProjectMenuOpensSavesClosesAndKeepsTheRecentProjects)
+{
+    ASSERT_TRUE(Start());
+    const std::string first = WriteProject(folder, "first.osp");
+    const std::string second = WriteProject(folder, "second.osp");
+    auto enabled = [&](UINT id) {
+        CCmdUI ui(id, CCmdUI::Kind::MenuItem);
+        UpdateCommandState(*frame, ui);
+        return ui.m_bEnabled;
+    };
+    EXPECT_FALSE(enabled(ID_PROJECT_SAVE));
+    EXPECT_FALSE(enabled(ID_PROJECT_CLOSE));
+
+    for (const std::string& path : {first, second}) {
+        prompts.AnswerFile(path);
+        EXPECT_TRUE(ExecuteCommand(*frame, ID_PROJECT_OPEN));
+        ASSERT_NE(app->GetOpenProject(), nullptr);
+        EXPECT_EQ(app->GetOpenProject()->GetPathName(), path);
+    }
+    EXPECT_EQ(app->GetProjectMRU()[0], second);
+    EXPECT_EQ(app->GetProjectMRU()[1], first);
+    EXPECT_EQ(NavigatorTabs()->count(), 2) << "one Project tab for the one open project";
+
+    // Save Project writes the tree's items and clears the marker.
+    EXPECT_TRUE(enabled(ID_PROJECT_SAVE));
+    app->GetOpenProject()->SetModifiedFlag(true);
+    EXPECT_NE(ProjectTree()->GetRootLabel().find(" *"), std::string::npos);
+    EXPECT_TRUE(ExecuteCommand(*frame, ID_PROJECT_SAVE));
+    EXPECT_FALSE(app->GetOpenProject()->IsModified());
+    EXPECT_EQ(ProjectTree()->GetRootLabel().find(" *"), std::string::npos);
+
+    // The second recent entry opens and comes first; one whose file is gone leaves the list.
+    EXPECT_TRUE(ExecuteCommand(*frame, ID_FILE_MRU_PROJECT1 + 1));
+    EXPECT_EQ(app->GetOpenProject()->GetPathName(), first);
+    EXPECT_EQ(app->GetProjectMRU()[0], first);
+    ASSERT_EQ(std::remove(second.c_str()), 0);
+    EXPECT_TRUE(ExecuteCommand(*frame, ID_FILE_MRU_PROJECT1 + 1));
+    EXPECT_EQ(app->GetProjectMRU()[0], first);
+    EXPECT_TRUE(app->GetProjectMRU()[1].empty());
+    // One project at a time: the open one closed before the missing one was tried.
+    EXPECT_EQ(app->GetOpenProject(), nullptr);
+    EXPECT_EQ(NavigatorTabs()->count(), 1);
+
+    EXPECT_TRUE(ExecuteCommand(*frame, ID_FILE_MRU_PROJECT1));
+    ASSERT_NE(app->GetOpenProject(), nullptr);
+    EXPECT_TRUE(ExecuteCommand(*frame, ID_PROJECT_CLOSE));
+    EXPECT_EQ(app->GetOpenProject(), nullptr);
+    EXPECT_EQ(NavigatorTabs()->count(), 1);
+    EXPECT_FALSE(enabled(ID_PROJECT_SAVE));
 }
