@@ -2,6 +2,7 @@
 // 100 MB file named on the command line is opened, edited at its end and saved, and the file on
 // disk differs by exactly the typed byte; a file changed outside while osw is inactive is offered
 // for reloading when osw becomes active again.
+#include "registrystore.h"
 #include "testsupport.h"
 #include "xvfbsession.h"
 
@@ -74,6 +75,12 @@ class OswSourceDisplayTest : public ::testing::Test
             "v2\\/Ostrakine.sdk]\r\n"
             "\"native\"=\"" +
                 folder.Path() + "\"\r\n\r\n");
+        // Neither the splash window nor the tip of the day: they would take the first keys.
+        const std::string options = "Software\\Pellwick\\Ostrakine Development Environment\\";
+        ASSERT_TRUE(registry::SetValue(RegHive::CurrentUser, options + "Settings\\Options",
+                                       "ShowSplash", RegValue::Dword(0)));
+        ASSERT_TRUE(registry::SetValue(RegHive::CurrentUser, options + "Tip", "StartUp",
+                                       RegValue::Dword(0)));
     }
     ~OswSourceDisplayTest() override
     {
