@@ -92,6 +92,14 @@ int main(int argc, char** argv)
         << "\"native\"=\"/\"\r\n\r\n"
         << "[HKEY_LOCAL_MACHINE\\Software\\Cygnus Solutions\\Cygwin\\mounts v2\\/Ostrakine.sdk]\r\n"
         << "\"native\"=\"" << folder << "\"\r\n";
+    // No splash window: it would take the first key.
+    std::ofstream(folder + "/user.reg")
+        << "Windows Registry Editor Version 5.00\r\n\r\n"
+        << "[HKEY_CURRENT_USER\\Software\\Pellwick\\Ostrakine Development Environment\\Settings"
+           "\\Options]\r\n"
+        << "\"ShowSplash\"=dword:00000000\r\n\r\n"
+        << "[HKEY_CURRENT_USER\\Software\\Pellwick\\Ostrakine Development Environment\\Tip]\r\n"
+        << "\"StartUp\"=dword:00000000\r\n\r\n";
 
     // The command line of "osw big.c".
     int qtArgc = 2;
