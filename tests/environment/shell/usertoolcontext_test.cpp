@@ -31,6 +31,11 @@ class UserToolContextTest : public ::testing::Test
                                    [](QWidget* parent) { return new CTextEdit(parent); }});
         SetPromptService(&prompts);
         theOptions = COptions();
+        theOptions.LoadSaveOptions(false);
+        // No splash window (it would swallow the first key) and no tip of the day at start-up.
+        theOptions.m_ShowSplash = 0;
+        theOptions.m_StartUp = 0;
+        theOptions.LoadSaveOptions(true);
         app = std::make_unique<CApp>();
         started = app->InitInstance();
         frame = app->GetMainFrame();
