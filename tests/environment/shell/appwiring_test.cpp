@@ -11,6 +11,7 @@
 #include "mdichildwnd.h"
 #include "optiondialog.h"
 #include "options.h"
+#include "profilemap.h"
 #include "project.h"
 #include "projectcommands.h"
 #include "projectnewdialog.h"
@@ -43,28 +44,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-constexpr UINT kBuildCommands[] = {ID_BUILD_BUILD, ID_BUILD_REBUILD_ALL, ID_BUILD_CLEAN};
-
-// The application at the end of the main frame's route: it records the build commands that
-// reach it (the output document carries them out in osw).
-class CRecordingBuildApp : public CApp
-{
-  public:
-    bool OnCmdMsg(UINT id, int code, CCmdUI* ui) override
-    {
-        for (UINT build : kBuildCommands)
-            if (id == build) {
-                if (ui)
-                    ui->Enable(true);
-                else
-                    m_builds.push_back(id);
-                return true;
-            }
-        return CApp::OnCmdMsg(id, code, ui);
-    }
-    std::vector<UINT> m_builds;
-};
 
 // A project as the wizard writes it (CR LF), with a folder and two files.
 std::string WriteProject(const testsupport::TempFolder& folder, const std::string& name)
@@ -113,7 +92,7 @@ class AppWiringTest : public ::testing::Test
 
     bool Start()
     {
-        app = std::make_unique<CRecordingBuildApp>();
+        app = std::make_unique<CApp>();
         const bool started = app->InitInstance();
         frame = app->GetMainFrame();
         return started && frame;
@@ -139,7 +118,7 @@ class AppWiringTest : public ::testing::Test
     testsupport::TempFolder runtime;
     testsupport::ScopedEnv runtimeVariable{"XDG_RUNTIME_DIR", runtime.Path()};
     CScriptedPromptService prompts;
-    std::unique_ptr<CRecordingBuildApp> app;
+    std::unique_ptr<CApp> app;
     CMainFrame* frame = nullptr;
 };
 
@@ -199,7 +178,7 @@ TEST_F(AppWiringTest, ExplorerOpensFilesThroughTheApplication)
     EXPECT_EQ(OpenDocumentPaths().size(), 1u);
 }
 
-TEST_F(AppWiringTest, TheRootMenusBuildCommandsGoUpTheMainFramesRoute)
+TEST_F(AppWiringTest, TheRootMenusBuildCommandsAskTheMainFramesRoute)
 {
     ASSERT_TRUE(Start());
     ASSERT_TRUE(app->OpenProject(WriteProject(folder, "demo.osp")));
@@ -208,30 +187,41 @@ TEST_F(AppWiringTest, TheRootMenusBuildCommandsGoUpTheMainFramesRoute)
     frame->show();
     tree->setFocus();
     const QRect root = tree->visualItemRect(tree->GetRootNode());
-    for (const char* text : {"&Build", "&Rebuild All", "&Clean"}) {
-        bool seen = false;
-        bool enabled = false;
-        // The menu runs its own loop: the entry is chosen from inside it.
+    // The menu's entries as the route leaves them: the tree itself knows no build command, the
+    // output document (further up the main frame's route) allows a build with a configuration.
+    auto menuStates = [&] {
+        std::vector<std::pair<std::string, bool>> states;
         QTimer::singleShot(0, [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu)
                 return;
             for (QAction* action : menu->actions())
-                if (action->text() == text) {
-                    seen = true;
-                    enabled = action->isEnabled();
-                    action->trigger();
-                }
+                if (!action->isSeparator())
+                    states.emplace_back(action->text().toStdString(), action->isEnabled());
             menu->close();
         });
         QContextMenuEvent event(QContextMenuEvent::Mouse, root.center(),
                                 tree->viewport()->mapToGlobal(root.center()));
         QApplication::sendEvent(tree->viewport(), &event);
-        EXPECT_TRUE(seen) << text;
-        EXPECT_TRUE(enabled) << text;
+        return states;
+    };
+    g_profiles.RemoveAll();
+    auto states = menuStates();
+    ASSERT_GE(states.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_FALSE(states[i].second) << states[i].first << ": no configuration";
+    CProfile profile;
+    profile.SetCommandLine(folder.File("make"), "");
+    ASSERT_TRUE(g_profiles.AddProfile("Test", profile));
+    ASSERT_TRUE(g_profiles.SetActiveProfile("Test"));
+    states = menuStates();
+    ASSERT_GE(states.size(), 3u);
+    const char* texts[] = {"&Build", "&Rebuild All", "&Clean"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(states[i].first, texts[i]);
+        EXPECT_TRUE(states[i].second) << states[i].first;
     }
-    EXPECT_EQ(app->m_builds, (std::vector<UINT>{ID_BUILD_BUILD, ID_BUILD_REBUILD_ALL,
-                                                ID_BUILD_CLEAN}));
+    g_profiles.RemoveAll();
 }
 
 TEST_F(AppWiringTest, TheWizardCreatesAndOpensTheProjectAbc)
