@@ -79,6 +79,11 @@ class OutputDocTest : public ::testing::Test
         CApp::SetTextDocumentType({[] { return new CTestDoc; }, [] { return new CMDIChildWnd; },
                                    [](QWidget* parent) { return new CTestView(parent); }});
         theOptions = COptions();
+        theOptions.LoadSaveOptions(false);
+        // No splash window (it would swallow the first click) and no tip of the day.
+        theOptions.m_ShowSplash = 0;
+        theOptions.m_StartUp = 0;
+        theOptions.LoadSaveOptions(true);
         app = std::make_unique<CApp>();
         ASSERT_TRUE(app->InitInstance());
         frame = app->GetMainFrame();
