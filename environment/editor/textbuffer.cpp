@@ -636,13 +636,23 @@ void CTextBuffer::BroadcastUpdate(CTextBufferListener* source, const EditContext
             view->OnBufferUpdate(source, context, hint, line);
 }
 
+bool CTextBuffer::IsValidRange(int startLine, int startColumn, int endLine, int endColumn) const
+{
+    if (startLine < 0 || endLine >= m_lines.GetSize() || startLine > endLine)
+        return false;
+    if (startLine == endLine && startColumn > endColumn)
+        return false;
+    return startColumn >= 0 && endColumn >= 0 && startColumn <= m_lines[startLine].length &&
+           endColumn <= m_lines[endLine].length;
+}
+
 bool CTextBuffer::RawInsert(CTextBufferListener* source, int line, int column,
                             std::string_view text, int& endLine, int& endColumn)
 {
     if (m_readOnly)
         return false;
-    assert(line >= 0 && line < m_lines.GetSize() && column >= 0 && column <= m_lines[line].length &&
-           "insertion point outside the text");
+    if (!IsValidRange(line, column, line, column))
+        return false;
     // No line may outgrow an int; such a text is refused before anything changes.
     if (text.size() > static_cast<size_t>(INT_MAX - 32 - m_lines[line].length))
         return false;
@@ -691,10 +701,8 @@ bool CTextBuffer::RawDelete(CTextBufferListener* source, int startLine, int star
 {
     if (m_readOnly)
         return false;
-    assert(startLine >= 0 && endLine < m_lines.GetSize() &&
-           (startLine < endLine || (startLine == endLine && startColumn <= endColumn)) &&
-           startColumn <= m_lines[startLine].length && endColumn <= m_lines[endLine].length &&
-           "deletion range outside the text");
+    if (!IsValidRange(startLine, startColumn, endLine, endColumn))
+        return false;
     unsigned hint;
     if (startLine == endLine) {
         LineInfo& info = m_lines[startLine];
@@ -736,7 +744,7 @@ bool CTextBuffer::InsertString(CTextBufferListener* source, int line, int column
 bool CTextBuffer::DeleteRange(CTextBufferListener* source, int startLine, int startColumn,
                               int endLine, int endColumn, int action)
 {
-    if (m_readOnly)
+    if (m_readOnly || !IsValidRange(startLine, startColumn, endLine, endColumn))
         return false;
     std::string text;
     CopyRange(startLine, startColumn, endLine, endColumn, text, "\r\n");

@@ -119,6 +119,9 @@ public:
     void BroadcastUpdate(CTextBufferListener* source, const EditContext* context, unsigned hint,
                          int line);
 
+    // Whether the range (start before or at end) lies inside the text; edits of a range outside
+    // it are refused.
+    bool IsValidRange(int startLine, int startColumn, int endLine, int endColumn) const;
     // Changes without undo. Both refuse, changing nothing, while the buffer is read-only.
     // The text may hold any byte: a CR (and an LF right after it) breaks the line.
     bool RawInsert(CTextBufferListener* source, int line, int column, std::string_view text,

@@ -125,6 +125,7 @@ class CTextView : public QAbstractScrollArea, public CView, public CTextBufferLi
 
     // Caret and selection.
     TextPos GetCursorPos() const { return m_cursor; }
+    // Both clamp the position to the text.
     void SetCursorPos(TextPos pos);
     void SetAnchor(TextPos pos) { m_anchor = pos; }
     TextPos GetAnchor() const { return m_anchor; }
@@ -286,6 +287,7 @@ class CTextView : public QAbstractScrollArea, public CView, public CTextBufferLi
     bool SelectionShown() const { return m_focused || m_showInactiveSelection; }
     void MoveCaret(TextPos cursor, bool extend, bool keepIdealColumn = false);
     int IndexForCellColumn(int line, int cellColumn) const;
+    TextPos ClampToText(TextPos pos) const;
     void SetCursorOnly(TextPos pos);
     void StopMouseSelection();
     void OnSelectionTimer();

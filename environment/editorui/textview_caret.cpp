@@ -22,10 +22,25 @@ bool Before(TextPos a, TextPos b)
 
 } // namespace
 
+// A position a caller hands in (a session file, a search, another view) may lie past the text;
+// the caret never does, or the next keystroke would edit outside the buffer.
+TextPos CTextView::ClampToText(TextPos pos) const
+{
+    pos.y = std::clamp(pos.y, 0, GetLineCount() - 1);
+    pos.x = std::clamp(pos.x, 0, GetLineLength(pos.y));
+    return pos;
+}
+
+namespace
+{
+
+} // namespace
+
 // Selection -------------------------------------------------------------------------------------
 
 void CTextView::SetCursorPos(TextPos pos)
 {
+    pos = ClampToText(pos);
     m_cursor = pos;
     m_anchor = pos;
     m_idealColumn = ExpandedColumn(pos.y, pos.x);
@@ -34,7 +49,7 @@ void CTextView::SetCursorPos(TextPos pos)
 
 void CTextView::SetCursorOnly(TextPos pos)
 {
-    m_cursor = pos;
+    m_cursor = ClampToText(pos);
     UpdateCaret();
 }
 

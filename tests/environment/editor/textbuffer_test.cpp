@@ -482,6 +482,38 @@ TEST(TextBufferEdit, ReadOnlyRefusesEveryChange)
     buffer.DetachView(&view);
 }
 
+TEST(TextBufferEdit, PositionsOutsideTheTextAreRefused)
+{
+    CTextBuffer buffer;
+    Fill(buffer, {"ab", "cd"});
+    RecordingView view;
+    buffer.AttachView(&view);
+    int endLine = 0;
+    int endColumn = 0;
+    struct Range {
+        int startLine, startColumn, endLine, endColumn;
+    };
+    for (const Range& r : std::vector<Range>{{0, 3, 0, 3}, {0, -1, 0, 0}, {2, 0, 2, 0},
+                                             {-1, 0, 0, 0}, {0, 2, 0, 1}, {1, 0, 0, 1},
+                                             {0, 0, 1, 3}}) {
+        SCOPED_TRACE(testing::Message() << r.startLine << ':' << r.startColumn << '-'
+                                        << r.endLine << ':' << r.endColumn);
+        if (r.startLine == r.endLine && r.startColumn == r.endColumn) {
+            EXPECT_FALSE(buffer.RawInsert(&view, r.startLine, r.startColumn, "x", endLine,
+                                          endColumn));
+            EXPECT_FALSE(buffer.InsertString(&view, r.startLine, r.startColumn, "x", endLine,
+                                             endColumn));
+        }
+        EXPECT_FALSE(buffer.RawDelete(&view, r.startLine, r.startColumn, r.endLine, r.endColumn));
+        EXPECT_FALSE(
+            buffer.DeleteRange(&view, r.startLine, r.startColumn, r.endLine, r.endColumn));
+    }
+    EXPECT_EQ(Lines(buffer), (std::vector<std::string>{"ab", "cd"}));
+    EXPECT_TRUE(view.updates.empty());
+    EXPECT_EQ(buffer.GetUndoRecordCount(), 0);
+    buffer.DetachView(&view);
+}
+
 TEST(TextBufferEdit, CopyRange)
 {
     CTextBuffer buffer;

@@ -35,6 +35,24 @@ TEST_F(EditView, TypedRunsUndoAsOneStepAndABlankStartsTheNext)
     EXPECT_FALSE(Enabled(ID_EDIT_REDO));
 }
 
+TEST_F(EditView, ACaretSetPastTheTextLandsInsideItAndTypingWorks)
+{
+    Load({"ab", "cd"});
+    const std::pair<TextPos, TextPos> cases[] = {
+        {{9, 0}, {2, 0}}, {{0, 7}, {0, 1}}, {{-4, -2}, {0, 0}}, {{1, 1}, {1, 1}}};
+    for (const auto& [asked, landed] : cases) {
+        view.SetCursorPos(asked);
+        EXPECT_EQ(Pos(Cursor()), Pos(landed));
+    }
+    view.SetCursorPos({9, 0});
+    EXPECT_EQ(Pos(Cursor()), Pos({2, 0}));
+    Type("x");
+    view.SetCursorPos({5, 9});
+    EXPECT_EQ(Pos(Cursor()), Pos({2, 1}));
+    Type("y");
+    EXPECT_EQ(Lines(buffer), (std::vector<std::string>{"abx", "cdy"}));
+}
+
 TEST_F(EditView, EnterIndentsAsItsOwnUndoStep)
 {
     Load({"\tint a;"});
