@@ -60,6 +60,9 @@ CMDIFrameWnd::CMDIFrameWnd(QWidget* parent) : QMainWindow(parent)
 CMDIFrameWnd::~CMDIFrameWnd()
 {
     disconnect(qApp, &QApplication::focusChanged, this, &CMDIFrameWnd::OnFocusChanged);
+    // The MDI area goes with the window's children, after this part of the frame: the
+    // activation it reports on the way must not reach it.
+    m_pMDIArea->disconnect(this);
     m_pCommands->SetRoute(nullptr);
     for (CMDIChildWnd* frame : m_activationOrder)
         frame->disconnect(this);
