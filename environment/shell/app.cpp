@@ -340,14 +340,6 @@ CDocument* CApp::OpenDocumentFile(const std::string& path)
     return OpenDocumentAtLine(path, false, -1, false);
 }
 
-CProject* CApp::OpenProjectFile(const std::string& path)
-{
-    CProject* project = CProjectSupportingWinApp::OpenProjectFile(path);
-    if (project && !project->GetPathName().empty())
-        m_projectMRU.Add(project->GetPathName());
-    return project;
-}
-
 CDocument* CApp::FindOrOpenTextDoc(const std::string& path, bool readOnly)
 {
     if (!m_pTextTemplate)

@@ -47,8 +47,6 @@ class CApp : public CProjectSupportingWinApp, public CProjectWorkspace
     // Documents that others open by name (the explorer, the New dialog, recent files) go through
     // OpenDocumentAtLine: writable, no line.
     CDocument* OpenDocumentFile(const std::string& path) override;
-    // A project opened by anyone (also a "[open(" of a later start) joins the recent projects.
-    CProject* OpenProjectFile(const std::string& path) override;
     // Start-up's last step: the tip of the day, when the command line named nothing to open and
     // the option "StartUp" asks for it.
     void ShowTipAtStartup();

@@ -388,13 +388,16 @@ TEST_F(AppWiringTest, FilesDroppedOnTheMainWindowOpenAsDocumentsOrTheProject)
     EXPECT_FALSE(refused.isAccepted());
 }
 
-TEST_F(AppWiringTest, AProjectOpenedByAnotherStartJoinsTheRecentProjects)
+// Only the application's own opening adds to the recent projects; a project another start hands
+// over opens without joining them.
+TEST_F(AppWiringTest, AProjectOpenedByAnotherStartOpensOutsideTheRecentProjects)
 {
     ASSERT_TRUE(Start());
     const std::string path = WriteProject(folder, "handed.osp");
     EXPECT_TRUE(app->OnDDECommand("[open(\"" + path + "\")]"));
     ASSERT_NE(app->GetOpenProject(), nullptr);
-    EXPECT_EQ(app->GetProjectMRU()[0], path);
+    for (int i = 0; i < app->GetProjectMRU().GetSize(); ++i)
+        EXPECT_NE(app->GetProjectMRU()[i], path);
     EXPECT_EQ(NavigatorTabs()->count(), 2);
 }
 
