@@ -446,6 +446,8 @@ void CApp::LoadCustomState()
     auto read = [this](const char* name, int def) {
         return GetProfileInt(WORKSPACE_SECTION, name, def);
     };
+    m_nControlBarCaption = read("ControlBarCaption", 0);
+    m_nGradientCaption = m_nControlBarCaption != 0 ? read("GradientCaption", 0) : 0;
     m_bTabFlatBorders = read("TabFlatBorders", 1) != 0;
     m_bMDITabs = read("MDITabs", 0) != 0;
     m_bMDITabIcons = read("MDITabIcons", 1) != 0;
@@ -455,6 +457,8 @@ void CApp::LoadCustomState()
 
 void CApp::SaveCustomState()
 {
+    WriteProfileInt(WORKSPACE_SECTION, "ControlBarCaption", m_nControlBarCaption);
+    WriteProfileInt(WORKSPACE_SECTION, "GradientCaption", m_nGradientCaption);
     WriteProfileInt(WORKSPACE_SECTION, "TabFlatBorders", m_bTabFlatBorders ? 1 : 0);
     WriteProfileInt(WORKSPACE_SECTION, "MDITabs", m_bMDITabs ? 1 : 0);
     WriteProfileInt(WORKSPACE_SECTION, "MDITabIcons", m_bMDITabIcons ? 1 : 0);

@@ -88,7 +88,13 @@ class CApp : public CProjectSupportingWinApp, public CProjectWorkspace
     bool m_bTabFlatBorders = true;
     bool m_bMDITabs = false;
     bool m_bMDITabIcons = true;
+    // "MDITabLocation": 1 puts the document tabs below the documents, anything else above.
+    static constexpr int MDI_TABS_AT_BOTTOM = 1;
     int m_nMDITabLocation = 0;
+    // The docking bars' caption style as stored: Qt's dock widgets always show their caption
+    // text, so the values are kept for the settings rather than applied.
+    int m_nControlBarCaption = 0;
+    int m_nGradientCaption = 0;
     CDocTemplate* m_pTextTemplate = nullptr;
     CProjectTemplate* m_pProjectTemplate = nullptr;
     std::string m_strAppDir;

@@ -622,5 +622,6 @@ void CMainFrame::LoadWorkspaceState()
         m_pNavigatorBar->SetTabFlatBorders(app->m_bTabFlatBorders);
     if (m_pOutputBar)
         m_pOutputBar->GetTabWnd()->setDocumentMode(app->m_bTabFlatBorders);
+    SetMDITabStyle(app->m_bMDITabIcons, app->m_nMDITabLocation == CApp::MDI_TABS_AT_BOTTOM);
     SetMDITabs(app->m_bMDITabs);
 }

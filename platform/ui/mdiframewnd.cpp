@@ -82,7 +82,23 @@ void CMDIFrameWnd::SetMDITabs(bool tabs)
         m_pMDIArea->setTabsClosable(true);
         m_pMDIArea->setTabsMovable(true);
         m_pMDIArea->setDocumentMode(true);
+        m_pMDIArea->setTabPosition(m_tabsAtBottom ? QTabWidget::South : QTabWidget::North);
+        // The area makes its tab bar when it turns to tabs.
+        if (auto* bar = m_pMDIArea->findChild<QTabBar*>()) {
+            if (!m_tabIcons)
+                bar->setIconSize(QSize(0, 0));
+            else if (bar->iconSize().isEmpty())
+                bar->setIconSize(QSize(16, 16));
+        }
     }
+}
+
+void CMDIFrameWnd::SetMDITabStyle(bool icons, bool atBottom)
+{
+    m_tabIcons = icons;
+    m_tabsAtBottom = atBottom;
+    if (IsMDITabs())
+        SetMDITabs(true);
 }
 
 bool CMDIFrameWnd::IsMDITabs() const

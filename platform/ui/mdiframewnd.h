@@ -7,7 +7,8 @@
 // - The frame tracks the document windows: MDIGetActive (the active child frame), GetActiveView
 //   (its active view, following the keyboard focus), GetChildFrames (most recently activated
 //   first). activeFrameChanged and activeViewChanged tell when they change.
-// - SetMDITabs switches between document tabs and overlapping windows.
+// - SetMDITabs switches between document tabs and overlapping windows; SetMDITabStyle says
+//   whether the tabs show their windows' icons and whether they sit below the documents.
 // - Qt's own window-switching and closing keys of the MDI area (Ctrl+Tab, Ctrl+Shift+Tab,
 //   Ctrl+F4, Ctrl+W) are removed: the program's own switching owns them.
 // - Commands (OnCmdMsg): the active child frame's route (view, document, template, child frame,
@@ -44,6 +45,7 @@ class CMDIFrameWnd : public QMainWindow, public CCmdTarget
 
     void SetMDITabs(bool tabs);
     bool IsMDITabs() const;
+    void SetMDITabStyle(bool icons, bool atBottom);
 
     CMDIChildWnd* MDIGetActive() const;
     CView* GetActiveView() const;
@@ -75,6 +77,8 @@ class CMDIFrameWnd : public QMainWindow, public CCmdTarget
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    bool m_tabIcons = true;
+    bool m_tabsAtBottom = false;
     void OnSubWindowActivated(QMdiSubWindow* window);
     void OnFocusChanged(QWidget* old, QWidget* now);
 

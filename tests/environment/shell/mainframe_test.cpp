@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
 #include <climits>
@@ -215,6 +216,39 @@ TEST_F(MainFrameTest, UpdateUiFollowsBarsAndWindows)
     EXPECT_EQ(frame->IsMDITabs(), !before);
     EXPECT_EQ(app->m_bMDITabs, !before);
     EXPECT_EQ(Checked(ID_VIEW_DOCUMENT_TABS), before ? 0 : 1);
+}
+
+TEST_F(MainFrameTest, DocumentTabStyleAndCaptionValuesComeFromTheWorkspaceState)
+{
+    ASSERT_TRUE(started);
+    app->WriteProfileInt("User Interface", "MDITabs", 1);
+    app->WriteProfileInt("User Interface", "MDITabIcons", 0);
+    app->WriteProfileInt("User Interface", "MDITabLocation", CApp::MDI_TABS_AT_BOTTOM);
+    // A gradient without caption text counts as none.
+    app->WriteProfileInt("User Interface", "ControlBarCaption", 0);
+    app->WriteProfileInt("User Interface", "GradientCaption", 1);
+    frame->LoadWorkspaceState();
+    ASSERT_TRUE(frame->IsMDITabs());
+    EXPECT_EQ(frame->GetMDIClient()->tabPosition(), QTabWidget::South);
+    auto* tabs = frame->GetMDIClient()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_TRUE(tabs->iconSize().isEmpty());
+    EXPECT_EQ(app->m_nGradientCaption, 0);
+
+    app->WriteProfileInt("User Interface", "MDITabIcons", 1);
+    app->WriteProfileInt("User Interface", "MDITabLocation", 0);
+    app->WriteProfileInt("User Interface", "ControlBarCaption", 1);
+    frame->LoadWorkspaceState();
+    EXPECT_EQ(frame->GetMDIClient()->tabPosition(), QTabWidget::North);
+    EXPECT_FALSE(tabs->iconSize().isEmpty());
+    EXPECT_EQ(app->m_nControlBarCaption, 1);
+    EXPECT_EQ(app->m_nGradientCaption, 1);
+
+    // Saved back as they stand.
+    app->m_nControlBarCaption = 0;
+    app->SaveCustomState();
+    EXPECT_EQ(app->GetProfileInt("User Interface", "ControlBarCaption", -1), 0);
+    EXPECT_EQ(app->GetProfileInt("User Interface", "MDITabIcons", -1), 1);
 }
 
 TEST_F(MainFrameTest, AutoSaveSavesChangedNamedDocumentsAndWaitsForModalDialogs)
