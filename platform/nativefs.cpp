@@ -201,48 +201,47 @@ bool WriteInPlace(const std::string& path, std::string_view data)
     return false;
 }
 
-} // namespace
-
-bool ReplaceFileContents(const std::string& givenPath, std::string_view data)
+// The file a write of givenPath replaces (through a symbolic link, its target) and whether it
+// exists; false when it may not be written: no name, not a regular file, or write-protected (a
+// file that we may not write to stays as it is, as opening it for writing would fail: the rename
+// of a replacement needs only the folder's permission).
+bool WritableTarget(const std::string& givenPath, std::string& path, struct stat& st, bool& exists)
 {
     if (givenPath.empty()) {
         errno = ENOENT;
         return false;
     }
-    const std::string path = WriteTarget(givenPath);
-    struct stat st {};
-    const bool exists = stat(path.c_str(), &st) == 0;
-    if (exists) {
-        if (!S_ISREG(st.st_mode)) {
-            errno = EISDIR;
-            return false;
-        }
-        // A file that we may not write to stays as it is, as opening it for writing would
-        // fail: the rename below needs only the folder's permission.
-        if (access(path.c_str(), W_OK) != 0)
-            return false;
+    path = WriteTarget(givenPath);
+    exists = stat(path.c_str(), &st) == 0;
+    if (!exists)
+        return true;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EISDIR;
+        return false;
     }
+    return access(path.c_str(), W_OK) == 0;
+}
+
+} // namespace
+
+bool ReplaceFileContents(const std::string& givenPath, std::string_view data)
+{
+    std::string path;
+    struct stat st {};
+    bool exists = false;
+    if (!WritableTarget(givenPath, path, st, exists))
+        return false;
     return ReplaceThroughTemporaryFile(path, data, exists ? &st : nullptr, false) ==
            ReplaceResult::Done;
 }
 
 bool SaveFileContents(const std::string& givenPath, std::string_view data)
 {
-    if (givenPath.empty()) {
-        errno = ENOENT;
-        return false;
-    }
-    const std::string path = WriteTarget(givenPath);
+    std::string path;
     struct stat st {};
-    const bool exists = stat(path.c_str(), &st) == 0;
-    if (exists) {
-        if (!S_ISREG(st.st_mode)) {
-            errno = EISDIR;
-            return false;
-        }
-        if (access(path.c_str(), W_OK) != 0)
-            return false;
-    }
+    bool exists = false;
+    if (!WritableTarget(givenPath, path, st, exists))
+        return false;
     const ReplaceResult result =
         ReplaceThroughTemporaryFile(path, data, exists ? &st : nullptr, true);
     if (result == ReplaceResult::Done)
