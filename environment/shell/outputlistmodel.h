@@ -3,6 +3,7 @@
 
 #include <QAbstractListModel>
 #include <QIcon>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ class COutputListModel : public QAbstractListModel
     const Line& At(int row) const { return m_lines[static_cast<size_t>(row)]; }
 
   private:
-    std::vector<Line> m_lines;
+    // A deque never moves the lines it holds: appending to half a million lines costs only the
+    // batch, where a vector would now and then copy them all at once.
+    std::deque<Line> m_lines;
     std::vector<QIcon> m_images;
 };

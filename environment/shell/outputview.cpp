@@ -9,19 +9,20 @@
 #include <QElapsedTimer>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QHeaderView>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QThread>
 #include <algorithm>
 
 namespace {
 
-// A batch of lines waits at most this long before it is shown: the list is laid out once per
+// A batch of lines waits at most this long before it is shown: the list takes its lines once per
 // batch, not once per line, so a build that writes thousands of lines a second stays smooth.
 constexpr int FLUSH_DELAY_MS = 15;
-// A long list is laid out whole for every batch: batches then come less often, at most this far
-// apart, so that the window keeps most of its time for the user while lines pour in.
+// A batch that took long to show (a slow machine, a huge batch) makes the next one wait longer, at
+// most this long, so that the window keeps most of its time for the user while lines pour in.
 constexpr int LONGEST_FLUSH_DELAY_MS = 200;
 
 // Room beside the text: the cell's margins, and the image with its gap.
@@ -31,22 +32,15 @@ constexpr int IMAGE_ROOM = 16 + 6;
 } // namespace
 
 COutputView::COutputView(QWidget* parent)
-    : QTreeView(parent), m_model(new COutputListModel(this))
+    : QAbstractItemView(parent), m_model(new COutputListModel(this))
 {
     setModel(m_model);
-    setHeaderHidden(true);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTextElideMode(Qt::ElideNone);
-    setWordWrap(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setAllColumnsShowFocus(true);
-    header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(QHeaderView::Fixed);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setIconSize(QSize(16, 16));
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(FLUSH_DELAY_MS);
@@ -170,7 +164,7 @@ void COutputView::ClearHere()
     m_model->Clear();
     m_widest = 0;
     m_longest = 0;
-    header()->resizeSection(0, 0);
+    SetContentWidth(0);
 }
 
 void COutputView::ScheduleFlush()
@@ -208,13 +202,11 @@ void COutputView::FlushPending()
     m_model->Append(m_pending);
     if (widest != m_widest || before == 0) {
         m_widest = widest;
-        header()->resizeSection(0, ColumnWidth());
+        SetContentWidth(ColumnWidth());
     }
     if (follow)
         SelectRow(m_model->rowCount() - 1, false);
-    // The rows are laid out now, so the batch's whole cost is known: the next batch waits three
-    // times that long.
-    executeDelayedItemsLayout();
+    // The batch's whole cost is known now: the next batch waits three times that long.
     const qint64 cost = spent.elapsed();
     m_flushTimer.setInterval(static_cast<int>(
         std::clamp<qint64>(3 * cost, FLUSH_DELAY_MS, LONGEST_FLUSH_DELAY_MS)));
@@ -261,7 +253,7 @@ void COutputView::ApplyFont()
         m_widest = std::max(m_widest, metrics.horizontalAdvance(QString::fromUtf8(
                                           text.data(), static_cast<qsizetype>(text.size()))));
     }
-    header()->resizeSection(0, ColumnWidth());
+    SetContentWidth(ColumnWidth());
 }
 
 int COutputView::ColumnWidth() const
@@ -337,7 +329,259 @@ void COutputView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void COutputView::showEvent(QShowEvent* event)
 {
-    QTreeView::showEvent(event);
+    QAbstractItemView::showEvent(event);
     if (m_document)
         m_document->SetActivePane(this);
+}
+
+void COutputView::changeEvent(QEvent* event)
+{
+    QAbstractItemView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        UpdateRowHeight();
+        updateGeometries();
+        viewport()->update();
+    }
+}
+
+void COutputView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractItemView::resizeEvent(event);
+    // A list that follows its end keeps its last line in view when the bar changes its size.
+    const int rows = m_model->rowCount();
+    if (rows > 0 && GetSelectedLine() == rows - 1)
+        scrollTo(m_model->index(rows - 1), EnsureVisible);
+}
+
+void COutputView::UpdateRowHeight()
+{
+    // Every row is as high as the first: the rows differ only in their text and image. An empty
+    // first line still gets the height of a line of text.
+    int height = QFontMetrics(font()).height() + 2;
+    if (m_model->rowCount() > 0) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QModelIndex first = m_model->index(0);
+        height = std::max(height, itemDelegateForIndex(first)->sizeHint(option, first).height());
+    }
+    m_rowHeight = std::max(1, height);
+}
+
+int COutputView::VisibleRows() const
+{
+    return std::max(1, viewport()->height() / m_rowHeight);
+}
+
+int COutputView::RowWidth() const
+{
+    return std::max(m_contentWidth, viewport()->width());
+}
+
+void COutputView::SetContentWidth(int width)
+{
+    if (width == m_contentWidth)
+        return;
+    m_contentWidth = width;
+    updateGeometries();
+    viewport()->update();
+}
+
+QRect COutputView::visualRect(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != m_model || index.row() >= m_model->rowCount())
+        return {};
+    return {-horizontalOffset(), index.row() * m_rowHeight - verticalOffset(), RowWidth(),
+            m_rowHeight};
+}
+
+QModelIndex COutputView::indexAt(const QPoint& point) const
+{
+    const int y = point.y() + verticalOffset();
+    const int x = point.x() + horizontalOffset();
+    if (y < 0 || x < 0 || x >= RowWidth())
+        return {};
+    const int row = y / m_rowHeight;
+    return row < m_model->rowCount() ? m_model->index(row) : QModelIndex();
+}
+
+void COutputView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!index.isValid() || index.model() != m_model || index.row() >= m_model->rowCount())
+        return;
+    const int row = index.row();
+    const int visible = VisibleRows();
+    const int top = verticalScrollBar()->value();
+    int newTop = top;
+    switch (hint) {
+    case PositionAtTop:
+        newTop = row;
+        break;
+    case PositionAtBottom:
+        newTop = row - visible + 1;
+        break;
+    case PositionAtCenter:
+        newTop = row - visible / 2;
+        break;
+    case EnsureVisible:
+        if (row < top)
+            newTop = row;
+        else if (row >= top + visible)
+            newTop = row - visible + 1;
+        break;
+    }
+    verticalScrollBar()->setValue(newTop);
+}
+
+QModelIndex COutputView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    (void)modifiers;
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return m_model->index(0);
+    int row = current.row();
+    switch (cursorAction) {
+    case MoveUp:
+    case MovePrevious:
+        --row;
+        break;
+    case MoveDown:
+    case MoveNext:
+        ++row;
+        break;
+    case MovePageUp:
+        row -= VisibleRows();
+        break;
+    case MovePageDown:
+        row += VisibleRows();
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = rows - 1;
+        break;
+    case MoveLeft:
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        break;
+    case MoveRight:
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        break;
+    }
+    return m_model->index(std::clamp(row, 0, rows - 1));
+}
+
+int COutputView::horizontalOffset() const
+{
+    return horizontalScrollBar()->value();
+}
+
+int COutputView::verticalOffset() const
+{
+    return verticalScrollBar()->value() * m_rowHeight;
+}
+
+bool COutputView::isIndexHidden(const QModelIndex& index) const
+{
+    (void)index;
+    return false;
+}
+
+void COutputView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
+{
+    const QRect area = rect.normalized();
+    const int rows = m_model->rowCount();
+    const int top = std::max(0, (area.top() + verticalOffset()) / m_rowHeight);
+    const int bottom = std::min(rows - 1, (area.bottom() + verticalOffset()) / m_rowHeight);
+    const int left = area.left() + horizontalOffset();
+    const int right = area.right() + horizontalOffset();
+    QItemSelection selection;
+    if (area.bottom() + verticalOffset() >= 0 && top <= bottom && right >= 0 && left < RowWidth())
+        selection.select(m_model->index(top), m_model->index(bottom));
+    selectionModel()->select(selection, command);
+}
+
+QRegion COutputView::visualRegionForSelection(const QItemSelection& selection) const
+{
+    QRegion region;
+    const QRect shown = viewport()->rect();
+    for (const QItemSelectionRange& range : selection) {
+        if (!range.isValid() || range.model() != m_model)
+            continue;
+        const QRect first = visualRect(m_model->index(range.top()));
+        const QRect last = visualRect(m_model->index(range.bottom()));
+        region += first.united(last).intersected(shown);
+    }
+    return region;
+}
+
+void COutputView::updateGeometries()
+{
+    const int visible = VisibleRows();
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setRange(0, std::max(0, m_model->rowCount() - visible));
+    vertical->setPageStep(visible);
+    vertical->setSingleStep(1);
+    const int width = viewport()->width();
+    QScrollBar* horizontal = horizontalScrollBar();
+    horizontal->setRange(0, std::max(0, m_contentWidth - width));
+    horizontal->setPageStep(width);
+    horizontal->setSingleStep(std::max(1, 2 * QFontMetrics(font()).averageCharWidth()));
+    QAbstractItemView::updateGeometries();
+}
+
+void COutputView::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    QAbstractItemView::rowsInserted(parent, start, end);
+    if (start == 0)
+        UpdateRowHeight();
+    // Only the scroll range changes: no row but the new ones needs a place, and those only
+    // need painting when they reach into the viewport.
+    updateGeometries();
+    const int top = verticalScrollBar()->value();
+    if (start <= top + VisibleRows() && end >= top)
+        viewport()->update();
+}
+
+void COutputView::reset()
+{
+    QAbstractItemView::reset();
+    updateGeometries();
+    viewport()->update();
+}
+
+void COutputView::scrollContentsBy(int dx, int dy)
+{
+    // The vertical scroll bar counts rows.
+    QAbstractItemView::scrollContentsBy(dx, dy * m_rowHeight);
+}
+
+void COutputView::paintEvent(QPaintEvent* event)
+{
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return;
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    const int top = verticalScrollBar()->value();
+    const int first = std::clamp(top + area.top() / m_rowHeight, 0, rows - 1);
+    const int last = std::clamp(top + area.bottom() / m_rowHeight, 0, rows - 1);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QStyle::State state = option.state;
+    const QModelIndex current = currentIndex();
+    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    const QItemSelectionModel* selection = selectionModel();
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_model->index(row);
+        option.rect = visualRect(index);
+        option.state = state;
+        if (selection && selection->isSelected(index))
+            option.state |= QStyle::State_Selected;
+        if (focus && index == current)
+            option.state |= QStyle::State_HasFocus;
+        itemDelegateForIndex(index)->paint(&painter, option, index);
+    }
 }

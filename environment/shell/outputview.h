@@ -1,13 +1,15 @@
 // A line list of the output bar: one text line per row, no header, lines appended from any
 // thread and shown in batches, the selection following the end while the last line is selected.
+// Every row has the same height, so a row's place is arithmetic and a batch costs the view only
+// its own lines, however long the list has grown.
 #pragma once
 
 #include "outputlinesink.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QFont>
 #include <QTimer>
-#include <QTreeView>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,7 +22,7 @@ class COutputDoc;
 constexpr unsigned UM_OUTPUT_ADDLINE = 0x405; // the text: AddLine(text, no image)
 constexpr unsigned UM_OUTPUT_CLEAR = 0x406;   // deletes every line
 
-class COutputView : public QTreeView, public COutputLineSink
+class COutputView : public QAbstractItemView, public COutputLineSink
 {
     Q_OBJECT
   public:
@@ -69,10 +71,31 @@ class COutputView : public QTreeView, public COutputLineSink
     // Every tab becomes two blanks.
     static std::string ExpandTabs(const std::string& text);
 
+    // The item view's geometry: rows of one height, one column as wide as the widest line.
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    void reset() override;
+    // The height of every row, in pixels.
+    int RowHeight() const { return m_rowHeight; }
+
   protected:
     COutputListModel* Model() const { return m_model; }
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void updateGeometries() override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     // A call of a worker, waiting for the user-interface thread.
@@ -93,6 +116,14 @@ class COutputView : public QTreeView, public COutputLineSink
     void ClearHere();
     void ScheduleFlush();
     int ColumnWidth() const;
+    // Sets the width that the horizontal scroll bar spans.
+    void SetContentWidth(int width);
+    // Measures the row height again, for the font and the images.
+    void UpdateRowHeight();
+    // Rows that fit wholly into the viewport (at least one).
+    int VisibleRows() const;
+    // The width of a row: the column's, or the viewport's when that is wider.
+    int RowWidth() const;
     // SelectLine for a line that is shown.
     void SelectRow(int index, bool scrollToTop);
 
@@ -111,4 +142,6 @@ class COutputView : public QTreeView, public COutputLineSink
     int m_widest = 0;
     size_t m_longest = 0;
     bool m_fixedPitch = false;
+    int m_rowHeight = 16;
+    int m_contentWidth = 0;
 };

@@ -7,10 +7,9 @@
 #include "promptservice.h"
 
 #include <QCloseEvent>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
-#include <QThread>
 #include <QVBoxLayout>
 
 CFlashProgramDlg::CFlashProgramDlg(const std::string& port, QWidget* parent)
@@ -76,10 +75,12 @@ int CFlashProgramDlg::exec()
     if (m_ended)
         return result();
     if (answer != Accepted) {
+        // No keep-alive and no time-out while the refusal goes out: the session is over.
+        m_timer.stop();
+        m_link.SetReportSent(true);
         m_link.SendAbort();
         FlushSends();
         m_ended = true;
-        m_timer.stop();
         CLinkMessage::PostToParent(this, APPDLG_DISCONNECT_MSG, 0);
         m_link.StopLink();
         setResult(Rejected);
@@ -93,13 +94,21 @@ int CFlashProgramDlg::exec()
 void CFlashProgramDlg::FlushSends()
 {
     // The abort waits for the acknowledgement of the packet before it; the unit gives that in
-    // milliseconds, and a unit that does not is not waited for long.
-    QElapsedTimer clock;
-    clock.start();
-    while (m_link.IsOpen() && !m_link.SendQueueEmpty() && clock.elapsed() < LINK_KEEPALIVE_MS) {
-        m_link.DispatchReceived();
-        QThread::msleep(2);
-    }
+    // milliseconds, and a unit that does not is not waited for long. The windows keep painting
+    // meanwhile: the wait is a local event loop, ended by the link's reports once everything is
+    // written, else by the deadline. The user's input waits for its end, so that nothing starts
+    // another session while this one closes.
+    if (!m_link.IsOpen() || m_link.SendQueueEmpty())
+        return;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setTimerType(Qt::PreciseTimer);
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(LINK_KEEPALIVE_MS);
+    m_flushLoop = &loop;
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_flushLoop = nullptr;
 }
 
 void CFlashProgramDlg::StartTimer(int ms)
@@ -130,6 +139,15 @@ void CFlashProgramDlg::closeEvent(QCloseEvent* event)
 
 bool CFlashProgramDlg::event(QEvent* event)
 {
+    if (m_flushLoop) {
+        // While the refusal goes out, the unit's packets are only drained (their acknowledgements
+        // let it go); what they report no longer matters.
+        if (!CLinkMessage::Dispatch(event, m_link, true, nullptr))
+            return QDialog::event(event);
+        if (!m_link.IsOpen() || m_link.SendQueueEmpty())
+            m_flushLoop->quit();
+        return true;
+    }
     if (CLinkMessage::Dispatch(event, m_link, !m_ended,
                                [this](const LinkNotification& n) { OnLinkMessage(n); }))
         return true;

@@ -9,6 +9,7 @@
 #include <string>
 
 class CFlashConfirmDlg;
+class QEventLoop;
 class QProgressBar;
 
 class CFlashProgramDlg : public QDialog
@@ -55,4 +56,6 @@ class CFlashProgramDlg : public QDialog
     QTimer m_timer;
     QProgressBar* m_progress = nullptr;
     CFlashConfirmDlg* m_confirm = nullptr;
+    // The local loop of FlushSends while it waits, else nullptr.
+    QEventLoop* m_flushLoop = nullptr;
 };

@@ -98,6 +98,7 @@ constexpr size_t RequiredReplyLength(uint8_t code)
 // identity (the record travels with the notification), 4 the unit asks to abort, 13 the number of
 // flash programming steps, 14 and 15 a step done and programming done.
 constexpr int LINKMSG_RECEIVED = -1;   // packets wait: the owner calls DispatchReceived
+constexpr int LINKMSG_SENT = -2;       // the writer has put what it was handed on the wire
 constexpr int LINKMSG_RESULT = 0;
 constexpr int LINKMSG_IDENTITY = 2;
 constexpr int LINKMSG_ABORT = 4;

@@ -112,6 +112,7 @@ bool CSerialParser::StartLink(Owner owner, const std::string& portName)
     m_messageLength = 0;
     m_messageTooLong = false;
     m_waitingForSpace = false;
+    m_reportSent = false;
     {
         // The host's first packet goes out without waiting for the sync.
         std::lock_guard<std::mutex> lock(m_permissionLock);
@@ -363,6 +364,12 @@ void CSerialParser::WriterMain()
         lock.lock();
         m_writing = false;
         m_writeChanged.notify_all();
+        if (m_reportSent && m_writeQueue.empty() && !m_writerStop) {
+            // The owner only posts the report; no lock is held while it does.
+            lock.unlock();
+            Notify(LINKMSG_SENT, 0);
+            lock.lock();
+        }
     }
 }
 

@@ -20,9 +20,10 @@
 
 class CSerialParser : public CSerialPort {
 public:
-    // Receives the link's notifications. It is called on the listener thread (LINKMSG_RECEIVED)
-    // and on the owner's thread (whatever the subclasses report), so it must only hand the
-    // notification over to the owner's thread (a windowed owner posts it as an event).
+    // Receives the link's notifications. It is called on the listener thread (LINKMSG_RECEIVED),
+    // on the writer thread (LINKMSG_SENT) and on the owner's thread (whatever the subclasses
+    // report), so it must only hand the notification over to the owner's thread (a windowed
+    // owner posts it as an event).
     using Owner = std::function<void(const LinkNotification&)>;
 
     CSerialParser();
@@ -49,6 +50,10 @@ public:
     void SendNextPacket();
     // True when every queued packet has been written to the port (or given up on).
     bool SendQueueEmpty();
+    // While on, the writer reports LINKMSG_SENT to the owner (from its own thread) each time it
+    // has written the last packet handed to it, so that an owner can wait for its sends without
+    // polling SendQueueEmpty. Off after StartLink.
+    void SetReportSent(bool on) { m_reportSent = on; }
     // Takes every packet from the receive ring, on the owner's thread: acknowledgements let the
     // next packet go out (then OnAck), fragments are reassembled into messages (then OnMessage).
     // A message whose last fragment has not arrived yet stays in the link for the next drain.
@@ -113,6 +118,7 @@ private:
     std::deque<Packet> m_writeQueue;           // under m_writeLock
     bool m_writing = false;                    // under m_writeLock: a packet is being written
     bool m_writerStop = false;                 // under m_writeLock
+    std::atomic<bool> m_reportSent{false};
     std::unique_ptr<Ring> m_receiveRing;
     std::unique_ptr<Ring> m_sendRing;
     Owner m_owner;

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace
@@ -347,6 +348,39 @@ TEST_F(FlashTest, DecliningSendsTheAbortAndEndsWithoutAMessage)
     EXPECT_EQ(codes.back(), CMD_ABORT);
     EXPECT_EQ(Count(codes, CMD_FLASH_PROGRAM), 0);
     EXPECT_TRUE(sim.TranscriptLines("flash start").empty());
+}
+
+TEST_F(FlashTest, DecliningASilentUnitEndsWithinTheDeadlineAndKeepsTheWindowsAlive)
+{
+    // The unit identifies itself, then answers nothing: the abort stays behind the keep-alive
+    // that the unit never acknowledges.
+    SimUnitProcess sim(6, m_registry.Folder(), {"--silent-from", "2"});
+    ASSERT_TRUE(sim.Started());
+    QElapsedTimer declined;
+    bool eventsRan = false;
+    QObject context;
+    WhenModal(CFlashConfirmDlg::IDD, [&](QDialog* dialog) {
+        if (m_parent.Count(APPDLG_CONNECT_MSG) == 0)
+            return false;
+        FindControl<QPushButton>(dialog, IDCANCEL)->click();
+        declined.start();
+        // Fires only when the application's events run while the abort waits.
+        QTimer::singleShot(50, &context, [&] { eventsRan = true; });
+        return true;
+    });
+    EXPECT_EQ(Program(sim.PortName()), QDialog::Rejected);
+    ASSERT_TRUE(declined.isValid());
+    const qint64 waited = declined.elapsed();
+    EXPECT_TRUE(eventsRan) << "the user-interface thread stood still while the abort waited";
+    // The abort had its half second, and no more.
+    EXPECT_GE(waited, 400);
+    EXPECT_LT(waited, 2500);
+    // The keep-alive's time-out does not report a lost unit after the user said no.
+    EXPECT_TRUE(m_prompts.MessageBoxes().empty());
+    const auto codes = HostCodes(sim);
+    EXPECT_EQ(Count(codes, CMD_ABORT), 0);
+    EXPECT_EQ(Count(codes, CMD_FLASH_PROGRAM), 0);
+    ASSERT_TRUE(WaitFor([&] { return m_parent.Count(APPDLG_DISCONNECT_MSG) > 0; }));
 }
 
 TEST_F(FlashTest, EachFailureClosesTheQuestionAndEndsInItsMessage)

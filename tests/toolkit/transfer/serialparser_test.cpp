@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sys/resource.h>
 #include <thread>
@@ -357,6 +358,43 @@ TEST_F(SerialParserTest, NotificationsComeForWholeMessagesAndAcknowledgementsOnl
     EXPECT_EQ(m_owner.ReceivedCount(), base + 2);
     ASSERT_EQ(link.messages.size(), 1u);
     EXPECT_EQ(link.messages[0], (Bytes{1, 2, 3}));
+}
+
+TEST_F(SerialParserTest, TheWriterReportsItsSendsOnlyWhenAsked)
+{
+    RecordingLink link;
+    Start(link);
+    auto reports = [&] {
+        const auto& kept = m_owner.Kept();
+        return std::count_if(kept.begin(), kept.end(),
+                             [](const LinkNotification& n) { return n.code == LINKMSG_SENT; });
+    };
+    auto acknowledge = [&] {
+        const int acks = link.acks;
+        m_pty.Write({0x02, PKT_ACK});
+        return m_owner.Pump(link, [&] { return link.acks > acks; }, 2000);
+    };
+
+    // Not asked: the packet goes out without a report.
+    const uint8_t keepAlive = CMD_KEEPALIVE;
+    ASSERT_TRUE(link.Send(&keepAlive, 1));
+    EXPECT_EQ(m_pty.ReadPacket().size(), 3u);
+    ASSERT_TRUE(acknowledge());
+    m_owner.PumpFor(link, 50);
+    EXPECT_EQ(reports(), 0);
+
+    // Asked: every packet that leaves the writer idle is reported; the send queue is empty only
+    // after the last one, which went out after the unit's acknowledgement.
+    link.SetReportSent(true);
+    const Bytes message(31, 0x55);
+    ASSERT_TRUE(link.Send(message.data(), message.size()));
+    EXPECT_EQ(m_pty.ReadPacket().size(), 32u);
+    ASSERT_TRUE(m_owner.Pump(link, [&] { return reports() == 1; }, 2000));
+    EXPECT_FALSE(link.SendQueueEmpty());
+    ASSERT_TRUE(acknowledge());
+    EXPECT_EQ(m_pty.ReadPacket().size(), 3u);
+    ASSERT_TRUE(m_owner.Pump(link, [&] { return reports() == 2; }, 2000));
+    EXPECT_TRUE(link.SendQueueEmpty());
 }
 
 TEST_F(SerialParserTest, APortThatTakesNothingNeverHoldsUpTheOwner)

@@ -1,0 +1,147 @@
+// The output view as a list: rows and points agree, keys move the selection and keep it in view,
+// and a long list follows its end batch after batch without moving a view the user has scrolled.
+#include "grepview.h"
+#include "outputbar.h"
+#include "shelltestsupport.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+class OutputViewTest : public ::testing::Test
+{
+  protected:
+    OutputViewTest()
+    {
+        bar.resize(500, 300);
+        bar.show();
+        bar.SetActiveTab(1);
+        QApplication::processEvents();
+    }
+
+    COutputView& View() { return *bar.GetGrepView(0); }
+
+    // Adds count lines and shows them as one batch.
+    void AddBatch(int count, const std::string& prefix = "line ")
+    {
+        const int first = View().GetLineCount();
+        for (int i = 0; i < count; ++i)
+            View().AddLine(prefix + std::to_string(first + i));
+        View().FlushPending();
+        QApplication::processEvents();
+    }
+
+    bool InView(int row)
+    {
+        const QRect rect = View().visualRect(View().model()->index(row, 0));
+        return !rect.isEmpty() && View().viewport()->rect().contains(rect.center());
+    }
+
+    int TopRow() { return View().indexAt(QPoint(2, 2)).row(); }
+
+    AppInstance app;
+    COutputBar bar;
+};
+
+} // namespace
+
+TEST_F(OutputViewTest, RowsAndPointsAgreeAndTheWidestLineCanBeScrolledTo)
+{
+    COutputView& view = View();
+    // An empty first line: the rows are still as high as a line of text.
+    view.AddLine("");
+    AddBatch(39);
+    const std::string wide(400, 'w');
+    view.AddLine(wide);
+    AddBatch(40);
+    ASSERT_EQ(view.GetShownLineCount(), 81);
+    ASSERT_GE(view.RowHeight(), QFontMetrics(view.font()).height());
+
+    for (int row : {0, 1, 5}) {
+        const QRect rect = view.visualRect(view.model()->index(row, 0));
+        EXPECT_EQ(rect.height(), view.RowHeight()) << row;
+        EXPECT_EQ(view.indexAt(rect.center()).row(), row) << row;
+        EXPECT_EQ(view.indexAt(QPoint(rect.left() + 1, rect.bottom())).row(), row) << row;
+    }
+    // Scrolled to the end: the last row is the bottom one, and nothing lies below it.
+    view.scrollToBottom();
+    const QRect last = view.visualRect(view.model()->index(80, 0));
+    EXPECT_GE(last.top(), 0);
+    EXPECT_LE(last.bottom(), view.viewport()->rect().bottom());
+    EXPECT_EQ(view.indexAt(last.center()).row(), 80);
+    EXPECT_FALSE(view.indexAt(QPoint(2, last.bottom() + 2)).isValid());
+
+    // The horizontal scroll bar reaches the end of the widest line.
+    const int widest = QFontMetrics(view.font()).horizontalAdvance(QString::fromStdString(wide));
+    QScrollBar* horizontal = view.horizontalScrollBar();
+    EXPECT_GE(horizontal->maximum() + view.viewport()->width(), widest);
+    horizontal->setValue(horizontal->maximum());
+    EXPECT_EQ(view.visualRect(view.model()->index(0, 0)).left(), -horizontal->maximum());
+
+    // An empty list scrolls nowhere.
+    view.Clear();
+    QApplication::processEvents();
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(view.indexAt(QPoint(2, 2)).isValid());
+}
+
+TEST_F(OutputViewTest, KeysMoveTheSelectionAndKeepItInView)
+{
+    COutputView& view = View();
+    AddBatch(500);
+    view.SelectLine(0, true);
+    view.setFocus();
+    const int page = view.viewport()->height() / view.RowHeight();
+    ASSERT_GT(page, 1);
+
+    struct Case {
+        Qt::Key key;
+        int expected;
+    } cases[] = {
+        {Qt::Key_Up, 0},
+        {Qt::Key_Down, 1},
+        {Qt::Key_Down, 2},
+        {Qt::Key_PageDown, 2 + page},
+        {Qt::Key_End, 499},
+        {Qt::Key_Down, 499},
+        {Qt::Key_PageUp, 499 - page},
+        {Qt::Key_Home, 0},
+    };
+    for (const Case& c : cases) {
+        QTest::keyClick(&view, c.key);
+        EXPECT_EQ(view.GetSelectedLine(), c.expected) << "key " << c.key;
+        EXPECT_TRUE(InView(c.expected)) << "key " << c.key;
+    }
+}
+
+TEST_F(OutputViewTest, ALongListFollowsItsEndBatchAfterBatch)
+{
+    COutputView& view = View();
+    for (int batch = 1; batch <= 20; ++batch) {
+        AddBatch(1000);
+        ASSERT_EQ(view.GetShownLineCount(), batch * 1000);
+        ASSERT_EQ(view.GetSelectedLine(), batch * 1000 - 1) << "batch " << batch;
+        ASSERT_TRUE(InView(batch * 1000 - 1)) << "batch " << batch;
+        EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+    }
+    // A smaller bar keeps the followed end in view.
+    bar.resize(500, 150);
+    QApplication::processEvents();
+    EXPECT_TRUE(InView(19999));
+
+    // The user goes back to an earlier line: later batches move neither the selection nor the
+    // rows in view.
+    view.SelectLine(10, true);
+    ASSERT_EQ(TopRow(), 10);
+    AddBatch(1000);
+    EXPECT_EQ(view.GetShownLineCount(), 21000);
+    EXPECT_EQ(view.GetSelectedLine(), 10);
+    EXPECT_EQ(TopRow(), 10);
+    EXPECT_EQ(view.GetLineText(20999), "line 20999");
+}
