@@ -1,5 +1,5 @@
-// The keyboard map: every command that a key reaches, with its keys and its description, to read
-// and to print.
+// The keyboard map: every command of the menus, the tool bars and the keys, with its keys and its
+// description, to read and to print.
 #pragma once
 
 #include <QDialog>
@@ -19,6 +19,7 @@ class CKeyMapDialog : public QDialog
 
   private:
     void OnPrint();
+    void FitColumns();
 
     QTableWidget* m_table;
 };
