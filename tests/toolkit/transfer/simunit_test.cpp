@@ -335,7 +335,10 @@ TEST_F(SimUnitTest, AnAbortStopsFlashProgramming)
 }
 
 // Talks as the console's link does: every message and acknowledgement is a sign of life, console
-// text is collected.
+// text is collected. The console's own link belongs to the windowed toolkit and writes what the
+// unit sends into a terminal buffer and screen only; its sessions with this unit are tried in the
+// console window's tests. Here the unit's console is tried over the packet link alone, so the
+// text is kept as it came.
 class ConsoleLink : public CSerialParser {
 public:
     ~ConsoleLink() override { StopLink(); }
