@@ -1,5 +1,5 @@
-// The large C file of the editor benchmarks: 2 million lines of every kind the C parser knows,
-// 100 MB in all.
+// The large C file of the editor and shell benchmarks: 2 million lines of every kind the C parser
+// knows, 100 MB in all.
 #pragma once
 
 #include <string>

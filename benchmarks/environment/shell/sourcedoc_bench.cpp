@@ -1,10 +1,11 @@
-// Source documents in osw's application object (offscreen, no process start): a generated
-// 100 MB, 2 M-line C file named on the command line to its first painted screen, the save after
-// one keystroke at its end (through File, Save, with the file synced), and Ctrl+Tab over 50
-// document windows (each step until the chosen window is active and painted).
+// Source documents in osw's application object (offscreen, no process start): the editor
+// benchmarks' generated 100 MB, 2 M-line C file named on the command line to its first painted
+// screen, the save after one keystroke at its end (through File, Save, with the file synced), and
+// Ctrl+Tab over 50 document windows (each step until the chosen window is active and painted).
 //
 // Usage: sourcedoc_bench [folder for the temporary files]
 #include "app.h"
+#include "bigcsource.h"
 #include "childframe.h"
 #include "doctemplate.h"
 #include "mainframe.h"
@@ -37,20 +38,6 @@ double Ms(Clock::time_point since)
 
 constexpr UINT CMD_FILE_SAVE = 57603;
 
-// 2,000,000 lines of C, 50 bytes each with its line feed.
-void Generate(const std::string& path)
-{
-    std::string text;
-    text.reserve(100'000'000);
-    char line[64];
-    for (int i = 0; i < 2'000'000; ++i) {
-        std::snprintf(line, sizeof line, "int v%07d = %7d; /* item %014d */\n", i, i % 9973, i);
-        text += line;
-    }
-    std::ofstream(path, std::ios::binary)
-        .write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
 // Counts the paint events of one widget.
 class PaintCounter : public QObject
 {
@@ -78,7 +65,7 @@ int main(int argc, char** argv)
                                      : QDir::tempPath() + "/sourcedoc_bench-XXXXXX");
     const std::string folder = temporary.path().toStdString();
     const std::string big = folder + "/big.c";
-    Generate(big);
+    benchsupport::WriteBigCSource(big);
     // A profile of its own, with the kit's mounts so that start-up asks nothing.
     setenv("OSTRAKINE_HKCU", (folder + "/user.reg").c_str(), 1);
     setenv("OSTRAKINE_HKLM", (folder + "/machine.reg").c_str(), 1);

@@ -1,9 +1,10 @@
 // Start-up of osw on a private X server: the time from starting the program to its main window
 // being shown, with no project, with a project of 500 items whose session reopens 10 document
-// windows (five of them split), and with a 100 MB source file named on the command line. Each
-// figure is the best and the median of several runs.
+// windows (five of them split), and with the editor benchmarks' 100 MB source file named on the
+// command line. Each figure is the best and the median of several runs.
 //
 // Usage: startup_bench [runs]   (needs Xvfb and xdotool: scripts/setup.sh)
+#include "bigcsource.h"
 #include "xvfbsession.h"
 
 #include <QCoreApplication>
@@ -46,19 +47,6 @@ std::string WriteProject(const QString& folder, int items)
                 << "\r\nNormalPos.right=" << 20 * f + 500 << "\r\nNormalPos.bottom=" << 20 * f + 350
                 << "\r\nDocument=" << (folder + "/src/file").toStdString() << f + 2 << ".c\r\n\r\n["
                 << frame << "_Row0]\r\ncyCur=150\r\ncyMin=10\r\n";
-    }
-    return path;
-}
-
-// 2,000,000 lines of C, 50 bytes each with its line feed.
-std::string WriteBigSource(const QString& folder)
-{
-    const std::string path = (folder + "/big.c").toStdString();
-    std::ofstream out(path, std::ios::binary);
-    char line[64];
-    for (int i = 0; i < 2'000'000; ++i) {
-        std::snprintf(line, sizeof line, "int v%07d = %7d; /* item %014d */\n", i, i % 9973, i);
-        out << line;
     }
     return path;
 }
@@ -129,7 +117,8 @@ int main(int argc, char** argv)
 
     // One run first, so that fonts and libraries are in the page cache for all that follow.
     TimeToWindow(x, env, {});
-    const std::string big = WriteBigSource(home.path());
+    const std::string big = home.path().toStdString() + "/big.c";
+    benchsupport::WriteBigCSource(big);
     std::vector<double> empty;
     std::vector<double> withProject;
     std::vector<double> bigFile;
