@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
@@ -112,7 +113,9 @@ CCustomizePageCommands::CCustomizePageCommands(CMainFrame* frame, QWidget* paren
     m_separatorButton->setObjectName("CommandSeparator");
     m_removeButton = new QPushButton("&Remove", this);
     m_removeButton->setObjectName("CommandRemove");
-    m_hint = new QLabel("Make a tool bar of your own on the Toolbars page to put commands on it.",
+    m_hint = new QLabel("Buttons can also be dragged on the tool bars: while this sheet is open "
+                        "(else with Alt) a drag moves a button, with Ctrl it copies it, and a "
+                        "button dropped off the tool bars is removed.",
                         this);
     m_hint->setWordWrap(true);
 
@@ -158,6 +161,12 @@ CCustomizePageCommands::CCustomizePageCommands(CMainFrame* frame, QWidget* paren
     if (CUserToolbars* user = m_pFrame ? m_pFrame->GetUserToolbars() : nullptr)
         connect(user, &CUserToolbars::toolbarsChanged, this,
                 &CCustomizePageCommands::RefreshToolbars);
+    // Buttons dragged with the mouse while the sheet is open show here at once.
+    if (m_pFrame)
+        connect(m_pFrame, &CMainFrame::toolBarButtonsChanged, this, [this](UINT bar) {
+            if (bar == SelectedBar())
+                FillButtons();
+        });
 
     m_categories->setCurrentRow(0);
     RefreshToolbars();
@@ -192,35 +201,38 @@ void CCustomizePageCommands::OnCategoryChanged(int row)
 
 void CCustomizePageCommands::RefreshToolbars()
 {
-    CUserToolbars* user = m_pFrame ? m_pFrame->GetUserToolbars() : nullptr;
     const QVariant current = m_toolbar->currentData();
     {
         const QSignalBlocker block(m_toolbar);
         m_toolbar->clear();
-        if (user)
+        // The kit's bars first, then the user's own.
+        if (m_pFrame)
+            for (UINT id : {IDR_MAINFRAME, IDR_TOOLBAR_BUILD, IDR_TOOLBAR_FIND})
+                if (QToolBar* bar = m_pFrame->GetToolBar(id))
+                    m_toolbar->addItem(bar->windowTitle(), id);
+        if (CUserToolbars* user = m_pFrame ? m_pFrame->GetUserToolbars() : nullptr)
             for (int index : user->GetIndexes())
-                m_toolbar->addItem(QString::fromStdString(user->GetTitle(index)), index);
+                m_toolbar->addItem(QString::fromStdString(user->GetTitle(index)),
+                                   CUserToolbars::FIRST_CONTROL_ID + static_cast<UINT>(index));
         const int keep = m_toolbar->findData(current);
         m_toolbar->setCurrentIndex(keep >= 0 ? keep : 0);
     }
-    m_hint->setVisible(m_toolbar->count() == 0);
     FillButtons();
 }
 
-int CCustomizePageCommands::SelectedBar() const
+UINT CCustomizePageCommands::SelectedBar() const
 {
-    return m_toolbar->currentIndex() >= 0 ? m_toolbar->currentData().toInt() : -1;
+    return m_toolbar->currentIndex() >= 0 ? m_toolbar->currentData().toUInt() : 0;
 }
 
 void CCustomizePageCommands::FillButtons()
 {
     const int row = m_buttons->currentRow();
     m_buttons->clear();
-    CUserToolbars* user = m_pFrame ? m_pFrame->GetUserToolbars() : nullptr;
-    const int bar = SelectedBar();
-    if (user && bar >= 0) {
+    const UINT bar = SelectedBar();
+    if (m_pFrame && bar != 0) {
         CCommandManager* commands = m_pFrame->GetCommandManager();
-        for (UINT id : user->GetButtons(bar)) {
+        for (UINT id : m_pFrame->GetBarButtons(bar)) {
             auto* item = new QListWidgetItem(
                 id == 0 ? QString("Separator") : QString::fromStdString(CommandText(id)),
                 m_buttons);
@@ -234,36 +246,35 @@ void CCustomizePageCommands::FillButtons()
 
 void CCustomizePageCommands::Insert(UINT id)
 {
-    CUserToolbars* user = m_pFrame ? m_pFrame->GetUserToolbars() : nullptr;
-    const int bar = SelectedBar();
-    if (!user || bar < 0)
+    const UINT bar = SelectedBar();
+    if (!m_pFrame || bar == 0)
         return;
-    std::vector<UINT> buttons = user->GetButtons(bar);
+    std::vector<UINT> buttons = m_pFrame->GetBarButtons(bar);
     // After the selected button, else at the end.
     const int row = m_buttons->currentRow();
-    const size_t at = row >= 0 ? static_cast<size_t>(row) + 1 : buttons.size();
+    const size_t at = row >= 0 ? std::min(static_cast<size_t>(row) + 1, buttons.size())
+                               : buttons.size();
     buttons.insert(buttons.begin() + static_cast<std::ptrdiff_t>(at), id);
-    user->SetButtons(bar, buttons);
+    m_pFrame->SetBarButtons(bar, buttons);
     m_buttons->setCurrentRow(static_cast<int>(at));
 }
 
 void CCustomizePageCommands::OnRemove()
 {
-    CUserToolbars* user = m_pFrame ? m_pFrame->GetUserToolbars() : nullptr;
-    const int bar = SelectedBar();
+    const UINT bar = SelectedBar();
     const int row = m_buttons->currentRow();
-    if (!user || bar < 0 || row < 0)
+    if (!m_pFrame || bar == 0 || row < 0)
         return;
-    std::vector<UINT> buttons = user->GetButtons(bar);
+    std::vector<UINT> buttons = m_pFrame->GetBarButtons(bar);
     if (row >= static_cast<int>(buttons.size()))
         return;
     buttons.erase(buttons.begin() + row);
-    user->SetButtons(bar, buttons);
+    m_pFrame->SetBarButtons(bar, buttons);
 }
 
 void CCustomizePageCommands::UpdateButtons()
 {
-    const bool bar = SelectedBar() >= 0;
+    const bool bar = SelectedBar() != 0;
     m_addButton->setEnabled(bar && m_commands->currentItem() != nullptr);
     m_separatorButton->setEnabled(bar);
     m_removeButton->setEnabled(bar && m_buttons->currentItem() != nullptr);

@@ -1,5 +1,5 @@
 // CCustomizePageCommands: the "Commands" page of the Customize sheet: the commands of the menus
-// by category, put on (and taken off) the user's own tool bars.
+// by category, put on (and taken off) the kit's tool bars and the user's own.
 #pragma once
 
 #include "cmdtarget.h"
@@ -39,7 +39,8 @@ class CCustomizePageCommands : public QWidget
     QPushButton* SeparatorButton() const { return m_separatorButton; }
     QPushButton* RemoveButton() const { return m_removeButton; }
 
-    // The user's bars may have been made, renamed or deleted on the Toolbars page.
+    // The Toolbar box lists the kit's bars and the user's (those may have been made, renamed or
+    // deleted on the Toolbars page).
     void RefreshToolbars();
 
   private:
@@ -48,7 +49,8 @@ class CCustomizePageCommands : public QWidget
     void Insert(UINT id);
     void OnRemove();
     void UpdateButtons();
-    int SelectedBar() const;
+    // The control id of the bar chosen in the Toolbar box, or 0.
+    UINT SelectedBar() const;
 
     CMainFrame* m_pFrame;
     std::vector<Category> m_categoryList;

@@ -19,10 +19,11 @@ namespace {
 const struct {
     UINT command;
     UINT title;
+    UINT bar;
 } kToolbars[] = {
-    {ID_VIEW_TOOLBAR, 304},
-    {ID_VIEW_BUILD_BAR, 308},
-    {ID_VIEW_FIND_BAR, 326},
+    {ID_VIEW_TOOLBAR, 304, IDR_MAINFRAME},
+    {ID_VIEW_BUILD_BAR, 308, IDR_TOOLBAR_BUILD},
+    {ID_VIEW_FIND_BAR, 326, IDR_TOOLBAR_FIND},
 };
 
 bool IsUserBarCommand(UINT id)
@@ -50,7 +51,9 @@ CCustomizePageToolbars::CCustomizePageToolbars(CMainFrame* frame, QWidget* paren
     m_renameButton->setObjectName("ToolbarRename");
     m_deleteButton = new QPushButton("&Delete", this);
     m_deleteButton->setObjectName("ToolbarDelete");
-    for (QPushButton* button : {m_newButton, m_renameButton, m_deleteButton}) {
+    m_resetButton = new QPushButton("&Reset", this);
+    m_resetButton->setObjectName("ToolbarReset");
+    for (QPushButton* button : {m_newButton, m_renameButton, m_deleteButton, m_resetButton}) {
         button->setAutoDefault(false);
         buttons->addWidget(button);
     }
@@ -73,6 +76,7 @@ CCustomizePageToolbars::CCustomizePageToolbars(CMainFrame* frame, QWidget* paren
     connect(m_newButton, &QPushButton::clicked, this, &CCustomizePageToolbars::OnNew);
     connect(m_renameButton, &QPushButton::clicked, this, &CCustomizePageToolbars::OnRename);
     connect(m_deleteButton, &QPushButton::clicked, this, &CCustomizePageToolbars::OnDelete);
+    connect(m_resetButton, &QPushButton::clicked, this, &CCustomizePageToolbars::OnReset);
     Refresh();
 }
 
@@ -111,6 +115,16 @@ int CCustomizePageToolbars::SelectedUserBar() const
     return IsUserBarCommand(command) ? static_cast<int>(command - ID_VIEW_USER_TOOLBAR_FIRST) : -1;
 }
 
+UINT CCustomizePageToolbars::SelectedKitBar() const
+{
+    const QListWidgetItem* item = m_list->currentItem();
+    const UINT command = item ? item->data(Qt::UserRole).toUInt() : 0;
+    for (const auto& bar : kToolbars)
+        if (bar.command == command)
+            return bar.bar;
+    return 0;
+}
+
 void CCustomizePageToolbars::UpdateButtons()
 {
     CUserToolbars* user = m_pFrame ? m_pFrame->GetUserToolbars() : nullptr;
@@ -119,6 +133,13 @@ void CCustomizePageToolbars::UpdateButtons()
                                         CUserToolbars::MAX_TOOLBARS);
     m_renameButton->setEnabled(user && selected);
     m_deleteButton->setEnabled(user && selected);
+    m_resetButton->setEnabled(m_pFrame && SelectedKitBar() != 0);
+}
+
+void CCustomizePageToolbars::OnReset()
+{
+    if (const UINT bar = SelectedKitBar(); bar != 0 && m_pFrame)
+        m_pFrame->ResetToolBar(bar);
 }
 
 void CCustomizePageToolbars::OnItemChanged(QListWidgetItem* item)

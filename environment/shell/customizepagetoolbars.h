@@ -1,5 +1,6 @@
 // CCustomizePageToolbars: the "Toolbars" page of the Customize sheet: which of the main frame's
-// tool bars show, and the user's own tool bars made, renamed and deleted.
+// tool bars show, the kit's own bars reset to their buttons, and the user's own tool bars made,
+// renamed and deleted.
 #pragma once
 
 #include "cmdtarget.h"
@@ -25,6 +26,7 @@ class CCustomizePageToolbars : public QWidget
     QPushButton* NewButton() const { return m_newButton; }
     QPushButton* RenameButton() const { return m_renameButton; }
     QPushButton* DeleteButton() const { return m_deleteButton; }
+    QPushButton* ResetButton() const { return m_resetButton; }
     // The list follows the bars (they may have been shown, hidden, made or deleted meanwhile).
     void Refresh();
 
@@ -39,14 +41,18 @@ class CCustomizePageToolbars : public QWidget
     void OnNew();
     void OnRename();
     void OnDelete();
+    void OnReset();
     void UpdateButtons();
     // The index of the user's bar that is selected, or -1.
     int SelectedUserBar() const;
+    // The control id of the kit's bar that is selected, or 0.
+    UINT SelectedKitBar() const;
 
     CMainFrame* m_pFrame;
     QListWidget* m_list = nullptr;
     QPushButton* m_newButton = nullptr;
     QPushButton* m_renameButton = nullptr;
     QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_resetButton = nullptr;
     bool m_filling = false;
 };

@@ -2,6 +2,7 @@
 #include "customizesheet.h"
 
 #include "app.h"
+#include "builtintoolbars.h"
 #include "customizepagecommands.h"
 #include "customizepageeditor.h"
 #include "customizepagetoolbars.h"
@@ -101,6 +102,8 @@ bool CCustomizeSheet::CloseSheet()
     m_toolsPage->Apply();
     if (m_pFrame && m_pFrame->GetUserToolbars())
         m_pFrame->GetUserToolbars()->SaveState();
+    if (m_pFrame && m_pFrame->GetBuiltInToolbars())
+        m_pFrame->GetBuiltInToolbars()->SaveState();
     m_editorPage->OnOK();
     // The output views take their font again; the source views do when the page goes.
     if (m_pFrame && m_pFrame->GetOutputBar())

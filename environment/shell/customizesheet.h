@@ -1,5 +1,5 @@
-// CCustomizeSheet: the modeless Customize sheet of osw (one at a time): commands for the user's
-// own tool bars, which tool bars show, the user tools and the text format of the editor,
+// CCustomizeSheet: the modeless Customize sheet of osw (one at a time): the commands of the tool
+// bars, which tool bars show, the user tools and the text format of the editor,
 // navigator and output windows.
 #pragma once
 

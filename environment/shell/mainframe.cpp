@@ -2,9 +2,11 @@
 #include "mainframe.h"
 
 #include "app.h"
+#include "builtintoolbars.h"
 #include "commandids.h"
 #include "commandmanager.h"
 #include "controlid.h"
+#include "customizepagecommands.h"
 #include "customizesheet.h"
 #include "doctemplate.h"
 #include "droppedfiles.h"
@@ -19,6 +21,7 @@
 #include "outputbar.h"
 #include "outputdoc.h"
 #include "shelldialogs.h"
+#include "toolbareditor.h"
 #include "toolbarimages.h"
 #include "usertoolbars.h"
 #include "keymapdialog.h"
@@ -40,11 +43,21 @@
 #include <QToolBar>
 #include <QWidgetAction>
 #include <algorithm>
+#include <set>
 
 namespace {
 
 // The workspace state lives below "User Interface" of the application key.
 constexpr const char* WORKSPACE_SECTION = "User Interface";
+
+// The index of the user's bar with the control id, or -1 for another bar.
+int UserBarIndex(UINT barId)
+{
+    const UINT first = CUserToolbars::FIRST_CONTROL_ID;
+    return barId >= first && barId < first + CUserToolbars::MAX_TOOLBARS
+               ? static_cast<int>(barId - first)
+               : -1;
+}
 
 } // namespace
 
@@ -78,27 +91,50 @@ bool CMainFrame::CreateBars()
     commands->AddAccelerators(MainAcceleratorTable());
     commands->BuildMenuBar(menuBar(), MainMenuTable());
 
+    CApp* app = CApp::Get();
+    const std::string appKey = app ? app->m_strAppKey : std::string();
+    // Buttons may be moved with Alt and the mouse on every bar, without Alt while the Customize
+    // sheet is open.
+    m_pToolBarEditor = new CToolBarEditor(
+        [this](QToolBar* bar, const std::vector<UINT>& buttons) {
+            SetBarButtons(bar->objectName().toUInt(), buttons);
+        },
+        this);
+    m_pToolBarEditor->SetCustomizingCheck(
+        [] { return CCustomizeSheet::GetOpenSheet() != nullptr; });
+    m_pBuiltInToolbars = new CBuiltInToolbars(appKey, commands, this);
+    // The Active Configuration command shows as a combo box on a tool bar.
+    m_pBuiltInToolbars->SetControlButtonFactory([this](QToolBar* bar, UINT id) -> QAction* {
+        return id == ID_BUILD_ACTIVE_CONFIGURATION ? InsertConfigurationBox(bar, nullptr)
+                                                   : nullptr;
+    });
+    std::set<UINT> known;
+    for (const CCustomizePageCommands::Category& category : CCustomizePageCommands::Categories())
+        known.insert(category.commands.begin(), category.commands.end());
+    for (const CToolBarDef& def : MainToolBarTable())
+        known.insert(def.buttons.begin(), def.buttons.end());
+    m_pBuiltInToolbars->SetKnownCommands(std::move(known));
     for (const CToolBarDef& def : MainToolBarTable()) {
-        QToolBar* bar = commands->BuildToolBar(def);
+        QToolBar* bar = m_pBuiltInToolbars->Create(def);
         if (!bar)
             return false;
         bar->setIconSize(QSize(16, 15));
         addToolBar(Qt::TopToolBarArea, bar);
+        m_pToolBarEditor->AddBar(bar);
         if (def.id == IDR_MAINFRAME)
             m_pStandardBar = bar;
         else if (def.id == IDR_TOOLBAR_FIND)
             m_pFindBar = bar;
         else
             m_pBuildBar = bar;
-        // The Active Configuration command shows as a combo box on a tool bar.
-        for (QAction* action : bar->actions())
-            if (CCommandManager::CommandId(action) == ID_BUILD_ACTIVE_CONFIGURATION) {
-                InsertConfigurationBox(bar, action);
-                bar->removeAction(action);
-            }
     }
-    if (CApp* app = CApp::Get())
+    if (app) {
         m_pUserToolbars = new CUserToolbars(app->m_strAppKey, this, commands);
+        connect(m_pUserToolbars, &CUserToolbars::toolbarsChanged, this, [this] {
+            for (int index : m_pUserToolbars->GetIndexes())
+                m_pToolBarEditor->AddBar(m_pUserToolbars->GetBar(index));
+        });
+    }
     // The Active Configuration command is a combo box on the user's bars too, filled at once.
     if (m_pUserToolbars)
         m_pUserToolbars->SetControlButtonFactory([this](QToolBar* bar, UINT id) -> QAction* {
@@ -172,34 +208,99 @@ QWidget* CMainFrame::GetBarByCommand(UINT id) const
 
 QWidget* CMainFrame::FindToolbarButton(UINT id, int& position) const
 {
-    QToolBar* const bars[] = {m_pFindBar, m_pBuildBar, m_pStandardBar};
-    while (position >= 0 && position < 3) {
-        QToolBar* bar = bars[position++];
-        if (!bar)
-            continue;
-        for (QAction* action : bar->actions())
-            if (CCommandManager::CommandId(action) == id) {
-                if (QWidget* widget = bar->widgetForAction(action))
-                    return widget;
-                break;
-            }
-    }
+    // The position is the bar's place in the search times BAR_STEP plus the index of the next
+    // button to look at.
+    constexpr int BAR_STEP = 0x10000;
+    std::vector<QToolBar*> bars = {m_pFindBar, m_pBuildBar, m_pStandardBar};
     // Then the user's own bars, lowest index first: a box placed there follows the
     // configurations as the kit's own boxes do.
-    const std::vector<int> user = m_pUserToolbars ? m_pUserToolbars->GetIndexes()
-                                                  : std::vector<int>();
-    while (position >= 3 && position - 3 < static_cast<int>(user.size())) {
-        QToolBar* bar = m_pUserToolbars->GetBar(user[static_cast<size_t>(position++ - 3)]);
+    if (m_pUserToolbars)
+        for (int index : m_pUserToolbars->GetIndexes())
+            bars.push_back(m_pUserToolbars->GetBar(index));
+    if (position < 0)
+        return nullptr;
+    size_t ordinal = static_cast<size_t>(position / BAR_STEP);
+    for (int next = position % BAR_STEP; ordinal < bars.size(); ++ordinal, next = 0) {
+        QToolBar* bar = bars[ordinal];
         if (!bar)
             continue;
-        for (QAction* action : bar->actions())
-            if (CCommandManager::CommandId(action) == id) {
-                if (QWidget* widget = bar->widgetForAction(action))
-                    return widget;
-                break;
+        const QList<QAction*> actions = bar->actions();
+        for (int i = next; i < actions.size(); ++i) {
+            if (CCommandManager::CommandId(actions[i]) != id)
+                continue;
+            if (QWidget* widget = bar->widgetForAction(actions[i])) {
+                position = static_cast<int>(ordinal) * BAR_STEP + i + 1;
+                return widget;
             }
+        }
     }
+    position = static_cast<int>(bars.size()) * BAR_STEP;
     return nullptr;
+}
+
+bool CMainFrame::ReplaceToolbarButton(
+    UINT id, const std::function<QAction*(QToolBar* bar, QAction* before)>& makeButton)
+{
+    for (QToolBar* bar : {m_pFindBar, m_pBuildBar, m_pStandardBar}) {
+        if (!bar)
+            continue;
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator() || CCommandManager::CommandId(action) != id)
+                continue;
+            makeButton(bar, action);
+            bar->removeAction(action);
+            // A control or a stand-in belongs to the bar; a command's own action stays.
+            if (action->parent() == bar)
+                delete action;
+            emit toolBarButtonsChanged(bar->objectName().toUInt());
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<UINT> CMainFrame::GetBarButtons(UINT barId) const
+{
+    const int userIndex = UserBarIndex(barId);
+    if (userIndex >= 0)
+        return m_pUserToolbars ? m_pUserToolbars->GetButtons(userIndex) : std::vector<UINT>();
+    return m_pBuiltInToolbars ? m_pBuiltInToolbars->GetButtons(barId) : std::vector<UINT>();
+}
+
+bool CMainFrame::SetBarButtons(UINT barId, const std::vector<UINT>& buttons)
+{
+    bool done = false;
+    const int userIndex = UserBarIndex(barId);
+    if (userIndex >= 0)
+        done = m_pUserToolbars && m_pUserToolbars->SetButtons(userIndex, buttons);
+    else
+        done = m_pBuiltInToolbars && m_pBuiltInToolbars->SetButtons(barId, buttons);
+    if (!done)
+        return false;
+    // A box made by the rebuild lists the configurations at once.
+    if (std::find(buttons.begin(), buttons.end(), ID_BUILD_ACTIVE_CONFIGURATION) != buttons.end())
+        if (CApp* app = CApp::Get())
+            app->UpdateConfigurationCombos();
+    emit toolBarButtonsChanged(barId);
+    return true;
+}
+
+bool CMainFrame::ResetToolBar(UINT barId)
+{
+    if (!m_pBuiltInToolbars || !m_pBuiltInToolbars->Reset(barId))
+        return false;
+    OnToolbarReset(barId);
+    emit toolBarButtonsChanged(barId);
+    return true;
+}
+
+void CMainFrame::OnToolbarReset(UINT /*barId*/)
+{
+    ReplaceToolbarButton(ID_BUILD_ACTIVE_CONFIGURATION, [this](QToolBar* bar, QAction* before) {
+        return InsertConfigurationBox(bar, before);
+    });
+    if (CApp* app = CApp::Get())
+        app->UpdateConfigurationCombos();
 }
 
 QAction* CMainFrame::InsertConfigurationBox(QToolBar* bar, QAction* before)
@@ -594,6 +695,8 @@ void CMainFrame::SaveWorkspaceState()
         return;
     if (m_pUserToolbars)
         m_pUserToolbars->SaveState();
+    if (m_pBuiltInToolbars)
+        m_pBuiltInToolbars->SaveState();
     const QByteArray state = saveState();
     app->WriteProfileBinary(WORKSPACE_SECTION, "BarState", state.constData(),
                             static_cast<size_t>(state.size()));
@@ -612,6 +715,11 @@ void CMainFrame::LoadWorkspaceState()
     // The user's bars exist before the layout that places them is restored.
     if (m_pUserToolbars)
         m_pUserToolbars->LoadState();
+    // The kit's bars get the buttons the user gave them before the layout sizes them.
+    if (m_pBuiltInToolbars) {
+        m_pBuiltInToolbars->LoadState();
+        app->UpdateConfigurationCombos();
+    }
     if (auto geometry = app->GetProfileBinary(WORKSPACE_SECTION, "Placement"))
         restoreGeometry(QByteArray(reinterpret_cast<const char*>(geometry->data()),
                                    static_cast<qsizetype>(geometry->size())));

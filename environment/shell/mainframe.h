@@ -9,7 +9,9 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -19,6 +21,8 @@ class COutputBar;
 class COutputDoc;
 class CWorkspaceBar;
 class CUserToolbars;
+class CBuiltInToolbars;
+class CToolBarEditor;
 
 class CMainFrame : public CMDIFrameWnd
 {
@@ -38,6 +42,15 @@ class CMainFrame : public CMDIFrameWnd
     CWorkspaceBar* GetNavigatorBar() const { return m_pNavigatorBar; }
     QToolBar* GetToolBar(UINT id) const;
     CUserToolbars* GetUserToolbars() const { return m_pUserToolbars; }
+    CBuiltInToolbars* GetBuiltInToolbars() const { return m_pBuiltInToolbars; }
+    CToolBarEditor* GetToolBarEditor() const { return m_pToolBarEditor; }
+    // The buttons of a tool bar by its control id (the kit's bars 128, 194, 199 and the user's
+    // 900 to 999), 0 for a separator; setting them rebuilds the bar.
+    std::vector<UINT> GetBarButtons(UINT barId) const;
+    bool SetBarButtons(UINT barId, const std::vector<UINT>& buttons);
+    // One of the kit's bars gets its resource buttons back and forgets its stored list; the
+    // Active Configuration box is made anew and filled.
+    bool ResetToolBar(UINT barId);
     // The tool bar menu: the bars to show or hide (the user's own among them) and Customize.
     QMenu* BuildToolBarMenu();
 
@@ -48,9 +61,15 @@ class CMainFrame : public CMDIFrameWnd
 
     // The next tool bar button of the command, for enumerating: position 0 starts; the Find &
     // Bookmarks, Build and Standard tool bars are searched in this order, then the user's own
-    // tool bars, each once and each for its first button of the command. The button's widget (a combo box for the Active
-    // Configuration box), or nullptr when none is left.
+    // tool bars, each button of the command in the order of its bar. The button's widget (a
+    // combo box for the Active Configuration box), or nullptr when none is left.
     QWidget* FindToolbarButton(UINT id, int& position) const;
+    // Makes a button (makeButton puts it into the bar before the given action) in place of the
+    // first button of the command in the first of the Find & Bookmarks, Build and Standard tool
+    // bars that holds it; false when none does.
+    bool ReplaceToolbarButton(UINT id,
+                              const std::function<QAction*(QToolBar* bar, QAction* before)>&
+                                  makeButton);
     // Puts an Active Configuration box (command 33514) into the tool bar before the action
     // (at the end for nullptr); its choices reach the route as that command.
     QAction* InsertConfigurationBox(QToolBar* bar, QAction* before);
@@ -70,6 +89,10 @@ class CMainFrame : public CMDIFrameWnd
 
     bool OnCmdMsg(UINT id, int code, CCmdUI* ui) override;
 
+  signals:
+    // The buttons of a tool bar were changed (by the mouse, a page of the sheet or a reset).
+    void toolBarButtonsChanged(UINT barId);
+
   protected:
     bool OnFrameCmdMsg(UINT id, int code, CCmdUI* ui) override;
     void closeEvent(QCloseEvent* event) override;
@@ -83,6 +106,8 @@ class CMainFrame : public CMDIFrameWnd
 
   private:
     bool CreateBars();
+    // A bar was reset to its resource: a fresh Active Configuration box, filled.
+    void OnToolbarReset(UINT barId);
     void OnAutoSaveTimer();
     void OnOptionsChanged();
     void OnActivateEditor();
@@ -117,6 +142,8 @@ class CMainFrame : public CMDIFrameWnd
     QToolBar* m_pFindBar = nullptr;
     QToolBar* m_pBuildBar = nullptr;
     CUserToolbars* m_pUserToolbars = nullptr;
+    CBuiltInToolbars* m_pBuiltInToolbars = nullptr;
+    CToolBarEditor* m_pToolBarEditor = nullptr;
     // The Active Configuration box that the user chose in last.
     QPointer<QComboBox> m_pChosenConfigurationBox;
     QTimer m_autoSaveTimer;

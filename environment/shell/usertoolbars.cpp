@@ -3,6 +3,7 @@
 
 #include "commandmanager.h"
 #include "registrystore.h"
+#include "toolbareditor.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -104,18 +105,7 @@ void CUserToolbars::Build(Bar& bar)
         bar.bar->show();
     }
     bar.bar->setWindowTitle(QString::fromStdString(bar.title));
-    // The bar's own actions (separators, controls) go with it; the commands' actions stay.
-    const QList<QAction*> old = bar.bar->actions();
-    bar.bar->clear();
-    for (QAction* action : old)
-        if (action->parent() == bar.bar)
-            delete action;
-    for (UINT id : bar.buttons) {
-        if (id == 0)
-            bar.bar->addSeparator();
-        else if (!m_makeControlButton || !m_makeControlButton(bar.bar, id))
-            bar.bar->addAction(m_pCommands->Action(id));
-    }
+    CToolBarEditor::Fill(bar.bar, bar.buttons, m_pCommands, m_makeControlButton);
 }
 
 int CUserToolbars::Create(const std::string& title)

@@ -330,7 +330,10 @@ TEST_F(CustomizeSheetTest, UserToolbarsMadeFilledAndOfferedInTheToolBarMenu)
     // Commands go onto it from the Commands page.
     CCustomizePageCommands* commands = sheet->CommandsPage();
     sheet->Pages()->setCurrentWidget(commands);
-    ASSERT_EQ(commands->ToolbarBox()->count(), 1);
+    // The kit's bars come first, then the user's.
+    ASSERT_EQ(commands->ToolbarBox()->count(), 4);
+    EXPECT_EQ(commands->ToolbarBox()->itemText(0), "Standard");
+    commands->ToolbarBox()->setCurrentIndex(3);
     EXPECT_EQ(commands->ToolbarBox()->currentText(), "My Bar");
     commands->CategoryList()->setCurrentRow(5); // Build
     commands->CommandList()->setCurrentRow(0);
