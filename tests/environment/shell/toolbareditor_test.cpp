@@ -455,3 +455,35 @@ TEST_F(ToolBarEditorTest, EditedBarsAreKeptAndJunkInTheSettingsIsSkipped)
     ASSERT_EQ(ConfigurationBoxes().size(), 1u);
     EXPECT_NE(ConfigurationBoxes()[0], nullptr);
 }
+
+TEST_F(ToolBarEditorTest, UserBarsTakeAndGiveButtonsAsTheKitsDo)
+{
+    ASSERT_TRUE(started);
+    CUserToolbars* user = frame->GetUserToolbars();
+    const int index = user->Create("Mine");
+    ASSERT_GE(index, 0);
+    const UINT mine = CUserToolbars::FIRST_CONTROL_ID + static_cast<UINT>(index);
+    ASSERT_TRUE(frame->SetBarButtons(mine, {ID_FILE_SAVE}));
+    QToolBar* bar = user->GetBar(index);
+    QToolBar* build = Bar(IDR_TOOLBAR_BUILD);
+    ASSERT_TRUE(
+        WaitFor([&] { return bar->isVisible() && Button(bar, ID_FILE_SAVE)->isVisible(); }));
+
+    // From the Build bar onto the user's bar, after its one button.
+    Buttons before = user->GetButtons(index);
+    Drag(Button(build, ID_BUILD_BUILD), bar, After(Button(bar, ID_FILE_SAVE)), Qt::AltModifier);
+    EXPECT_EQ(Settled(mine, before), (Buttons{ID_FILE_SAVE, ID_BUILD_BUILD}));
+    EXPECT_EQ(frame->GetBarButtons(IDR_TOOLBAR_BUILD),
+              (Buttons{ID_BUILD_ACTIVE_CONFIGURATION, 0, ID_BUILD_STOP}));
+
+    // From the user's bar off the bars; the list the settings keep follows.
+    before = user->GetButtons(index);
+    QWidget* client = frame->GetMDIClient()->viewport();
+    Drag(Button(bar, ID_FILE_SAVE), client, client->rect().center(), Qt::AltModifier);
+    EXPECT_EQ(Settled(mine, before), (Buttons{ID_BUILD_BUILD}));
+    ASSERT_TRUE(user->SaveState());
+    const std::string key =
+        app->m_strAppKey + "\\User Interface\\UserToolbars\\Toolbar" + std::to_string(index);
+    EXPECT_EQ(registry::GetString(RegHive::CurrentUser, key, "Buttons").value_or(""),
+              std::to_string(ID_BUILD_BUILD));
+}
