@@ -47,7 +47,8 @@ CCustomizePageToolbars::CCustomizePageToolbars(CMainFrame* frame, QWidget* paren
     auto* buttons = new QVBoxLayout;
     m_newButton = new QPushButton("&New...", this);
     m_newButton->setObjectName("ToolbarNew");
-    m_renameButton = new QPushButton("&Rename...", this);
+    // "&Reset" has the R.
+    m_renameButton = new QPushButton("Rena&me...", this);
     m_renameButton->setObjectName("ToolbarRename");
     m_deleteButton = new QPushButton("&Delete", this);
     m_deleteButton->setObjectName("ToolbarDelete");

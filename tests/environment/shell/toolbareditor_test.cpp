@@ -386,6 +386,7 @@ TEST_F(ToolBarEditorTest, ResetGivesBackTheResourceButtonsAndAFilledBox)
     ASSERT_EQ(page->ToolbarList()->item(1)->text(), "Build");
     page->ToolbarList()->setCurrentRow(1);
     EXPECT_TRUE(page->ResetButton()->isEnabled());
+    EXPECT_TRUE(SaveScreenshot(*sheet, "customize_toolbars_reset"));
     page->ResetButton()->click();
 
     EXPECT_EQ(frame->GetBarButtons(IDR_TOOLBAR_BUILD), Resource(IDR_TOOLBAR_BUILD));
