@@ -37,10 +37,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
-#include <gtest/gtest.h>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace {
@@ -59,44 +58,15 @@ std::string WriteProject(const testsupport::TempFolder& folder, const std::strin
     return path;
 }
 
-class AppWiringTest : public ::testing::Test
+class AppWiringTest : public ::testing::Test, protected RunningOsw
 {
   protected:
-    AppWiringTest()
+    AppWiringTest() : RunningOsw(TestDocuments())
     {
-        CApp::SetTextDocumentType({[] { return new CTestDoc; }, [] { return new CMDIChildWnd; },
-                                   [](QWidget* parent) { return new CTestView(parent); }});
-        theOptions = COptions();
-        theOptions.LoadSaveOptions(false);
-        theOptions.m_ShowSplash = 0;
-        theOptions.m_StartUp = 0;
         theOptions.m_ProjectDir = folder.Path();
         theOptions.LoadSaveOptions(true);
     }
-    ~AppWiringTest() override
-    {
-        if (frame) {
-            for (CDocument* doc : std::vector<CDocument*>(app->m_pTextTemplate->GetDocuments()))
-                doc->SetModifiedFlag(false);
-            frame->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            delete frame;
-        }
-        if (app)
-            app->ExitInstance();
-        if (CSplashWnd::Instance())
-            CSplashWnd::HideSplash();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-    }
 
-    bool Start()
-    {
-        app = std::make_unique<CApp>();
-        const bool started = app->InitInstance();
-        frame = app->GetMainFrame();
-        return started && frame;
-    }
     QTabWidget* NavigatorTabs() const { return frame->GetNavigatorBar()->GetTabWnd(); }
     CProjectView* ProjectTree() const
     {
@@ -111,15 +81,6 @@ class AppWiringTest : public ::testing::Test
             paths.push_back(doc->GetPathName());
         return paths;
     }
-
-    AppInstance qt;
-    testsupport::RegistrySandbox registry;
-    testsupport::TempFolder folder;
-    testsupport::TempFolder runtime;
-    testsupport::ScopedEnv runtimeVariable{"XDG_RUNTIME_DIR", runtime.Path()};
-    CScriptedPromptService prompts;
-    std::unique_ptr<CApp> app;
-    CMainFrame* frame = nullptr;
 };
 
 } // namespace
@@ -347,12 +308,7 @@ TEST_F(AppWiringTest, SplashAndTipAtStartUpFollowTheirOptions)
         EXPECT_EQ(prompts.BeepCount() - beeps, c.tip + 1) << c.splash << c.tip;
         if (CSplashWnd::Instance())
             CSplashWnd::HideSplash();
-        frame->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete frame;
-        frame = nullptr;
-        app->ExitInstance();
-        app.reset();
+        Stop();
     }
 }
 
@@ -447,13 +403,8 @@ TEST_F(AppWiringTest, ProjectMenuOpensSavesClosesAndKeepsTheRecentProjects)
     ASSERT_TRUE(Start());
     const std::string first = WriteProject(folder, "first.osp");
     const std::string second = WriteProject(folder, "second.osp");
-    auto enabled = [&](UINT id) {
-        CCmdUI ui(id, CCmdUI::Kind::MenuItem);
-        UpdateCommandState(*frame, ui);
-        return ui.m_bEnabled;
-    };
-    EXPECT_FALSE(enabled(ID_PROJECT_SAVE));
-    EXPECT_FALSE(enabled(ID_PROJECT_CLOSE));
+    EXPECT_FALSE(Enabled(ID_PROJECT_SAVE));
+    EXPECT_FALSE(Enabled(ID_PROJECT_CLOSE));
 
     for (const std::string& path : {first, second}) {
         prompts.AnswerFile(path);
@@ -466,7 +417,7 @@ TEST_F(AppWiringTest, ProjectMenuOpensSavesClosesAndKeepsTheRecentProjects)
     EXPECT_EQ(NavigatorTabs()->count(), 2) << "one Project tab for the one open project";
 
     // Save Project writes the tree's items and clears the marker.
-    EXPECT_TRUE(enabled(ID_PROJECT_SAVE));
+    EXPECT_TRUE(Enabled(ID_PROJECT_SAVE));
     app->GetOpenProject()->SetModifiedFlag(true);
     EXPECT_NE(ProjectTree()->GetRootLabel().find(" *"), std::string::npos);
     EXPECT_TRUE(ExecuteCommand(*frame, ID_PROJECT_SAVE));
@@ -490,5 +441,5 @@ TEST_F(AppWiringTest, ProjectMenuOpensSavesClosesAndKeepsTheRecentProjects)
     EXPECT_TRUE(ExecuteCommand(*frame, ID_PROJECT_CLOSE));
     EXPECT_EQ(app->GetOpenProject(), nullptr);
     EXPECT_EQ(NavigatorTabs()->count(), 1);
-    EXPECT_FALSE(enabled(ID_PROJECT_SAVE));
+    EXPECT_FALSE(Enabled(ID_PROJECT_SAVE));
 }

@@ -24,7 +24,6 @@
 #include <QThread>
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace
 {
@@ -43,37 +42,15 @@ std::string Numbered(int lines)
     return text;
 }
 
-class ChildFrameTest : public ::testing::Test
+class ChildFrameTest : public ::testing::Test, protected RunningOsw
 {
   protected:
-    ChildFrameTest()
+    ChildFrameTest() : RunningOsw(SourceDocuments())
     {
-        CApp::SetTextDocumentType({[] { return new CTextDoc; }, [] { return new CChildFrame; },
-                                   [](QWidget* parent) { return new CTextEdit(parent); }});
-        theOptions = COptions();
-        theOptions.LoadSaveOptions(false);
-        // No splash window (it would swallow the first key) and no tip of the day at start-up.
-        theOptions.m_ShowSplash = 0;
-        theOptions.m_StartUp = 0;
-        theOptions.LoadSaveOptions(true);
-        app = std::make_unique<CApp>();
-        started = app->InitInstance();
-        frame = app->GetMainFrame();
+        started = Start();
         if (frame)
             frame->resize(1000, 800);
         prompts.Clear();
-    }
-    ~ChildFrameTest() override
-    {
-        if (frame) {
-            for (CDocument* doc : std::vector<CDocument*>(app->m_pTextTemplate->GetDocuments()))
-                doc->SetModifiedFlag(false);
-            frame->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            delete frame;
-        }
-        app->ExitInstance();
-        QApplication::processEvents();
     }
 
     CTextDoc* Open(const std::string& name, int line = -1)
@@ -121,15 +98,7 @@ class ChildFrameTest : public ::testing::Test
         return app->RestoreSessionFrame(ini, "Frame0");
     }
 
-    AppInstance qt;
-    testsupport::RegistrySandbox registry;
-    testsupport::TempFolder folder;
-    testsupport::TempFolder runtime;
-    testsupport::ScopedEnv runtimeVariable{"XDG_RUNTIME_DIR", runtime.Path()};
-    CScriptedPromptService prompts;
-    std::unique_ptr<CApp> app;
     bool started = false;
-    CMainFrame* frame = nullptr;
 };
 
 } // namespace

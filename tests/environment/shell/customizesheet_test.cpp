@@ -36,37 +36,19 @@
 
 namespace {
 
-class CustomizeSheetTest : public ::testing::Test
+class CustomizeSheetTest : public ::testing::Test, protected RunningOsw
 {
   protected:
-    CustomizeSheetTest()
+    CustomizeSheetTest() : RunningOsw(TestDocuments())
     {
-        CApp::SetTextDocumentType({[] { return new CTestDoc; }, [] { return new CMDIChildWnd; },
-                                   [](QWidget* parent) { return new CTestView(parent); }});
-        SetPromptService(&prompts);
-        theOptions = COptions();
-        theOptions.LoadSaveOptions(false);
-        // No splash window (it would swallow the first key) and no tip of the day at start-up.
-        theOptions.m_ShowSplash = 0;
-        theOptions.m_StartUp = 0;
-        theOptions.LoadSaveOptions(true);
-        app = std::make_unique<CApp>();
-        started = app->InitInstance();
-        frame = app->GetMainFrame();
+        started = Start();
         prompts.Clear();
     }
     ~CustomizeSheetTest() override
     {
+        // The modeless sheet goes before the main frame it edits.
         if (CCustomizeSheet* sheet = CCustomizeSheet::GetOpenSheet())
             delete sheet;
-        if (frame) {
-            frame->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            delete frame;
-        }
-        app->ExitInstance();
-        QApplication::processEvents();
-        SetPromptService(nullptr);
     }
 
     CCustomizeSheet* Open()
@@ -74,14 +56,6 @@ class CustomizeSheetTest : public ::testing::Test
         if (!frame->GetCommandManager()->Execute(ID_TOOLS_CUSTOMIZE))
             return nullptr;
         return CCustomizeSheet::GetOpenSheet();
-    }
-    static std::vector<std::string> Texts(QMenu* menu)
-    {
-        std::vector<std::string> texts;
-        for (QAction* action : menu->actions())
-            if (action->isVisible())
-                texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
-        return texts;
     }
     static QAction* Item(QMenu* menu, unsigned id)
     {
@@ -91,14 +65,7 @@ class CustomizeSheetTest : public ::testing::Test
         return nullptr;
     }
 
-    AppInstance qt;
-    testsupport::RegistrySandbox registry;
-    testsupport::TempFolder runtime;
-    testsupport::ScopedEnv runtimeVariable{"XDG_RUNTIME_DIR", runtime.Path()};
-    CScriptedPromptService prompts;
-    std::unique_ptr<CApp> app;
     bool started = false;
-    CMainFrame* frame = nullptr;
 };
 
 } // namespace
@@ -150,10 +117,10 @@ TEST_F(CustomizeSheetTest, ToolsPageEditsReachTheMenuAndTheSettings)
     // The placeholder menus: 217 for the arguments, 227 (a shorter one) for the folder.
     QMenu* arguments = page->ArgumentsMenu();
     QMenu* directory = page->DirectoryMenu();
-    EXPECT_EQ(Texts(arguments).size(), 29u);
-    EXPECT_EQ(Texts(arguments).front(), "Project's full directory path");
-    EXPECT_EQ(Texts(arguments).back(), "Percent sign ('%')");
-    EXPECT_EQ(Texts(directory),
+    EXPECT_EQ(MenuTexts(arguments).size(), 29u);
+    EXPECT_EQ(MenuTexts(arguments).front(), "Project's full directory path");
+    EXPECT_EQ(MenuTexts(arguments).back(), "Percent sign ('%')");
+    EXPECT_EQ(MenuTexts(directory),
               (std::vector<std::string>{
                   "Project's full directory path",
                   "Project's full directory path (using '/' as separator)",
@@ -211,9 +178,9 @@ TEST_F(CustomizeSheetTest, ToolsPageEditsReachTheMenuAndTheSettings)
         if (action->menu() && action->text() == "&Tools")
             menu = action->menu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(Texts(menu), (std::vector<std::string>{"&Options...", "&Customize...", "-",
-                                                     "Ostrakine Toolkit", "Grep it",
-                                                     "File Manager"}));
+    EXPECT_EQ(MenuTexts(menu),
+              (std::vector<std::string>{"&Options...", "&Customize...", "-", "Ostrakine Toolkit",
+                                        "Grep it", "File Manager"}));
 }
 
 TEST_F(CustomizeSheetTest, TextFormatPageRoundTripAndTabWidthCheck)
@@ -383,10 +350,10 @@ TEST_F(CustomizeSheetTest, UserToolbarsMadeFilledAndOfferedInTheToolBarMenu)
     page->RenameButton()->click();
     EXPECT_EQ(bar->windowTitle(), "Mine && yours");
     std::unique_ptr<QMenu> menu(frame->BuildToolBarMenu());
-    EXPECT_EQ(Texts(menu.get()),
+    EXPECT_EQ(MenuTexts(menu.get()),
               (std::vector<std::string>{"Navigator Bar", "Output Bar", "Status Bar", "-",
-                                        "Standard", "Build", "Find && Bookmarks",
-                                        "Mine && yours", "-", "Customize..."}));
+                                        "Standard", "Build", "Find && Bookmarks", "Mine && yours",
+                                        "-", "Customize..."}));
     frame->GetCommandManager()->UpdateMenu(menu.get());
     QAction* toggle = menu->actions()[7];
     EXPECT_TRUE(toggle->isChecked());
@@ -413,6 +380,6 @@ TEST_F(CustomizeSheetTest, UserToolbarsMadeFilledAndOfferedInTheToolBarMenu)
     EXPECT_TRUE(user->GetIndexes().empty());
     EXPECT_EQ(frame->GetBarByCommand(ID_VIEW_USER_TOOLBAR_FIRST), nullptr);
     menu.reset(frame->BuildToolBarMenu());
-    EXPECT_EQ(Texts(menu.get()).size(), 9u);
+    EXPECT_EQ(MenuTexts(menu.get()).size(), 9u);
     sheet->CloseButton()->click();
 }

@@ -28,7 +28,6 @@
 #include <QThread>
 #include <climits>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
@@ -45,36 +44,13 @@ class CBarTarget : public QLineEdit, public CCmdTarget
     void OnBoth() { TestCommandLog().push_back("bar"); }
 };
 
-class MainFrameTest : public ::testing::Test
+class MainFrameTest : public ::testing::Test, protected RunningOsw
 {
   protected:
-    MainFrameTest()
+    MainFrameTest() : RunningOsw(TestDocuments())
     {
-        CApp::SetTextDocumentType({[] { return new CTestDoc; }, [] { return new CMDIChildWnd; },
-                                   [](QWidget* parent) { return new CTestView(parent); }});
-        theOptions = COptions();
-        theOptions.LoadSaveOptions(false);
-        // No splash window (it would swallow the first key) and no tip of the day at start-up.
-        theOptions.m_ShowSplash = 0;
-        theOptions.m_StartUp = 0;
-        theOptions.LoadSaveOptions(true);
         TestCommandLog().clear();
-        app = std::make_unique<CApp>();
-        started = app->InitInstance();
-        frame = app->GetMainFrame();
-    }
-    ~MainFrameTest() override
-    {
-        if (frame) {
-            for (CDocument* doc : std::vector<CDocument*>(app->m_pTextTemplate->GetDocuments()))
-                doc->SetModifiedFlag(false);
-            frame->close();
-            // The closed document windows go first: they still know the main frame.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            delete frame;
-        }
-        app->ExitInstance();
-        QApplication::processEvents();
+        started = Start();
     }
 
     CTestDoc* Open(const std::string& name, const std::string& text = "text\n")
@@ -88,29 +64,8 @@ class MainFrameTest : public ::testing::Test
     {
         return dynamic_cast<CTestView*>(doc->GetFirstView());
     }
-    bool Enabled(UINT id)
-    {
-        CCmdUI ui(id, CCmdUI::Kind::MenuItem);
-        UpdateCommandState(*frame, ui);
-        return ui.m_bEnabled;
-    }
-    int Checked(UINT id)
-    {
-        CCmdUI ui(id, CCmdUI::Kind::MenuItem);
-        UpdateCommandState(*frame, ui);
-        return ui.m_nCheck;
-    }
 
-    AppInstance qt;
-    testsupport::RegistrySandbox registry;
-    testsupport::TempFolder folder;
-    // The single-instance service lives in a folder of the test's own.
-    testsupport::TempFolder runtime;
-    testsupport::ScopedEnv runtimeVariable{"XDG_RUNTIME_DIR", runtime.Path()};
-    CScriptedPromptService prompts;
-    std::unique_ptr<CApp> app;
     bool started = false;
-    CMainFrame* frame = nullptr;
 };
 
 } // namespace

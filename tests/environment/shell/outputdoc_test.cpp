@@ -40,7 +40,6 @@
 #include <QToolBar>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <memory>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -49,21 +48,14 @@ namespace {
 
 const std::string kCancelLine = "Building process cancelled by the user";
 
-class OutputDocTest : public ::testing::Test
+class OutputDocTest : public ::testing::Test, protected RunningOsw
 {
   protected:
+    OutputDocTest() : RunningOsw(TestDocuments()) {}
     ~OutputDocTest() override
     {
-        if (frame) {
-            for (CDocument* doc : std::vector<CDocument*>(app->m_pTextTemplate->GetDocuments()))
-                doc->SetModifiedFlag(false);
-            frame->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            delete frame;
-        }
-        if (app)
-            app->ExitInstance();
-        QApplication::processEvents();
+        // The configurations are emptied once the application that used them is down.
+        Stop();
         g_profiles.RemoveAll();
     }
 
@@ -76,18 +68,7 @@ class OutputDocTest : public ::testing::Test
         if (!kit.empty())
             registry::SetString(RegHive::CurrentUser, mounts + "\\/Ostrakine.sdk", "native", kit);
         g_profiles.RemoveAll();
-        CApp::SetTextDocumentType({[] { return new CTestDoc; }, [] { return new CMDIChildWnd; },
-                                   [](QWidget* parent) { return new CTestView(parent); }});
-        theOptions = COptions();
-        theOptions.LoadSaveOptions(false);
-        // No splash window (it would swallow the first click) and no tip of the day.
-        theOptions.m_ShowSplash = 0;
-        theOptions.m_StartUp = 0;
-        theOptions.LoadSaveOptions(true);
-        app = std::make_unique<CApp>();
-        ASSERT_TRUE(app->InitInstance());
-        frame = app->GetMainFrame();
-        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(RunningOsw::Start());
         doc = frame->GetOutputDoc();
         ASSERT_NE(doc, nullptr);
         // Builds never wait for a save question here.
@@ -113,18 +94,6 @@ class OutputDocTest : public ::testing::Test
         return project.GetPathName();
     }
 
-    bool Enabled(UINT id)
-    {
-        CCmdUI ui(id, CCmdUI::Kind::MenuItem);
-        UpdateCommandState(*frame, ui);
-        return ui.m_bEnabled;
-    }
-    int Checked(UINT id)
-    {
-        CCmdUI ui(id, CCmdUI::Kind::MenuItem);
-        UpdateCommandState(*frame, ui);
-        return ui.m_nCheck;
-    }
     bool BuildEnabled()
     {
         return Enabled(ID_BUILD_BUILD) && Enabled(ID_BUILD_REBUILD_ALL) &&
@@ -180,15 +149,7 @@ class OutputDocTest : public ::testing::Test
         QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, rect.center());
     }
 
-    AppInstance qt;
-    testsupport::RegistrySandbox registry;
-    testsupport::TempFolder folder;
-    testsupport::TempFolder runtime;
-    testsupport::ScopedEnv runtimeVariable{"XDG_RUNTIME_DIR", runtime.Path()};
     testsupport::ScopedEnv output{"OSTRAKINE_OUTPUT", folder.File("output")};
-    CScriptedPromptService prompts;
-    std::unique_ptr<CApp> app;
-    CMainFrame* frame = nullptr;
     COutputDoc* doc = nullptr;
 };
 

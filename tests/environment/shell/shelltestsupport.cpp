@@ -1,11 +1,22 @@
 // Support of the shell's window tests.
 #include "shelltestsupport.h"
 
+#include "childframe.h"
+#include "cmdtarget.h"
+#include "document.h"
+#include "mainframe.h"
+#include "options.h"
+#include "splashwnd.h"
+#include "textdoc.h"
+#include "textedit.h"
+
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTimer>
 #include <cstdlib>
 #include <fstream>
@@ -104,4 +115,77 @@ std::string FakeOpener::Args() const
 {
     std::ifstream in(ArgsFile());
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+CApp::TextDocumentType SourceDocuments()
+{
+    return {[] { return new CTextDoc; }, [] { return new CChildFrame; },
+            [](QWidget* parent) { return new CTextEdit(parent); }};
+}
+
+std::vector<std::string> MenuTexts(QMenu* menu)
+{
+    std::vector<std::string> texts;
+    for (QAction* action : menu->actions())
+        if (action->isVisible())
+            texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    return texts;
+}
+
+RunningOsw::RunningOsw(CApp::TextDocumentType documents)
+{
+    CApp::SetTextDocumentType(std::move(documents));
+    theOptions = COptions();
+    theOptions.LoadSaveOptions(false);
+    theOptions.m_ShowSplash = 0;
+    theOptions.m_StartUp = 0;
+    theOptions.LoadSaveOptions(true);
+}
+
+RunningOsw::~RunningOsw()
+{
+    Stop();
+}
+
+bool RunningOsw::Start()
+{
+    app = std::make_unique<CApp>();
+    const bool started = app->InitInstance();
+    frame = app->GetMainFrame();
+    return started && frame;
+}
+
+void RunningOsw::Stop()
+{
+    if (frame) {
+        if (app->m_pTextTemplate)
+            for (CDocument* doc : std::vector<CDocument*>(app->m_pTextTemplate->GetDocuments()))
+                doc->SetModifiedFlag(false);
+        frame->close();
+        // The closed document windows go first: they still know the main frame.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete frame;
+        frame = nullptr;
+    }
+    if (app)
+        app->ExitInstance();
+    if (CSplashWnd::Instance())
+        CSplashWnd::HideSplash();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    app.reset();
+}
+
+bool RunningOsw::Enabled(UINT id)
+{
+    CCmdUI ui(id, CCmdUI::Kind::MenuItem);
+    UpdateCommandState(*frame, ui);
+    return ui.m_bEnabled;
+}
+
+int RunningOsw::Checked(UINT id)
+{
+    CCmdUI ui(id, CCmdUI::Kind::MenuItem);
+    UpdateCommandState(*frame, ui);
+    return ui.m_nCheck;
 }

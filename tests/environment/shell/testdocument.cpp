@@ -1,6 +1,7 @@
 // A small document type for the shell's tests.
 #include "testdocument.h"
 
+#include "mdichildwnd.h"
 #include "promptservice.h"
 #include "testsupport.h"
 
@@ -8,6 +9,12 @@ std::vector<std::string>& TestCommandLog()
 {
     static std::vector<std::string> log;
     return log;
+}
+
+CApp::TextDocumentType TestDocuments()
+{
+    return {[] { return new CTestDoc; }, [] { return new CMDIChildWnd; },
+            [](QWidget* parent) { return new CTestView(parent); }};
 }
 
 bool CTestDoc::OnOpenDocument(const std::string& path)

@@ -3,6 +3,7 @@
 // that remembers the line it was sent to. Commands 40001 to 40003 let tests follow the route.
 #pragma once
 
+#include "app.h"
 #include "document.h"
 #include "filechangeaware.h"
 #include "linedocument.h"
@@ -50,6 +51,10 @@ class CTestDoc : public CDocument, public CLineDocument, public CFileChangeAware
 
     struct stat m_state {};
 };
+
+// The application's source documents made of the test document, a plain document window and the
+// test view.
+CApp::TextDocumentType TestDocuments();
 
 class CTestView : public QWidget, public CView, public CLineView
 {

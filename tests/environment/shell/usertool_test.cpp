@@ -6,7 +6,6 @@
 #include "commandmanager.h"
 #include "mainframe.h"
 #include "mdichildwnd.h"
-#include "options.h"
 #include "scriptedpromptservice.h"
 #include "shelltestsupport.h"
 #include "testdocument.h"
@@ -21,7 +20,6 @@
 #include <QMenuBar>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -243,47 +241,10 @@ TEST_F(UserToolTest, TheListGoesThroughTheSettingsWhole)
 
 namespace {
 
-class UserToolsAppTest : public ::testing::Test
+class UserToolsAppTest : public ::testing::Test, protected RunningOsw
 {
   protected:
-    UserToolsAppTest()
-    {
-        CApp::SetTextDocumentType({[] { return new CTestDoc; }, [] { return new CMDIChildWnd; },
-                                   [](QWidget* parent) { return new CTestView(parent); }});
-        SetPromptService(&prompts);
-    }
-    ~UserToolsAppTest() override
-    {
-        Stop();
-        SetPromptService(nullptr);
-    }
-
-    bool Start()
-    {
-        theOptions = COptions();
-        theOptions.LoadSaveOptions(false);
-        // No splash window (it would swallow the first key) and no tip of the day at start-up.
-        theOptions.m_ShowSplash = 0;
-        theOptions.m_StartUp = 0;
-        theOptions.LoadSaveOptions(true);
-        app = std::make_unique<CApp>();
-        const bool started = app->InitInstance();
-        frame = app->GetMainFrame();
-        return started && frame;
-    }
-    void Stop()
-    {
-        if (frame) {
-            frame->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            delete frame;
-            frame = nullptr;
-        }
-        if (app)
-            app->ExitInstance();
-        app.reset();
-        QApplication::processEvents();
-    }
+    UserToolsAppTest() : RunningOsw(TestDocuments()) {}
     QMenu* ToolsMenu()
     {
         for (QAction* action : frame->menuBar()->actions())
@@ -291,23 +252,6 @@ class UserToolsAppTest : public ::testing::Test
                 return action->menu();
         return nullptr;
     }
-    // The visible entries of a menu: texts, "-" for separators.
-    static std::vector<std::string> Entries(QMenu* menu)
-    {
-        std::vector<std::string> texts;
-        for (QAction* action : menu->actions())
-            if (action->isVisible())
-                texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
-        return texts;
-    }
-
-    AppInstance qt;
-    testsupport::RegistrySandbox registry;
-    testsupport::TempFolder runtime;
-    testsupport::ScopedEnv runtimeVariable{"XDG_RUNTIME_DIR", runtime.Path()};
-    CScriptedPromptService prompts;
-    std::unique_ptr<CApp> app;
-    CMainFrame* frame = nullptr;
 };
 
 } // namespace
@@ -328,16 +272,16 @@ TEST_F(UserToolsAppTest, DefaultToolsOnTheMenuAndKeptOverARestart)
 
     QMenu* menu = ToolsMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(Entries(menu), (std::vector<std::string>{"&Options...", "&Customize...", "-",
-                                                        "Ostrakine Toolkit", "DSP56303 Simulator",
-                                                        "File Manager"}));
+    EXPECT_EQ(MenuTexts(menu),
+              (std::vector<std::string>{"&Options...", "&Customize...", "-", "Ostrakine Toolkit",
+                                        "DSP56303 Simulator", "File Manager"}));
 
     // A tool of the user's, run from its menu command.
     ArgvReporter reporter;
     std::vector<CUserTool> list = tools->GetTools();
     list.push_back({"Report", reporter.Program(), "\"%l\" %s", ""});
     tools->SetTools(list);
-    EXPECT_EQ(Entries(menu).back(), "Report");
+    EXPECT_EQ(MenuTexts(menu).back(), "Report");
     CCommandManager* commands = frame->GetCommandManager();
     EXPECT_TRUE(commands->Execute(ID_USER_TOOL_FIRST + 3));
     const auto argv = reporter.Wait();
@@ -353,5 +297,5 @@ TEST_F(UserToolsAppTest, DefaultToolsOnTheMenuAndKeptOverARestart)
     Stop();
     ASSERT_TRUE(Start());
     EXPECT_EQ(app->GetUserToolsManager()->GetTools(), list);
-    EXPECT_EQ(Entries(ToolsMenu()).back(), "Report");
+    EXPECT_EQ(MenuTexts(ToolsMenu()).back(), "Report");
 }

@@ -3,7 +3,6 @@
 #include "app.h"
 #include "childframe.h"
 #include "mainframe.h"
-#include "options.h"
 #include "scriptedpromptservice.h"
 #include "shelltestsupport.h"
 #include "testsupport.h"
@@ -12,9 +11,7 @@
 #include "usertool.h"
 #include "usertoolsmanager.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
-#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -22,48 +19,16 @@ namespace {
 // The first user tool's command (the shell's ids and the editor's share names).
 constexpr UINT CMD_USER_TOOL_FIRST = 38200;
 
-class UserToolContextTest : public ::testing::Test
+class UserToolContextTest : public ::testing::Test, protected RunningOsw
 {
   protected:
-    UserToolContextTest()
+    UserToolContextTest() : RunningOsw(SourceDocuments())
     {
-        CApp::SetTextDocumentType({[] { return new CTextDoc; }, [] { return new CChildFrame; },
-                                   [](QWidget* parent) { return new CTextEdit(parent); }});
-        SetPromptService(&prompts);
-        theOptions = COptions();
-        theOptions.LoadSaveOptions(false);
-        // No splash window (it would swallow the first key) and no tip of the day at start-up.
-        theOptions.m_ShowSplash = 0;
-        theOptions.m_StartUp = 0;
-        theOptions.LoadSaveOptions(true);
-        app = std::make_unique<CApp>();
-        started = app->InitInstance();
-        frame = app->GetMainFrame();
+        started = Start();
         prompts.Clear();
     }
-    ~UserToolContextTest() override
-    {
-        if (frame) {
-            for (CDocument* doc : std::vector<CDocument*>(app->m_pTextTemplate->GetDocuments()))
-                doc->SetModifiedFlag(false);
-            frame->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            delete frame;
-        }
-        app->ExitInstance();
-        QApplication::processEvents();
-        SetPromptService(nullptr);
-    }
 
-    AppInstance qt;
-    testsupport::RegistrySandbox registry;
-    testsupport::TempFolder folder;
-    testsupport::TempFolder runtime;
-    testsupport::ScopedEnv runtimeVariable{"XDG_RUNTIME_DIR", runtime.Path()};
-    CScriptedPromptService prompts;
-    std::unique_ptr<CApp> app;
     bool started = false;
-    CMainFrame* frame = nullptr;
 };
 
 } // namespace
