@@ -44,12 +44,6 @@ class CustomizeSheetTest : public ::testing::Test, protected RunningOsw
         started = Start();
         prompts.Clear();
     }
-    ~CustomizeSheetTest() override
-    {
-        // The modeless sheet goes before the main frame it edits.
-        if (CCustomizeSheet* sheet = CCustomizeSheet::GetOpenSheet())
-            delete sheet;
-    }
 
     CCustomizeSheet* Open()
     {

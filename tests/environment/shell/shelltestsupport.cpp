@@ -3,6 +3,7 @@
 
 #include "childframe.h"
 #include "cmdtarget.h"
+#include "customizesheet.h"
 #include "document.h"
 #include "mainframe.h"
 #include "options.h"
@@ -157,6 +158,9 @@ bool RunningOsw::Start()
 
 void RunningOsw::Stop()
 {
+    // The modeless Customize sheet goes before the main frame whose bars and menus it edits.
+    if (CCustomizeSheet* sheet = CCustomizeSheet::GetOpenSheet())
+        delete sheet;
     if (frame) {
         if (app->m_pTextTemplate)
             for (CDocument* doc : std::vector<CDocument*>(app->m_pTextTemplate->GetDocuments()))

@@ -72,11 +72,11 @@ class RunningOsw
 
     // Starts the application; true when it started and has its main frame.
     bool Start();
-    // Takes the application down, dropping unsaved changes: the main frame closes, the closed
-    // document windows go (they still know the main frame), then the frame itself, and only
-    // then the application (any other order frees windows that are still in use). Nothing to do
-    // when it is not running; it may start again. A fixture whose own clean-up must come after
-    // the application is down calls it first in its destructor.
+    // Takes the application down, dropping unsaved changes: an open Customize sheet goes, the
+    // main frame closes, the closed document windows go (they still know the main frame), then
+    // the frame itself, and only then the application (any other order frees windows that are
+    // still in use). Nothing to do when it is not running; it may start again. A fixture whose
+    // own clean-up must come after the application is down calls it first in its destructor.
     void Stop();
 
     // The command's state as the main frame's route leaves it for a menu item.

@@ -32,61 +32,26 @@
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace
 {
 
 using Buttons = std::vector<UINT>;
 
-class ToolBarEditorTest : public ::testing::Test
+class ToolBarEditorTest : public ::testing::Test, protected RunningOsw
 {
   protected:
-    ToolBarEditorTest()
-    {
-        CApp::SetTextDocumentType({[] { return new CTestDoc; }, [] { return new CMDIChildWnd; },
-                                   [](QWidget* parent) { return new CTestView(parent); }});
-        SetPromptService(&prompts);
-        theOptions = COptions();
-        theOptions.LoadSaveOptions(false);
-        // No splash window (it would swallow the first press) and no tip of the day.
-        theOptions.m_ShowSplash = 0;
-        theOptions.m_StartUp = 0;
-        theOptions.LoadSaveOptions(true);
-        Start();
-    }
-    ~ToolBarEditorTest() override
-    {
-        Stop();
-        SetPromptService(nullptr);
-    }
+    ToolBarEditorTest() : RunningOsw(TestDocuments()) { Start(); }
 
+    // Stop closes the frame as the user does (the workspace state is saved).
     void Start()
     {
-        app = std::make_unique<CApp>();
-        started = app->InitInstance();
-        frame = app->GetMainFrame();
+        started = RunningOsw::Start();
         // Wide enough for every button of the three bars in one row.
         if (frame)
             frame->resize(1600, 700);
         QApplication::processEvents();
         prompts.Clear();
-    }
-    // Closes the frame as the user does (the workspace state is saved) and ends the application.
-    void Stop()
-    {
-        if (CCustomizeSheet* sheet = CCustomizeSheet::GetOpenSheet())
-            delete sheet;
-        if (frame) {
-            frame->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            delete frame;
-            frame = nullptr;
-        }
-        if (app)
-            app->ExitInstance();
-        app.reset();
-        QApplication::processEvents();
     }
 
     QToolBar* Bar(UINT id) const { return frame->GetToolBar(id); }
@@ -149,14 +114,7 @@ class ToolBarEditorTest : public ::testing::Test
         app->UpdateConfigurationCombos();
     }
 
-    AppInstance qt;
-    testsupport::RegistrySandbox registry;
-    testsupport::TempFolder runtime;
-    testsupport::ScopedEnv runtimeVariable{"XDG_RUNTIME_DIR", runtime.Path()};
-    CScriptedPromptService prompts;
-    std::unique_ptr<CApp> app;
     bool started = false;
-    CMainFrame* frame = nullptr;
 };
 
 } // namespace
