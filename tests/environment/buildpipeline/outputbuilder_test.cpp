@@ -413,7 +413,7 @@ protected:
         release.SetCommandLine(make, "-r -R -s release");
         g_profiles.AddProfile("Ostrakine Release", release);
         m_project = m_dir.File("abc");
-        WriteProject("abc");
+        WriteProject();
     }
 
     // "/Ostrakine.sdk" leads to the stand-in kit while the suite runs, and is put back as it
@@ -425,26 +425,13 @@ protected:
     static CKitLink s_link;
     static std::string s_linkProblem;
 
-    // The wizard's starter files with the title filled in, every line ended by CR LF.
-    void WriteProject(const std::string& title)
+    // The starter files of the project "abc" as the wizard writes them (CR LF ends every line).
+    void WriteProject()
     {
-        const fs::path data = fs::path(OSTRAKINE_TEST_DATA) / "basic";
+        const fs::path data = OSTRAKINE_STARTER_PROJECT;
         for (const char* name :
-             {"prj/makefile", "makefile", "main.c", "dsp/makefile", "dsp/main.asm"}) {
-            std::string text = ReadFile((data / name).string());
-            std::string out;
-            for (size_t at = 0; at < text.size(); ++at) {
-                if (text.compare(at, 7, "%title%") == 0) {
-                    out += title;
-                    at += 6;
-                } else if (text[at] == '\n') {
-                    out += "\r\n";
-                } else {
-                    out += text[at];
-                }
-            }
-            WriteFile(m_project + "/" + name, out);
-        }
+             {"prj/makefile", "makefile", "main.c", "dsp/makefile", "dsp/main.asm"})
+            WriteFile(m_project + "/" + name, ReadFile((data / name).string()));
     }
 
     // Replaces one line (counted from 1) of a project file, keeping CR LF.

@@ -24,11 +24,22 @@ namespace fs = std::filesystem;
 namespace
 {
 
+std::string ReadFixture(const std::string& path)
+{
+    auto bytes = testsupport::ReadWholeFile(path);
+    EXPECT_TRUE(bytes.has_value()) << path;
+    return bytes.value_or("");
+}
+
 std::string Fixture(const std::string& name)
 {
-    auto bytes = testsupport::ReadWholeFile(std::string(OSTRAKINE_TEST_DATA) + "/" + name);
-    EXPECT_TRUE(bytes.has_value()) << name;
-    return bytes.value_or("");
+    return ReadFixture(std::string(OSTRAKINE_TEST_DATA) + "/" + name);
+}
+
+// A file of the starter project "abc" as the wizard must write it.
+std::string StarterFile(const std::string& name)
+{
+    return ReadFixture(std::string(OSTRAKINE_STARTER_PROJECT) + "/" + name);
 }
 
 // Every entry below root, relative and sorted, folders marked with a trailing "/".
@@ -69,7 +80,7 @@ TEST_F(NewProjectWriterTest, BasicProjectMatchesTheExpectedFilesByteForByte)
                                         "makefile", "prj/", "prj/abc.osp", "prj/makefile"}));
     for (const char* name : {"prj/makefile", "makefile", "main.c", "dsp/makefile", "dsp/main.asm"})
         EXPECT_EQ(testsupport::ReadWholeFile(location + "/" + name).value_or("<missing>"),
-                  Fixture(std::string("wizard/abc/") + name))
+                  StarterFile(name))
             << name;
     EXPECT_EQ(testsupport::ReadWholeFile(location + "/prj/abc.osp").value_or("<missing>"),
               Fixture("abc.osp"));
@@ -135,8 +146,7 @@ TEST_F(NewProjectWriterTest, AFailureLeavesNoPartialProject)
     ASSERT_EQ(CNewProjectWriter::CreateProject(m_project, location, "abc"),
               CNewProjectWriter::Created);
     EXPECT_FALSE(WriteTemplateFile(location + "/main.c", "abc", {"overwritten"}));
-    EXPECT_EQ(testsupport::ReadWholeFile(location + "/main.c").value_or(""),
-              Fixture("wizard/abc/main.c"));
+    EXPECT_EQ(testsupport::ReadWholeFile(location + "/main.c").value_or(""), StarterFile("main.c"));
     ASSERT_EQ(symlink(m_folder.File("target").c_str(), m_folder.File("link").c_str()), 0);
     EXPECT_FALSE(WriteTemplateFile(m_folder.File("link"), "abc", {"x"}));
     EXPECT_FALSE(fs::exists(m_folder.File("target")));
