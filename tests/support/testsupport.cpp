@@ -43,7 +43,13 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A read that fails half-way throws from the stream buffer: a /proc entry of a process that
+    // ends while it is read fails so (ESRCH).
+    try {
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return std::nullopt;
+    }
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes)

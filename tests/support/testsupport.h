@@ -23,7 +23,7 @@ private:
     std::string m_path;
 };
 
-// The whole file as bytes; nothing when it cannot be opened.
+// The whole file as bytes; nothing when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 // Replaces the file with the bytes; false when it could not be written completely.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
