@@ -29,6 +29,31 @@ constexpr int LONGEST_FLUSH_DELAY_MS = 200;
 constexpr int TEXT_MARGIN = 8;
 constexpr int IMAGE_ROOM = 16 + 6;
 
+// The characters of a UTF-8 line: its bytes less the continuation bytes. A line of accented
+// letters has more bytes than characters, so bytes would rank it above a longer line of plain
+// letters.
+size_t CharacterCount(const std::string& text)
+{
+    size_t count = 0;
+    for (const char c : text)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+// The width of the line when it has more characters than longest (which it then becomes); a
+// line has no more characters than bytes, so most lines are passed over without counting.
+int WiderLine(const QFontMetrics& metrics, const std::string& text, size_t& longest)
+{
+    if (text.size() <= longest)
+        return 0;
+    const size_t characters = CharacterCount(text);
+    if (characters <= longest)
+        return 0;
+    longest = characters;
+    return metrics.horizontalAdvance(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
 } // namespace
 
 COutputView::COutputView(QWidget* parent)
@@ -186,19 +211,13 @@ void COutputView::FlushPending()
     // its end. Any other selection stays where the user put it.
     const bool follow = before == 0 || GetSelectedLine() == before - 1;
 
-    // Measuring every line would cost more than showing it: only a line longer than every line
-    // before it is measured. In the fixed-pitch output font that finds the widest line exactly;
-    // a proportional font gets a margin of two characters.
+    // Measuring every line would cost more than showing it: only a line of more characters than
+    // every line before it is measured. In the fixed-pitch output font that finds the widest line
+    // exactly; a proportional font gets a margin of two characters.
     const QFontMetrics metrics(m_font);
     int widest = m_widest;
-    for (const COutputListModel::Line& line : m_pending) {
-        const size_t length = line.text.size();
-        if (length <= m_longest)
-            continue;
-        m_longest = std::max(m_longest, length);
-        widest = std::max(widest, metrics.horizontalAdvance(QString::fromUtf8(
-                                      line.text.data(), static_cast<qsizetype>(length))));
-    }
+    for (const COutputListModel::Line& line : m_pending)
+        widest = std::max(widest, WiderLine(metrics, line.text, m_longest));
     m_model->Append(m_pending);
     if (widest != m_widest || before == 0) {
         m_widest = widest;
@@ -245,14 +264,8 @@ void COutputView::ApplyFont()
     const QFontMetrics metrics(m_font);
     m_widest = 0;
     m_longest = 0;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        const std::string& text = m_model->At(row).text;
-        if (text.size() <= m_longest)
-            continue;
-        m_longest = text.size();
-        m_widest = std::max(m_widest, metrics.horizontalAdvance(QString::fromUtf8(
-                                          text.data(), static_cast<qsizetype>(text.size()))));
-    }
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        m_widest = std::max(m_widest, WiderLine(metrics, m_model->At(row).text, m_longest));
     SetContentWidth(ColumnWidth());
 }
 

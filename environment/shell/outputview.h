@@ -138,7 +138,8 @@ class COutputView : public QAbstractItemView, public COutputLineSink
     std::vector<COutputListModel::Line> m_pending;
     QTimer m_flushTimer;
     QFont m_font;
-    // The widest line's width in pixels, for the column, and the longest line's length.
+    // The widest line's width in pixels, for the column, and the longest line's length in
+    // characters.
     int m_widest = 0;
     size_t m_longest = 0;
     bool m_fixedPitch = false;

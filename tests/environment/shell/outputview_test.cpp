@@ -1,5 +1,6 @@
-// The output view as a list: rows and points agree, keys move the selection and keep it in view,
-// and a long list follows its end batch after batch without moving a view the user has scrolled.
+// The output view as a list: rows and points agree, the column fits the line of most characters,
+// keys move the selection and keep it in view, and a long list follows its end batch after batch
+// without moving a view the user has scrolled.
 #include "grepview.h"
 #include "outputbar.h"
 #include "shelltestsupport.h"
@@ -89,6 +90,30 @@ TEST_F(OutputViewTest, RowsAndPointsAgreeAndTheWidestLineCanBeScrolledTo)
     EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
     EXPECT_FALSE(view.indexAt(QPoint(2, 2)).isValid());
+}
+
+TEST_F(OutputViewTest, TheColumnFitsTheLineOfMostCharactersNotOfMostBytes)
+{
+    COutputView& view = View();
+    // 150 accented letters take 300 bytes; the plain line after them has fewer bytes but more
+    // characters, and is the wider one.
+    std::string accented;
+    for (int i = 0; i < 150; ++i)
+        accented += "\xc3\xa4";
+    const std::string plain(280, 'x');
+    view.AddLine(accented);
+    view.AddLine(plain);
+    view.FlushPending();
+    QApplication::processEvents();
+    const int width = QFontMetrics(view.font()).horizontalAdvance(QString::fromStdString(plain));
+    const auto reachable = [&] {
+        return view.horizontalScrollBar()->maximum() + view.viewport()->width();
+    };
+    EXPECT_GE(reachable(), width);
+    // The lines are measured again for a new font.
+    view.ApplyFont();
+    QApplication::processEvents();
+    EXPECT_GE(reachable(), width);
 }
 
 TEST_F(OutputViewTest, KeysMoveTheSelectionAndKeepItInView)
