@@ -3,6 +3,7 @@
 
 #include "commandids.h"
 #include "commandmanager.h"
+#include "keymapdialog.h"
 #include "mainframe.h"
 #include "mainframetables.h"
 #include "usertoolbars.h"
@@ -178,10 +179,8 @@ std::string CCustomizePageCommands::CommandText(UINT id) const
     QAction* action = commands ? commands->Action(id) : nullptr;
     if (!action)
         return std::to_string(id);
-    std::string text = MenuName(action->text().toStdString());
-    if (text.empty())
-        text = action->toolTip().toStdString();
-    return text;
+    // As the keyboard map names it: a button without a menu entry is not an empty row.
+    return CKeyMapDialog::CommandName(action, id).toStdString();
 }
 
 void CCustomizePageCommands::OnCategoryChanged(int row)

@@ -91,18 +91,6 @@ QString UnlistedName(UINT id)
     }
 }
 
-// A command's name as the user sees it: its menu text, else its tool tip, else a name of ours; a
-// command without any shows its number rather than an empty row.
-QString CommandName(const QAction* action, UINT id)
-{
-    QString name = PlainText(action->text());
-    if (name.isEmpty())
-        name = action->toolTip();
-    if (name.isEmpty())
-        name = UnlistedName(id);
-    return name.isEmpty() ? QString::number(id) : name;
-}
-
 struct Command {
     QString name;
     QAction* action = nullptr; // the command's own action: its keys and status text
@@ -122,11 +110,21 @@ void CollectMenu(const QMenu* menu, const CCommandManager& commands, std::map<UI
         if (id == 0 || IsPlaceholderEntry(id) || found.count(id))
             continue;
         QAction* own = commands.FindAction(id);
-        found[id] = {CommandName(action, id), own != nullptr ? own : action};
+        found[id] = {CKeyMapDialog::CommandName(action, id), own != nullptr ? own : action};
     }
 }
 
 } // namespace
+
+QString CKeyMapDialog::CommandName(const QAction* action, UINT id)
+{
+    QString name = PlainText(action->text());
+    if (name.isEmpty())
+        name = action->toolTip();
+    if (name.isEmpty())
+        name = UnlistedName(id);
+    return name.isEmpty() ? QString::number(id) : name;
+}
 
 CKeyMapDialog::CKeyMapDialog(CCommandManager& commands, QWidget* parent)
     : QDialog(parent), m_table(new QTableWidget(this))
@@ -158,7 +156,7 @@ CKeyMapDialog::CKeyMapDialog(CCommandManager& commands, QWidget* parent)
         QAction* own = commands.FindAction(id);
         if (own == nullptr)
             own = action;
-        found[id] = {CommandName(own, id), own};
+        found[id] = {CKeyMapDialog::CommandName(own, id), own};
     };
     if (owner != nullptr) {
         for (QToolBar* bar : owner->findChildren<QToolBar*>())

@@ -1,6 +1,7 @@
 // The Customize sheet in the running IDE: one modeless sheet at a time, the Tools page's edits
 // reaching the menu and the settings, the placeholder menus, the Text Format page's round trip
-// through the options, the Toolbars page, and the tool bar menu.
+// through the options, the Toolbars page, the names of the bars' buttons on the Commands page, and
+// the tool bar menu.
 #include "app.h"
 #include "commandids.h"
 #include "commandmanager.h"
@@ -254,6 +255,27 @@ TEST_F(CustomizeSheetTest, CommandsPageListsTheMenusCommandsByCategory)
     EXPECT_EQ(tools, (std::vector<UINT>{ID_TOOLS_OPTIONS, ID_TOOLS_CUSTOMIZE}));
     const auto& window = categories[7].commands;
     EXPECT_NE(std::find(window.begin(), window.end(), ID_ACTIVATE_OUTPUT), window.end());
+}
+
+TEST_F(CustomizeSheetTest, EveryButtonOfTheKitsBarsHasANameOnTheCommandsPage)
+{
+    ASSERT_TRUE(started);
+    CCustomizeSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CCustomizePageCommands* page = sheet->CommandsPage();
+    sheet->Pages()->setCurrentWidget(page);
+    ASSERT_EQ(page->ToolbarBox()->count(), 3);
+    for (int bar = 0; bar < page->ToolbarBox()->count(); ++bar) {
+        page->ToolbarBox()->setCurrentIndex(bar);
+        const QListWidget* buttons = page->ButtonList();
+        ASSERT_GT(buttons->count(), 0) << bar;
+        for (int row = 0; row < buttons->count(); ++row)
+            EXPECT_FALSE(buttons->item(row)->text().trimmed().isEmpty())
+                << page->ToolbarBox()->itemText(bar).toStdString() << " row " << row;
+    }
+    // The Standard bar's first button is the one that only the bar and a key reach.
+    page->ToolbarBox()->setCurrentIndex(0);
+    EXPECT_EQ(page->ButtonList()->item(0)->text(), "New Text File");
 }
 
 TEST_F(CustomizeSheetTest, UserToolbarsMadeFilledAndOfferedInTheToolBarMenu)
