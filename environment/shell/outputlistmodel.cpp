@@ -16,7 +16,7 @@ QVariant COutputListModel::data(const QModelIndex& index, int role) const
         return {};
     const Line& line = At(index.row());
     if (role == Qt::DisplayRole)
-        return QString::fromUtf8(line.text.data(), static_cast<qsizetype>(line.text.size()));
+        return ShownText(line.text);
     if (role == Qt::DecorationRole && !m_images.empty()) {
         // A line without an image of its own shows image 0, which is empty.
         const int image = line.image >= 0 ? line.image : 0;
@@ -25,6 +25,25 @@ QVariant COutputListModel::data(const QModelIndex& index, int role) const
         return m_images.front();
     }
     return {};
+}
+
+QString COutputListModel::ShownText(const std::string& text)
+{
+    size_t end = text.size();
+    if (end > MOST_SHOWN_CHARACTERS) {
+        // Cut before the first byte of the first character too many (UTF-8 continuation bytes
+        // are 10xxxxxx), never inside a character.
+        size_t characters = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+                continue;
+            if (++characters > MOST_SHOWN_CHARACTERS) {
+                end = i;
+                break;
+            }
+        }
+    }
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(end));
 }
 
 void COutputListModel::SetImages(std::vector<QIcon> images)

@@ -33,6 +33,13 @@ class COutputListModel : public QAbstractListModel
 
     const Line& At(int row) const { return m_lines[static_cast<size_t>(row)]; }
 
+    // The most characters a line shows. Painting and measuring a line cost its whole length: a
+    // line of megabytes (a hit in a generated or packed file) would hold the window for seconds
+    // at every repaint. The line keeps its whole text for the callers.
+    static constexpr size_t MOST_SHOWN_CHARACTERS = 32768;
+    // The part of the text that a line shows.
+    static QString ShownText(const std::string& text);
+
   private:
     // A deque never moves the lines it holds: appending to half a million lines costs only the
     // batch, where a vector would now and then copy them all at once.

@@ -40,18 +40,18 @@ size_t CharacterCount(const std::string& text)
     return count;
 }
 
-// The width of the line when it has more characters than longest (which it then becomes); a
+// The width of the line when it shows more characters than longest (which it then becomes); a
 // line has no more characters than bytes, so most lines are passed over without counting.
 int WiderLine(const QFontMetrics& metrics, const std::string& text, size_t& longest)
 {
     if (text.size() <= longest)
         return 0;
-    const size_t characters = CharacterCount(text);
+    const size_t characters =
+        std::min(CharacterCount(text), COutputListModel::MOST_SHOWN_CHARACTERS);
     if (characters <= longest)
         return 0;
     longest = characters;
-    return metrics.horizontalAdvance(
-        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    return metrics.horizontalAdvance(COutputListModel::ShownText(text));
 }
 
 } // namespace

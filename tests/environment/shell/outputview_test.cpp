@@ -1,6 +1,6 @@
 // The output view as a list: rows and points agree, the column fits the line of most characters,
-// keys move the selection and keep it in view, and a long list follows its end batch after batch
-// without moving a view the user has scrolled.
+// a huge line shows only its beginning, keys move the selection and keep it in view, and a long
+// list follows its end batch after batch without moving a view the user has scrolled.
 #include "grepview.h"
 #include "outputbar.h"
 #include "shelltestsupport.h"
@@ -114,6 +114,37 @@ TEST_F(OutputViewTest, TheColumnFitsTheLineOfMostCharactersNotOfMostBytes)
     view.ApplyFont();
     QApplication::processEvents();
     EXPECT_GE(reachable(), width);
+}
+
+TEST_F(OutputViewTest, AHugeLineShowsItsBeginningAndKeepsItsWholeText)
+{
+    // A hit in a packed file: painting two million characters at every repaint would hold the
+    // window for seconds. The line shows its beginning; its text stays whole.
+    COutputView& view = View();
+    std::string huge = "packed.c(1): ";
+    huge.resize(2'000'000, 'z');
+    // Characters of two bytes after an odd byte where the line is cut: the cut is never inside
+    // a character.
+    std::string accented = "x";
+    for (int i = 0; i < 40'000; ++i)
+        accented += "\xc3\xa4";
+    view.AddLine(huge);
+    view.AddLine(accented);
+    view.FlushPending();
+    QApplication::processEvents();
+    EXPECT_EQ(view.GetLineText(0), huge);
+    const QString shown = view.model()->data(view.model()->index(0, 0)).toString();
+    EXPECT_TRUE(huge.starts_with(shown.toStdString()));
+    EXPECT_LE(shown.size(), 65536);
+    const QString cut = view.model()->data(view.model()->index(1, 0)).toString();
+    EXPECT_TRUE(accented.starts_with(cut.toStdString()));
+    EXPECT_FALSE(cut.contains(QChar::ReplacementCharacter));
+    // The column is as wide as what the line shows, not as the whole line.
+    const QFontMetrics metrics(view.font());
+    EXPECT_LE(view.horizontalScrollBar()->maximum(),
+              metrics.horizontalAdvance(QString(65536 + 8, 'z')));
+    EXPECT_GE(view.horizontalScrollBar()->maximum() + view.viewport()->width(),
+              metrics.horizontalAdvance(shown));
 }
 
 TEST_F(OutputViewTest, KeysMoveTheSelectionAndKeepItInView)
