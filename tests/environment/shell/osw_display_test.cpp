@@ -3,24 +3,14 @@
 // keys; a second start with -ddecmd hands its command to the running instance and ends without a
 // window; a stopped instance makes the hand-off give up after about a second; the socket of a
 // killed instance is taken over by the next one.
-#include "registrystore.h"
-#include "testsupport.h"
-#include "xvfbsession.h"
+#include "oswondisplay.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QThread>
-#include <gtest/gtest.h>
-#include <memory>
 #include <signal.h>
-#include <vector>
 
 namespace {
-
-constexpr const char* TITLE = "Ostrakine Development Environment";
-constexpr const char* APP_KEY = "Software\\Pellwick\\Ostrakine Development Environment";
 
 // A project as the wizard writes it, with its file beside it.
 std::string WriteProject(const testsupport::TempFolder& folder, const std::string& name)
@@ -33,35 +23,9 @@ std::string WriteProject(const testsupport::TempFolder& folder, const std::strin
     return project;
 }
 
-class OswDisplayTest : public ::testing::Test
+class OswDisplayTest : public OswOnDisplay
 {
   protected:
-    void SetUp() override
-    {
-        if (x.Display().empty())
-            GTEST_SKIP() << "no Xvfb on this machine (scripts/setup.sh installs it)";
-        // The kit is installed: start-up asks nothing.
-        const std::string machine = registry.MachineHive();
-        testsupport::WriteWholeFile(
-            machine,
-            "Windows Registry Editor Version 5.00\r\n\r\n"
-            "[HKEY_LOCAL_MACHINE\\Software\\Cygnus Solutions\\Cygwin\\mounts v2]\r\n"
-            "\"cygdrive prefix\"=\"/cygdrive\"\r\n\r\n"
-            "[HKEY_LOCAL_MACHINE\\Software\\Cygnus Solutions\\Cygwin\\mounts v2\\/]\r\n"
-            "\"native\"=\"/\"\r\n\r\n"
-            "[HKEY_LOCAL_MACHINE\\Software\\Cygnus Solutions\\Cygwin\\mounts v2\\/Ostrakine.sdk]\r\n"
-            "\"native\"=\"" +
-                folder.Path() + "\"\r\n\r\n");
-        // Neither the splash window nor the tip of the day: they would take the first keys.
-        SetOption("Settings\\Options", "ShowSplash", RegValue::Dword(0));
-        SetOption("Tip", "StartUp", RegValue::Dword(0));
-    }
-    static void SetOption(const std::string& section, const char* name, const RegValue& value)
-    {
-        ASSERT_TRUE(
-            registry::SetValue(RegHive::CurrentUser, std::string(APP_KEY) + "\\" + section, name,
-                               value));
-    }
     // The whole screen, for people to look at.
     void Screenshot(const std::string& name) const
     {
@@ -74,52 +38,12 @@ class OswDisplayTest : public ::testing::Test
     // Waits until no visible window has name in its title.
     bool WaitForNoWindow(const std::string& name, int timeoutMs) const
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            if (x.XdoTool({"search", "--onlyvisible", "--name", QString::fromStdString(name)})
-                    .empty())
-                return true;
-            QThread::msleep(20);
-        }
-        return false;
-    }
-    ~OswDisplayTest() override
-    {
-        for (auto& p : processes)
-            if (p->state() != QProcess::NotRunning) {
-                ::kill(static_cast<pid_t>(p->processId()), SIGCONT);
-                p->kill();
-                p->waitForFinished(5000);
-            }
-    }
-
-    QProcess& Start(const QStringList& arguments)
-    {
-        processes.push_back(std::make_unique<QProcess>());
-        QProcess& p = *processes.back();
-        QProcessEnvironment env = x.Environment();
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path()));
-        env.insert("HOME", QString::fromStdString(runtime.Path()));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(QString::fromStdString(folder.Path()));
-        p.start(OSTRAKINE_BIN_DIR "/osw", arguments);
-        EXPECT_TRUE(p.waitForStarted(10000));
-        return p;
+        return WaitUntil(
+            [&] { return VisibleWindows({"--name", QString::fromStdString(name)}).empty(); },
+            timeoutMs);
     }
     // The visible main windows of osw.
-    std::vector<std::string> Windows() const
-    {
-        const std::string found = x.XdoTool({"search", "--onlyvisible", "--name", TITLE});
-        std::vector<std::string> ids;
-        size_t start = 0;
-        while (start < found.size()) {
-            const size_t end = found.find('\n', start);
-            ids.push_back(found.substr(start, end - start));
-            start = end == std::string::npos ? found.size() : end + 1;
-        }
-        return ids;
-    }
+    std::vector<unsigned long> Windows() const { return VisibleWindows({"--name", OSW_TITLE}); }
     // Ends an instance as the user does: File, Exit. On a loaded machine the menu may open after
     // the second key came: then the menu is closed and the keys are given again.
     void Exit(QProcess& p, unsigned long window)
@@ -137,14 +61,6 @@ class OswDisplayTest : public ::testing::Test
         p.kill();
         p.waitForFinished(5000);
     }
-
-    int argc = 0;
-    QCoreApplication qt{argc, nullptr};
-    testsupport::RegistrySandbox registry;
-    testsupport::TempFolder folder;
-    testsupport::TempFolder runtime;
-    CXvfbSession x;
-    std::vector<std::unique_ptr<QProcess>> processes;
 };
 
 } // namespace
@@ -152,8 +68,8 @@ class OswDisplayTest : public ::testing::Test
 TEST_F(OswDisplayTest, StartsWithAProjectAndKeepsItForTheNextStart)
 {
     const std::string project = WriteProject(folder, "demo.osp");
-    QProcess& osw = Start({QString::fromStdString(project)});
-    const unsigned long window = x.WaitForWindow(TITLE, 30000);
+    QProcess& osw = StartOsw({QString::fromStdString(project)});
+    const unsigned long window = x.WaitForWindow(OSW_TITLE, 30000);
     ASSERT_NE(window, 0u) << osw.readAllStandardError().toStdString();
     EXPECT_EQ(osw.state(), QProcess::Running);
     // The lock keys' panes show the keyboard's lights.
@@ -174,8 +90,8 @@ TEST_F(OswDisplayTest, StartsWithAProjectAndKeepsItForTheNextStart)
 TEST_F(OswDisplayTest, NewDialogAndNewProjectWizardByKeys)
 {
     SetOption("Settings\\Options", "ProjectDir", RegValue::String(folder.Path()));
-    QProcess& osw = Start({});
-    const unsigned long window = x.WaitForWindow(TITLE, 30000);
+    QProcess& osw = StartOsw({});
+    const unsigned long window = x.WaitForWindow(OSW_TITLE, 30000);
     ASSERT_NE(window, 0u) << osw.readAllStandardError().toStdString();
     const QString id = QString::number(window);
 
@@ -216,13 +132,13 @@ TEST_F(OswDisplayTest, NewDialogAndNewProjectWizardByKeys)
 TEST_F(OswDisplayTest, SecondStartHandsItsCommandToTheFirstAndEnds)
 {
     const std::string project = WriteProject(folder, "handed.osp");
-    QProcess& first = Start({});
-    const unsigned long window = x.WaitForWindow(TITLE, 30000);
+    QProcess& first = StartOsw({});
+    const unsigned long window = x.WaitForWindow(OSW_TITLE, 30000);
     ASSERT_NE(window, 0u) << first.readAllStandardError().toStdString();
 
     QElapsedTimer clock;
     clock.start();
-    QProcess& second = Start({"-ddecmd", QString::fromStdString("[open('" + project + "')]")});
+    QProcess& second = StartOsw({"-ddecmd", QString::fromStdString("[open('" + project + "')]")});
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
@@ -237,13 +153,13 @@ TEST_F(OswDisplayTest, SecondStartHandsItsCommandToTheFirstAndEnds)
 
 TEST_F(OswDisplayTest, StoppedInstanceMakesTheHandOffGiveUpAfterASecond)
 {
-    QProcess& first = Start({});
-    ASSERT_NE(x.WaitForWindow(TITLE, 30000), 0u);
+    QProcess& first = StartOsw({});
+    ASSERT_NE(x.WaitForWindow(OSW_TITLE, 30000), 0u);
     ::kill(static_cast<pid_t>(first.processId()), SIGSTOP);
 
     QElapsedTimer clock;
     clock.start();
-    QProcess& second = Start({"-ddecmd", "[open('nothing.osp')]"});
+    QProcess& second = StartOsw({"-ddecmd", "[open('nothing.osp')]"});
     // The stopped instance never answers: the second gives up and starts in full, with a window
     // of its own.
     qint64 shown = -1;
@@ -263,26 +179,17 @@ TEST_F(OswDisplayTest, StoppedInstanceMakesTheHandOffGiveUpAfterASecond)
 TEST_F(OswDisplayTest, SocketOfAKilledInstanceIsTakenOver)
 {
     const std::string project = WriteProject(folder, "later.osp");
-    QProcess& killed = Start({});
-    ASSERT_NE(x.WaitForWindow(TITLE, 30000), 0u);
+    QProcess& killed = StartOsw({});
+    ASSERT_NE(x.WaitForWindow(OSW_TITLE, 30000), 0u);
     ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
     ASSERT_TRUE(killed.waitForFinished(5000));
 
-    QProcess& next = Start({});
-    ASSERT_TRUE([&] {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 30000) {
-            if (Windows().size() == 1)
-                return true;
-            QThread::msleep(10);
-        }
-        return false;
-    }());
-    const unsigned long window = std::stoul(Windows().front());
+    QProcess& next = StartOsw({});
+    ASSERT_TRUE(WaitUntil([&] { return Windows().size() == 1; }, 30000));
+    const unsigned long window = Windows().front();
 
     // The next instance serves the commands of later starts.
-    QProcess& handing = Start({"-ddecmd", QString::fromStdString("[open('" + project + "')]")});
+    QProcess& handing = StartOsw({"-ddecmd", QString::fromStdString("[open('" + project + "')]")});
     ASSERT_TRUE(handing.waitForFinished(10000));
     EXPECT_EQ(handing.exitCode(), 0);
     EXPECT_EQ(Windows().size(), 1u);

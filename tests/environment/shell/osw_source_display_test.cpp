@@ -2,39 +2,15 @@
 // 100 MB file named on the command line is opened, edited at its end and saved, and the file on
 // disk differs by exactly the typed byte; a file changed outside while osw is inactive is offered
 // for reloading when osw becomes active again.
-#include "registrystore.h"
-#include "testsupport.h"
-#include "xvfbsession.h"
+#include "oswondisplay.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QThread>
 #include <cstdio>
 #include <fstream>
-#include <functional>
-#include <gtest/gtest.h>
-#include <memory>
 #include <sys/stat.h>
-#include <vector>
 
 namespace
 {
-
-constexpr const char* TITLE = "Ostrakine Development Environment";
-
-// Waits for condition, at most timeoutMs.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (condition())
-            return true;
-        QThread::msleep(50);
-    }
-    return condition();
-}
 
 long long FileSize(const std::string& path)
 {
@@ -56,66 +32,14 @@ std::string BigSource()
     return text;
 }
 
-class OswSourceDisplayTest : public ::testing::Test
+class OswSourceDisplayTest : public OswOnDisplay
 {
   protected:
-    void SetUp() override
-    {
-        if (x.Display().empty())
-            GTEST_SKIP() << "no Xvfb on this machine (scripts/setup.sh installs it)";
-        // The kit is installed: start-up asks nothing.
-        testsupport::WriteWholeFile(
-            registry.MachineHive(),
-            "Windows Registry Editor Version 5.00\r\n\r\n"
-            "[HKEY_LOCAL_MACHINE\\Software\\Cygnus Solutions\\Cygwin\\mounts v2]\r\n"
-            "\"cygdrive prefix\"=\"/cygdrive\"\r\n\r\n"
-            "[HKEY_LOCAL_MACHINE\\Software\\Cygnus Solutions\\Cygwin\\mounts v2\\/]\r\n"
-            "\"native\"=\"/\"\r\n\r\n"
-            "[HKEY_LOCAL_MACHINE\\Software\\Cygnus Solutions\\Cygwin\\mounts "
-            "v2\\/Ostrakine.sdk]\r\n"
-            "\"native\"=\"" +
-                folder.Path() + "\"\r\n\r\n");
-        // Neither the splash window nor the tip of the day: they would take the first keys.
-        const std::string options = "Software\\Pellwick\\Ostrakine Development Environment\\";
-        ASSERT_TRUE(registry::SetValue(RegHive::CurrentUser, options + "Settings\\Options",
-                                       "ShowSplash", RegValue::Dword(0)));
-        ASSERT_TRUE(registry::SetValue(RegHive::CurrentUser, options + "Tip", "StartUp",
-                                       RegValue::Dword(0)));
-    }
-    ~OswSourceDisplayTest() override
-    {
-        if (osw && osw->state() != QProcess::NotRunning) {
-            osw->kill();
-            osw->waitForFinished(5000);
-        }
-    }
-
-    void Start(const QStringList& arguments)
-    {
-        osw = std::make_unique<QProcess>();
-        QProcessEnvironment env = x.Environment();
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path()));
-        env.insert("HOME", QString::fromStdString(runtime.Path()));
-        osw->setProcessEnvironment(env);
-        osw->setWorkingDirectory(QString::fromStdString(folder.Path()));
-        osw->start(OSTRAKINE_BIN_DIR "/osw", arguments);
-        ASSERT_TRUE(osw->waitForStarted(10000));
-    }
+    void Start(const QStringList& arguments) { osw = &StartOsw(arguments); }
     // The visible windows of the program.
     std::vector<unsigned long> Windows() const
     {
-        const std::string found =
-            x.XdoTool({"search", "--onlyvisible", "--pid", QString::number(osw->processId())});
-        std::vector<unsigned long> ids;
-        size_t start = 0;
-        while (start < found.size()) {
-            const size_t end = found.find('\n', start);
-            const std::string id = found.substr(start, end - start);
-            if (!id.empty())
-                ids.push_back(std::stoul(id));
-            start = end == std::string::npos ? found.size() : end + 1;
-        }
-        return ids;
+        return VisibleWindows({"--pid", QString::number(osw->processId())});
     }
     void Keys(unsigned long window, const QStringList& keys)
     {
@@ -125,13 +49,7 @@ class OswSourceDisplayTest : public ::testing::Test
         x.XdoTool(arguments, 60000);
     }
 
-    int argc = 0;
-    QCoreApplication qt{argc, nullptr};
-    testsupport::RegistrySandbox registry;
-    testsupport::TempFolder folder;
-    testsupport::TempFolder runtime;
-    CXvfbSession x;
-    std::unique_ptr<QProcess> osw;
+    QProcess* osw = nullptr;
 };
 
 } // namespace
@@ -145,7 +63,7 @@ TEST_F(OswSourceDisplayTest, HundredMegabyteFileGetsOneByteAtItsEnd)
         ASSERT_TRUE(testsupport::WriteWholeFile(path, text));
     }
     Start({"big.c"});
-    const unsigned long window = x.WaitForWindow(TITLE, 60000);
+    const unsigned long window = x.WaitForWindow(OSW_TITLE, 60000);
     ASSERT_NE(window, 0u) << osw->readAllStandardError().toStdString();
     // The document was loaded before the window showed: keys go to its view.
     Keys(window, {"ctrl+End", "x", "ctrl+s"});
@@ -177,7 +95,7 @@ TEST_F(OswSourceDisplayTest, FileChangedWhileInactiveIsOfferedOnActivation)
     const std::string path = folder.File("watched.c");
     ASSERT_TRUE(testsupport::WriteWholeFile(path, "int before;\n"));
     Start({"watched.c"});
-    const unsigned long window = x.WaitForWindow(TITLE, 60000);
+    const unsigned long window = x.WaitForWindow(OSW_TITLE, 60000);
     ASSERT_NE(window, 0u) << osw->readAllStandardError().toStdString();
     x.XdoTool({"windowfocus", "--sync", QString::number(window)});
     QThread::msleep(500);
