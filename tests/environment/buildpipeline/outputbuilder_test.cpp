@@ -460,6 +460,18 @@ protected:
                 found.push_back(info);
         return found;
     }
+    // Builds the project, which fails with exactly one error and one warning: their records.
+    void FailingBuild(COutputInfo* error, COutputInfo* warning)
+    {
+        COutputBuilder builder;
+        EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, Prj(), m_view, m_receiver), -1);
+        const std::vector<COutputInfo> errors = Records(1);
+        const std::vector<COutputInfo> warnings = Records(2);
+        ASSERT_EQ(errors.size(), 1u);
+        ASSERT_EQ(warnings.size(), 1u);
+        *error = errors[0];
+        *warning = warnings[0];
+    }
 
     // Where the kit's makefiles put what they build, set for the test and put back after it.
     std::optional<testsupport::ScopedEnv> m_output;
@@ -537,24 +549,20 @@ TEST_F(StandInBuildTest, CompilerErrorAndWarningPointAtTheirLines)
 {
     ReplaceLine("main.c", 21, "\tint panel, dsp, unused;");
     ReplaceLine("main.c", 27, "\tpanel = panel_init()");
-    COutputBuilder builder;
-    EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, Prj(), m_view, m_receiver), -1);
+    COutputInfo error, warning;
+    ASSERT_NO_FATAL_FAILURE(FailingBuild(&error, &warning));
 
     const std::string source = m_project + "/main.c";
-    std::vector<COutputInfo> errors = Records(1);
-    std::vector<COutputInfo> warnings = Records(2);
-    ASSERT_EQ(errors.size(), 1u);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(errors[0].file, source);
-    EXPECT_EQ(errors[0].line, 27);
-    EXPECT_NE(errors[0].text.find("expected"), std::string::npos) << errors[0].text;
-    EXPECT_EQ(warnings[0].file, source);
-    EXPECT_EQ(warnings[0].line, 21);
-    EXPECT_NE(warnings[0].text.find("unused variable"), std::string::npos) << warnings[0].text;
+    EXPECT_EQ(error.file, source);
+    EXPECT_EQ(error.line, 27);
+    EXPECT_NE(error.text.find("expected"), std::string::npos) << error.text;
+    EXPECT_EQ(warning.file, source);
+    EXPECT_EQ(warning.line, 21);
+    EXPECT_NE(warning.text.find("unused variable"), std::string::npos) << warning.text;
     // Each record marks its own line in the view.
-    EXPECT_NE(m_view.Lines()[errors[0].item].find(":27: "), std::string::npos);
-    EXPECT_EQ(m_view.Images()[errors[0].item], 1);
-    EXPECT_EQ(m_view.Images()[warnings[0].item], 2);
+    EXPECT_NE(m_view.Lines()[error.item].find(":27: "), std::string::npos);
+    EXPECT_EQ(m_view.Images()[error.item], 1);
+    EXPECT_EQ(m_view.Images()[warning.item], 2);
     EXPECT_EQ(Last(m_view), "Results: 1 Error(s), 1 Warning(s)");
 }
 
@@ -579,17 +587,12 @@ TEST_F(StandInBuildTest, AssemblerMessagesPointIntoTheDspFolder)
 {
     ReplaceLine("dsp/main.asm", 20, "\tBRA\tStart\t; @warning Short branch would do");
     ReplaceLine("dsp/main.asm", 21, "\tFOO\t; @error Unrecognized mnemonic: FOO");
-    COutputBuilder builder;
-    EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, Prj(), m_view, m_receiver), -1);
+    COutputInfo error, warning;
+    ASSERT_NO_FATAL_FAILURE(FailingBuild(&error, &warning));
 
     const std::string source = m_project + "/dsp/main.asm";
-    std::vector<COutputInfo> errors = Records(1);
-    std::vector<COutputInfo> warnings = Records(2);
-    ASSERT_EQ(errors.size(), 1u);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(errors[0],
-              (COutputInfo{source, 21, "Unrecognized mnemonic: FOO", 1, errors[0].item}));
-    EXPECT_EQ(warnings[0], (COutputInfo{source, 20, "Short branch would do", 2, warnings[0].item}));
+    EXPECT_EQ(error, (COutputInfo{source, 21, "Unrecognized mnemonic: FOO", 1, error.item}));
+    EXPECT_EQ(warning, (COutputInfo{source, 20, "Short branch would do", 2, warning.item}));
     EXPECT_EQ(Last(m_view), "Results: 1 Error(s), 1 Warning(s)");
     EXPECT_FALSE(fs::exists(Elf("debug")));
 }
@@ -597,18 +600,14 @@ TEST_F(StandInBuildTest, AssemblerMessagesPointIntoTheDspFolder)
 TEST_F(StandInBuildTest, LinkerErrorPointsAtTheCallingLine)
 {
     ReplaceLine("main.c", 27, "\tpanel = panel_on();");
-    COutputBuilder builder;
-    EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, Prj(), m_view, m_receiver), -1);
+    COutputInfo error, warning;
+    ASSERT_NO_FATAL_FAILURE(FailingBuild(&error, &warning));
 
     const std::string source = m_project + "/main.c";
-    std::vector<COutputInfo> errors = Records(1);
-    std::vector<COutputInfo> warnings = Records(2);
-    ASSERT_EQ(errors.size(), 1u);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0].file, source);
-    EXPECT_EQ(warnings[0].line, 27);
-    EXPECT_EQ(errors[0].file, source);
-    EXPECT_EQ(errors[0].line, 27);
-    EXPECT_NE(errors[0].text.find("undefined reference to"), std::string::npos) << errors[0].text;
+    EXPECT_EQ(warning.file, source);
+    EXPECT_EQ(warning.line, 27);
+    EXPECT_EQ(error.file, source);
+    EXPECT_EQ(error.line, 27);
+    EXPECT_NE(error.text.find("undefined reference to"), std::string::npos) << error.text;
     EXPECT_EQ(Last(m_view), "Results: 1 Error(s), 1 Warning(s)");
 }

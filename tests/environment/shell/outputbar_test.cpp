@@ -6,9 +6,8 @@
 #include "grepview.h"
 #include "logfont.h"
 #include "options.h"
-#include "outputbar.h"
+#include "outputbartest.h"
 #include "outputdoc.h"
-#include "shelltestsupport.h"
 #include "threadpriority.h"
 #include "waitcodes.h"
 
@@ -24,36 +23,11 @@
 
 namespace {
 
-class OutputBarTest : public ::testing::Test
+// Waits until the view shows the lines it was given.
+bool Shown(COutputView& view)
 {
-  protected:
-    OutputBarTest()
-    {
-        bar.resize(500, 300);
-        bar.show();
-    }
-
-    // Waits until the view shows the lines it was given.
-    static bool Shown(COutputView& view)
-    {
-        return WaitFor([&] { return view.GetShownLineCount() == view.GetLineCount(); });
-    }
-    static void Fill(COutputView& view, int count)
-    {
-        for (int i = 0; i < count; ++i)
-            view.AddLine("line " + std::to_string(i));
-        view.FlushPending();
-        QApplication::processEvents();
-    }
-    // The row at the top of the view's visible area.
-    static int TopRow(COutputView& view)
-    {
-        return view.indexAt(QPoint(2, 2)).row();
-    }
-
-    AppInstance app;
-    COutputBar bar;
-};
+    return WaitFor([&] { return view.GetShownLineCount() == view.GetLineCount(); });
+}
 
 } // namespace
 
@@ -241,7 +215,7 @@ TEST_F(OutputBarTest, UpdateHintsReachOnlyTheirView)
         for (int v = 0; v < 3; ++v) {
             bar.SetActiveTab(v);
             views[v]->Clear();
-            Fill(*views[v], 300);
+            AddBatch(*views[v], 300);
             views[v]->SelectLine(0, true);
         }
         COutputView* sender = nullptr;
@@ -263,7 +237,7 @@ TEST_F(OutputBarTest, DoubleClickReportsTheSelectedLine)
 {
     COutputView& view = *bar.GetGrepView(1);
     bar.SetActiveTab(2);
-    Fill(view, 5);
+    AddBatch(view, 5);
     QSignalSpy chosen(bar.GetDocument(), &COutputDoc::ListItemChosen);
 
     const QPoint row3 = view.visualRect(view.model()->index(3, 0)).center();

@@ -2,8 +2,7 @@
 // a huge line shows only its beginning, keys move the selection and keep it in view, and a long
 // list follows its end batch after batch without moving a view the user has scrolled.
 #include "grepview.h"
-#include "outputbar.h"
-#include "shelltestsupport.h"
+#include "outputbartest.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -14,39 +13,22 @@
 
 namespace {
 
-class OutputViewTest : public ::testing::Test
+class OutputViewTest : public OutputBarTest
 {
   protected:
     OutputViewTest()
     {
-        bar.resize(500, 300);
-        bar.show();
         bar.SetActiveTab(1);
         QApplication::processEvents();
     }
 
     COutputView& View() { return *bar.GetGrepView(0); }
 
-    // Adds count lines and shows them as one batch.
-    void AddBatch(int count, const std::string& prefix = "line ")
-    {
-        const int first = View().GetLineCount();
-        for (int i = 0; i < count; ++i)
-            View().AddLine(prefix + std::to_string(first + i));
-        View().FlushPending();
-        QApplication::processEvents();
-    }
-
     bool InView(int row)
     {
         const QRect rect = View().visualRect(View().model()->index(row, 0));
         return !rect.isEmpty() && View().viewport()->rect().contains(rect.center());
     }
-
-    int TopRow() { return View().indexAt(QPoint(2, 2)).row(); }
-
-    AppInstance app;
-    COutputBar bar;
 };
 
 } // namespace
@@ -56,10 +38,10 @@ TEST_F(OutputViewTest, RowsAndPointsAgreeAndTheWidestLineCanBeScrolledTo)
     COutputView& view = View();
     // An empty first line: the rows are still as high as a line of text.
     view.AddLine("");
-    AddBatch(39);
+    AddBatch(View(), 39);
     const std::string wide(400, 'w');
     view.AddLine(wide);
-    AddBatch(40);
+    AddBatch(View(), 40);
     ASSERT_EQ(view.GetShownLineCount(), 81);
     ASSERT_GE(view.RowHeight(), QFontMetrics(view.font()).height());
 
@@ -150,7 +132,7 @@ TEST_F(OutputViewTest, AHugeLineShowsItsBeginningAndKeepsItsWholeText)
 TEST_F(OutputViewTest, KeysMoveTheSelectionAndKeepItInView)
 {
     COutputView& view = View();
-    AddBatch(500);
+    AddBatch(View(), 500);
     view.SelectLine(0, true);
     view.setFocus();
     const int page = view.viewport()->height() / view.RowHeight();
@@ -180,7 +162,7 @@ TEST_F(OutputViewTest, ALongListFollowsItsEndBatchAfterBatch)
 {
     COutputView& view = View();
     for (int batch = 1; batch <= 20; ++batch) {
-        AddBatch(1000);
+        AddBatch(View(), 1000);
         ASSERT_EQ(view.GetShownLineCount(), batch * 1000);
         ASSERT_EQ(view.GetSelectedLine(), batch * 1000 - 1) << "batch " << batch;
         ASSERT_TRUE(InView(batch * 1000 - 1)) << "batch " << batch;
@@ -194,10 +176,10 @@ TEST_F(OutputViewTest, ALongListFollowsItsEndBatchAfterBatch)
     // The user goes back to an earlier line: later batches move neither the selection nor the
     // rows in view.
     view.SelectLine(10, true);
-    ASSERT_EQ(TopRow(), 10);
-    AddBatch(1000);
+    ASSERT_EQ(TopRow(View()), 10);
+    AddBatch(View(), 1000);
     EXPECT_EQ(view.GetShownLineCount(), 21000);
     EXPECT_EQ(view.GetSelectedLine(), 10);
-    EXPECT_EQ(TopRow(), 10);
+    EXPECT_EQ(TopRow(View()), 10);
     EXPECT_EQ(view.GetLineText(20999), "line 20999");
 }
