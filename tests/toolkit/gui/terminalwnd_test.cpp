@@ -199,18 +199,7 @@ TEST_F(TerminalWndTest, APortThatTakesNoBytesNeverFreezesTheWindow)
     ASSERT_TRUE(m_wnd->OpenSession("COM5"));
     const int side = open(pty.Device().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(side, 0);
-    // The terminal moves bytes along in the background, late on a busy machine: fill until it
-    // has stayed full for three rounds in a row.
-    const std::vector<char> filler(4096, 0);
-    for (int quiet = 0; quiet < 3;) {
-        bool wrote = false;
-        for (size_t chunk : {size_t(4096), size_t(256), size_t(1)}) {
-            while (write(side, filler.data(), chunk) > 0)
-                wrote = true;
-        }
-        quiet = wrote ? 0 : quiet + 1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    linktest::FillQueue(side);
 
     // The window's thread keeps turning while the hello waits for the port: the longest gap
     // between the ticks of a 20 ms timer stays far below the write's one-second time-out.

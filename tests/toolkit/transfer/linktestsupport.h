@@ -19,6 +19,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -61,6 +62,23 @@ private:
 
 // A pseudo-terminal whose controller side the test holds: it reads what the host writes to the
 // device side and writes what the unit would send.
+// Writes zeros through fd, a writer of a terminal whose reader takes nothing, until the
+// terminal's queue is full. The terminal moves bytes along in the background, late on a busy
+// machine: the queue counts as full once it has stayed so for three rounds in a row.
+inline void FillQueue(int fd)
+{
+    const std::vector<char> filler(4096, 0);
+    for (int quiet = 0; quiet < 3;) {
+        bool wrote = false;
+        for (size_t chunk : {size_t(4096), size_t(256), size_t(1)}) {
+            while (write(fd, filler.data(), chunk) > 0)
+                wrote = true;
+        }
+        quiet = wrote ? 0 : quiet + 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 class Pty {
 public:
     Pty()

@@ -404,21 +404,7 @@ TEST_F(SerialParserTest, APortThatTakesNothingNeverHoldsUpTheOwner)
     // Another writer fills the terminal's queue towards the unit, which reads nothing.
     int side = open(m_pty.Device().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(side, 0);
-    Bytes filler(4096, 0);
-    // The terminal moves bytes along in the background, late on a busy machine: fill until it
-    // has stayed full for three rounds in a row.
-    auto fill = [&] {
-        for (int quiet = 0; quiet < 3;) {
-            bool wrote = false;
-            for (size_t chunk : {size_t(4096), size_t(256), size_t(1)}) {
-                while (write(side, filler.data(), chunk) > 0)
-                    wrote = true;
-            }
-            quiet = wrote ? 0 : quiet + 1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    };
-    fill();
+    linktest::FillQueue(side);
 
     // The owner's thread hands the packet over and goes on; the writer waits for the port.
     Bytes packet(LINK_MAX_PAYLOAD, 0x01);
@@ -442,7 +428,7 @@ TEST_F(SerialParserTest, APortThatTakesNothingNeverHoldsUpTheOwner)
 
     // The next packet stalls the same way (the time-out discarded the queue: fill it again);
     // stopping the link calls its write off at once.
-    fill();
+    linktest::FillQueue(side);
     int acks = link.acks;
     m_pty.Write({0x02, PKT_ACK});
     m_owner.Pump(link, [&] { return link.acks > acks; }, 3000);

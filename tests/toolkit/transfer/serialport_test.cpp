@@ -28,6 +28,20 @@ protected:
     }
     void TearDown() override { unsetenv("OSTRAKINE_HKCU"); }
 
+    // Writes a marker through the port once the other end reads again: it arrives last, behind
+    // fewer than the taken bytes, since the port dropped what its queue still held.
+    void ExpectQueueDropped(CSerialPort& port, size_t taken)
+    {
+        size_t written = 0;
+        ASSERT_EQ(port.Write("!", &written, 1000), 0u);
+        Bytes arrived;
+        for (Bytes chunk; !(chunk = m_pty.Read(1 << 16, 300)).empty();)
+            arrived.insert(arrived.end(), chunk.begin(), chunk.end());
+        ASSERT_FALSE(arrived.empty());
+        EXPECT_EQ(arrived.back(), '!');
+        EXPECT_LT(arrived.size() - 1, taken);
+    }
+
     TempFolder m_folder;
     Pty m_pty;
     std::unique_ptr<ScopedPortName> m_name;
@@ -377,17 +391,10 @@ TEST_F(SerialPortTest, AWriteThatCannotGoOutEndsWithTimeoutAndDiscardsTheOutputQ
     EXPECT_GT(taken, 0u);
     EXPECT_LT(taken, lots.size());
     EXPECT_EQ(port.GetLastError(), ERROR_TIMEOUT);
-    // What the driver had taken but not yet passed on is gone: once the other end reads again,
-    // a marker written now arrives behind fewer bytes than were taken.
-    size_t written = 0;
-    ASSERT_EQ(port.Write("!", &written, 1000), 0u);
-    Bytes arrived;
-    for (Bytes chunk; !(chunk = m_pty.Read(1 << 16, 300)).empty();)
-        arrived.insert(arrived.end(), chunk.begin(), chunk.end());
-    ASSERT_FALSE(arrived.empty());
-    EXPECT_EQ(arrived.back(), '!');
-    EXPECT_LT(arrived.size() - 1, taken);
+    // What the driver had taken but not yet passed on is gone.
+    ASSERT_NO_FATAL_FAILURE(ExpectQueueDropped(port, taken));
     // The port stays usable.
+    size_t written = 0;
     EXPECT_EQ(port.Write("ok", &written, 1000), 0u);
     EXPECT_EQ(m_pty.Read(2, 2000), (Bytes{'o', 'k'}));
 }
@@ -413,14 +420,7 @@ TEST_F(SerialPortTest, SetupDropsWhatBothQueuesHold)
     size_t got = 0;
     EXPECT_EQ(port.Read(buf, sizeof buf, &got), 0u);
     EXPECT_EQ(got, 0u);
-    size_t written = 0;
-    ASSERT_EQ(port.Write("!", &written, 1000), 0u);
-    Bytes arrived;
-    for (Bytes chunk; !(chunk = m_pty.Read(1 << 16, 300)).empty();)
-        arrived.insert(arrived.end(), chunk.begin(), chunk.end());
-    ASSERT_FALSE(arrived.empty());
-    EXPECT_EQ(arrived.back(), '!');
-    EXPECT_LT(arrived.size() - 1, taken);
+    ExpectQueueDropped(port, taken);
 }
 
 } // namespace
