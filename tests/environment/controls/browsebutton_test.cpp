@@ -3,6 +3,7 @@
 #include "browsebutton.h"
 #include "controlid.h"
 #include "scriptedpromptservice.h"
+#include "windowtestsupport.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -12,18 +13,6 @@
 
 namespace
 {
-
-struct App {
-    App()
-    {
-        if (QApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "controls_test";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
-};
 
 class BrowseButtonTest : public ::testing::Test
 {
@@ -49,7 +38,7 @@ class BrowseButtonTest : public ::testing::Test
         return count;
     }
 
-    App app;
+    testsupport::AppInstance app;
     CScriptedPromptService prompts;
     QDialog dialog;
     QLineEdit* field = nullptr;

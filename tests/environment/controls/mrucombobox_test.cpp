@@ -5,6 +5,7 @@
 #include "registrystore.h"
 #include "testsupport.h"
 #include "winapp.h"
+#include "windowtestsupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,18 +22,6 @@ class TestApp : public CWinApp
   public:
     TestApp() : CWinApp("Ostrakine Development Environment") { SetRegistryKey("Pellwick"); }
     bool InitInstance() override { return true; }
-};
-
-struct App {
-    App()
-    {
-        if (QApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "controls_test";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
 };
 
 class MRUComboBoxTest : public ::testing::Test
@@ -58,7 +47,7 @@ class MRUComboBoxTest : public ::testing::Test
         return items;
     }
 
-    App app;
+    testsupport::AppInstance app;
     testsupport::RegistrySandbox registry;
     TestApp winApp;
 };

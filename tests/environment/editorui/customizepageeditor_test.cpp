@@ -5,6 +5,7 @@
 #include "options.h"
 #include "scriptedpromptservice.h"
 #include "textedit.h"
+#include "windowtestsupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,16 +18,6 @@
 
 namespace
 {
-
-void EnsureApp()
-{
-    if (QApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "customizepageeditor_test";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
 
 std::string Face(const LOGFONTA& font)
 {
@@ -46,7 +37,7 @@ class TextFormatPage : public ::testing::Test
   protected:
     TextFormatPage()
     {
-        EnsureApp();
+        testsupport::EnsureQApplication();
         saved = theOptions;
         theOptions.m_EditorFont = MakePointFont(100, "EditorFace");
         theOptions.m_NavigatorFont = MakePointFont(90, "NavigatorFace");

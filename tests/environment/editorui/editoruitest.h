@@ -2,11 +2,13 @@
 // profile lives in a registry sandbox, scripted prompts, and a buffer shown in an edit view.
 #pragma once
 
+#include "editortest.h"
 #include "editview.h"
 #include "scriptedpromptservice.h"
 #include "testsupport.h"
 #include "textbuffer.h"
 #include "winapp.h"
+#include "windowtestsupport.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -18,19 +20,7 @@
 namespace editoruitest
 {
 
-inline void EnsureApp()
-{
-    if (QApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "editorui_test";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
-
-struct AppInstance {
-    AppInstance() { EnsureApp(); }
-};
+using testsupport::AppInstance;
 
 // The application object of the tests: the profile functions write into the sandbox.
 class TestApp : public CWinApp
@@ -40,30 +30,8 @@ class TestApp : public CWinApp
     bool InitInstance() override { return true; }
 };
 
-// A buffer holding exactly these lines (joined with CR LF), with no history.
-inline void Fill(CTextBuffer& buffer, const std::vector<std::string>& lines)
-{
-    buffer.Clear();
-    ASSERT_TRUE(buffer.CreateEmpty(LineEndDos));
-    std::string text;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            text += "\r\n";
-        text += lines[i];
-    }
-    int endLine = 0;
-    int endColumn = 0;
-    ASSERT_TRUE(buffer.RawInsert(nullptr, 0, 0, text, endLine, endColumn));
-    buffer.SetModified(false);
-}
-
-inline std::vector<std::string> Lines(const CTextBuffer& buffer)
-{
-    std::vector<std::string> lines;
-    for (int i = 0; i < buffer.GetLineCount(); ++i)
-        lines.emplace_back(buffer.GetLine(i));
-    return lines;
-}
+using editortest::Fill;
+using editortest::Lines;
 
 inline std::string Pos(TextPos pos)
 {

@@ -11,25 +11,13 @@
 #include "textdoc.h"
 #include "textedit.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
 
 using namespace editoruitest;
+using testsupport::SaveScreenshot;
 
 namespace
 {
-
-const QString kShotDir = OSTRAKINE_SCREENSHOT_DIR;
-
-bool Save(QWidget& widget, const char* name)
-{
-    widget.show();
-    QApplication::processEvents();
-    QDir().mkpath(kShotDir);
-    const QString path = kShotDir + "/" + name + ".png";
-    return widget.grab().save(path) && QFileInfo(path).size() > 0;
-}
 
 using Screenshot = EditViewTest;
 
@@ -51,17 +39,17 @@ TEST_F(Screenshot, ColouredCFileWithASelectionAndTheFindDialog)
     view.SetCursorPos({9, 8});
     view.setFocus();
     view.resize(620, 300);
-    EXPECT_TRUE(Save(view, "editorui-coloured-c-file"));
+    EXPECT_TRUE(SaveScreenshot(view, "editorui-coloured-c-file"));
 
     CFindDialog dialog(&view);
     dialog.m_sText = "count";
-    EXPECT_TRUE(Save(dialog, "editorui-find-dialog"));
+    EXPECT_TRUE(SaveScreenshot(dialog, "editorui-find-dialog"));
     view.SetParser(nullptr);
 }
 
 TEST(SourceScreenshot, SourceViewGoToAndTextFormatPage)
 {
-    EnsureApp();
+    testsupport::EnsureQApplication();
     const COptions saved = theOptions;
     theOptions.m_EditorTabWidth = 4;
     theOptions.m_EditorFont = MakePointFont(100, "Monospace");
@@ -83,17 +71,17 @@ TEST(SourceScreenshot, SourceViewGoToAndTextFormatPage)
         view.show();
         view.OnInitialUpdate();
         doc.SetMarkedLine(6);
-        EXPECT_TRUE(Save(view, "editorui-source-view"));
+        EXPECT_TRUE(SaveScreenshot(view, "editorui-source-view"));
         doc.RemoveView(&view);
     }
     CGotoDialog go(1234);
     go.m_nLine = 17;
     go.LineEdit()->setText("17");
-    EXPECT_TRUE(Save(go, "editorui-goto-dialog"));
+    EXPECT_TRUE(SaveScreenshot(go, "editorui-goto-dialog"));
     {
         CCustomizePageEditor page;
         page.resize(460, 300);
-        EXPECT_TRUE(Save(page, "editorui-text-format-page"));
+        EXPECT_TRUE(SaveScreenshot(page, "editorui-text-format-page"));
         page.TabWidthBox()->setText(QString::number(saved.m_EditorTabWidth));
     }
     theOptions = saved;

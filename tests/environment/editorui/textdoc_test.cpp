@@ -4,6 +4,7 @@
 #include "scriptedpromptservice.h"
 #include "testsupport.h"
 #include "textdoc.h"
+#include "windowtestsupport.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -19,20 +20,10 @@ using testsupport::WriteWholeFile;
 namespace
 {
 
-void EnsureApp()
-{
-    if (QApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "textdoc_test";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
-
 class TextDoc : public ::testing::Test
 {
   protected:
-    TextDoc() { EnsureApp(); }
+    TextDoc() { testsupport::EnsureQApplication(); }
 
     // A document open on name with contents bytes, as the template opens one.
     std::unique_ptr<CTextDoc> Open(const std::string& name, const std::string& bytes)

@@ -9,6 +9,7 @@
 #include "testsupport.h"
 #include "textdoc.h"
 #include "textedit.h"
+#include "windowtestsupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -26,16 +27,6 @@ using testsupport::WriteWholeFile;
 
 namespace
 {
-
-void EnsureApp()
-{
-    if (QApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "textedit_test";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
 
 // Runs check on the next modal dialog of type D once it shows; fails the test when none
 // shows within the deadline (the dialog is then closed so nothing hangs).
@@ -67,7 +58,7 @@ class TextEdit : public ::testing::Test
   protected:
     TextEdit()
     {
-        EnsureApp();
+        testsupport::EnsureQApplication();
         saved = theOptions;
         theOptions.m_EditorTabWidth = 4;
         theOptions.m_ViewWhitespaces = 0;

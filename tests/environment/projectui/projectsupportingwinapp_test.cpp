@@ -11,6 +11,7 @@
 #include "singleprojecttemplate.h"
 
 #include "testsupport.h"
+#include "windowtestsupport.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -46,13 +47,7 @@ class CTestApp : public CProjectSupportingWinApp
 class ProjectSupportingWinAppTest : public ::testing::Test
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "projectsupportingwinapp_test";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { testsupport::EnsureQApplication(); }
     void SetUp() override
     {
         ASSERT_FALSE(m_folder.Path().empty());

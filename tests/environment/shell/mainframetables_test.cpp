@@ -36,7 +36,7 @@ TEST(MainFrameTables, AcceleratorsAreKeysAndUnique)
 
 TEST(MainFrameTables, BuiltIntoAWindow)
 {
-    EnsureApp();
+    testsupport::EnsureQApplication();
     QMainWindow window;
     CCommandManager commands(&window);
     commands.BuildMenuBar(window.menuBar(), MainMenuTable());

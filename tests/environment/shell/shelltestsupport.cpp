@@ -24,66 +24,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-void EnsureApp()
-{
-    if (QApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "shell_test";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: widgets left to deferred deletion must not outlive it at exit.
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        usleep(2000);
-    }
-    return true;
-}
-
 void WhenModal(const char* className, std::function<bool(QDialog*)> action, int timeoutMs)
 {
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
     const std::string name = className;
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, name, action, timeoutMs] {
-        QWidget* modal = QApplication::activeModalWidget();
-        auto* dialog = qobject_cast<QDialog*>(modal);
-        if (dialog && dialog->inherits(name.c_str()) && action(dialog)) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            return;
-        }
-        if (clock->elapsed() > timeoutMs) {
-            // Gave up: end the dialog so that the test fails on its assertions, not by hanging.
-            if (dialog)
-                dialog->reject();
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-        }
-    });
-    timer->start(20);
-}
-
-bool SaveScreenshot(QWidget& widget, const std::string& name)
-{
-    widget.show();
-    QApplication::processEvents();
-    const QString folder = OSTRAKINE_SCREENSHOT_DIR;
-    QDir().mkpath(folder);
-    const QString path = folder + "/" + QString::fromStdString(name) + ".png";
-    return widget.grab().save(path) && QFileInfo(path).size() > 0;
+    testsupport::WhenModal([name](QDialog* dialog) { return dialog->inherits(name.c_str()); },
+                           std::move(action), timeoutMs, true);
 }
 
 FakeOpener::FakeOpener(int seconds, int status)

@@ -5,6 +5,7 @@
 #include "app.h"
 #include "scriptedpromptservice.h"
 #include "testsupport.h"
+#include "windowtestsupport.h"
 
 #include <QWidget>
 #include <functional>
@@ -16,22 +17,14 @@ class CMainFrame;
 class QDialog;
 class QMenu;
 
-// Makes the QApplication of the test program once.
-void EnsureApp();
-struct AppInstance {
-    AppInstance() { EnsureApp(); }
-};
-
-// Processes events until condition holds or timeoutMs passed; gives the condition.
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
+using testsupport::AppInstance;
+using testsupport::SaveScreenshot;
+using testsupport::WaitFor;
 
 // Runs action on the first modal dialog of the class named once it shows; false from the action
 // keeps polling. Gives up after timeoutMs and then closes any modal dialog, so a test fails
 // instead of hanging.
 void WhenModal(const char* className, std::function<bool(QDialog*)> action, int timeoutMs = 20000);
-
-// Renders the widget to <screenshot folder>/<name>.png; true when a file was written.
-bool SaveScreenshot(QWidget& widget, const std::string& name);
 
 // A program "xdg-open" first on PATH for the life of the object: it writes its arguments to
 // ArgsFile(), then waits for seconds before it ends with status.

@@ -2,6 +2,7 @@
 // tool bars, status panes and accelerators.
 #include "cmdtarget.h"
 #include "commandmanager.h"
+#include "windowtestsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,15 +18,6 @@
 
 namespace
 {
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "commandmanager_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 constexpr UINT ID_OPEN = 57601;
 constexpr UINT ID_SAVE = 57603;
@@ -91,7 +83,7 @@ class CommandManagerTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        App();
+        testsupport::EnsureQApplication();
         m_manager = new CCommandManager(&m_window, &m_route);
         m_manager->SetIdleInterval(0); // passes run when the test says
         m_manager->SetStringSource([](UINT id) -> std::string {
@@ -119,7 +111,7 @@ class CommandManagerTest : public ::testing::Test
     }
 
     struct AppFirst {
-        AppFirst() { App(); }
+        AppFirst() { testsupport::EnsureQApplication(); }
     } m_appFirst;
     CRoute m_route;
     QMainWindow m_window;

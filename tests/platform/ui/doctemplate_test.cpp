@@ -19,7 +19,7 @@ class DocTemplateTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        App();
+        testsupport::EnsureQApplication();
         m_main = new CMDIFrameWnd;
         m_app.m_pMainWnd = m_main;
         m_main->resize(800, 600);
@@ -232,7 +232,7 @@ class CProbeApp : public CNoteApp
 
 TEST(RoutingOrder, ViewDocumentTemplateFrameApplicationMainFrame)
 {
-    App();
+    testsupport::EnsureQApplication();
     CScriptedPromptService prompts;
     CProbeApp app;
     auto* main = new CProbeMain;

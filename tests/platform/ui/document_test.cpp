@@ -15,7 +15,7 @@ namespace
 class DocumentTest : public ::testing::Test
 {
   protected:
-    void SetUp() override { App(); }
+    void SetUp() override { testsupport::EnsureQApplication(); }
     void TearDown() override { FlushDeletes(); }
 
     testsupport::RegistrySandbox m_registry;

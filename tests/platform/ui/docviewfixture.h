@@ -9,6 +9,7 @@
 #include "testsupport.h"
 #include "view.h"
 #include "winapp.h"
+#include "windowtestsupport.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -19,15 +20,6 @@
 
 namespace docviewtest
 {
-
-inline QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "platform_ui_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // Deletes what was handed to deleteLater (closed documents and frames).
 inline void FlushDeletes()

@@ -4,6 +4,7 @@
 #include "registrystore.h"
 #include "testsupport.h"
 #include "winapp.h"
+#include "windowtestsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -102,15 +103,6 @@ TEST(RecentFileList, DisplayNames)
     EXPECT_EQ(AbbreviateFileName("/x/" + std::string(40, 'n'), 30, false), "");
 }
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "recentfilelist_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 class CMruRoute : public CCmdTarget
 {
   public:
@@ -132,7 +124,7 @@ class CMruRoute : public CCmdTarget
 
 TEST(RecentFileList, MenuShowsTheEntriesInPlaceOfThePlaceholder)
 {
-    App();
+    testsupport::EnsureQApplication();
     CRecentFileList list(37960, "Recent File List", "File%d", 4);
     CMruRoute route(list);
     QMainWindow window;

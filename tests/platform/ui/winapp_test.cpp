@@ -5,6 +5,7 @@
 #include "scriptedpromptservice.h"
 #include "winapp.h"
 #include "windowmessage.h"
+#include "windowtestsupport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -37,15 +38,6 @@ class Receiver : public QObject
         return QObject::event(event);
     }
 };
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "winapp_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 } // namespace
 
@@ -148,7 +140,7 @@ TEST(PromptService, ScriptedAnswersComeInOrderAndEveryPromptIsRecorded)
 
 TEST(WindowMessage, RegisteredNamesGiveOneTypeAndPostedMessagesCarryTheirPayload)
 {
-    App();
+    testsupport::EnsureQApplication();
     EXPECT_EQ(RegisterWindowMessage("Test_Message"), RegisterWindowMessage("Test_Message"));
     EXPECT_NE(RegisterWindowMessage("Test_Message"), RegisterWindowMessage("Other_Message"));
     Receiver receiver;
@@ -165,7 +157,7 @@ TEST(WindowMessage, RegisteredNamesGiveOneTypeAndPostedMessagesCarryTheirPayload
 
 TEST(ControlId, ControlsAreFoundByTheirNumbers)
 {
-    App();
+    testsupport::EnsureQApplication();
     QWidget dialog;
     auto* label = new QLabel(&dialog);
     SetControlId(label, 1024);

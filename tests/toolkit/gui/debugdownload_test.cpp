@@ -36,20 +36,6 @@ void MakeBootImage(CAppImage& image, size_t n)
     MakeImageHeader(image, image.m_header);
 }
 
-// The codes of the host's messages as the unit received them.
-std::vector<int> HostCodes(const SimUnitProcess& sim)
-{
-    std::vector<int> codes;
-    for (const std::string& line : sim.TranscriptLines("host message ")) {
-        std::istringstream in(line.substr(13));
-        long k = 0;
-        int code = 0;
-        in >> k >> code;
-        codes.push_back(code);
-    }
-    return codes;
-}
-
 class DebugDownloadTest : public ::testing::Test
 {
   protected:
@@ -119,7 +105,7 @@ TEST_F(DebugDownloadTest, ARealApplicationArrivesByteForByte)
     std::vector<int> expected = {CMD_HELLO, CMD_DEBUG_HEADER};
     expected.insert(expected.end(), blocks, CMD_DEBUG_BLOCK);
     expected.push_back(CMD_DEBUG_END);
-    EXPECT_EQ(HostCodes(sim), expected);
+    EXPECT_EQ(sim.HostCodes(), expected);
 
     // The header message: code 5, three zero bytes and the image's 128 header characters.
     const auto header = sim.TranscriptLines("host message 2 5 len=132 ");
@@ -254,7 +240,7 @@ TEST_F(DebugDownloadTest, EachFailureEndsInItsMessage)
         EXPECT_EQ(boxes[0].text, c.text);
         EXPECT_EQ(boxes[0].style & MB_ICONMASK, c.icon);
         EXPECT_EQ(m_prompts.BeepCount(), 1);
-        const auto codes = HostCodes(sim);
+        const auto codes = sim.HostCodes();
         EXPECT_EQ(std::count(codes.begin(), codes.end(), int(CMD_ABORT)), c.sendsAbort ? 1 : 0);
         EXPECT_FALSE(m_userCanceled);
     }
@@ -294,7 +280,7 @@ TEST_F(DebugDownloadTest, CancelAbortsAtTheNextStepAndClosesWithoutAMessage)
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_TRUE(m_userCanceled);
     EXPECT_TRUE(m_prompts.MessageBoxes().empty());
-    const auto codes = HostCodes(sim);
+    const auto codes = sim.HostCodes();
     ASSERT_FALSE(codes.empty());
     EXPECT_EQ(codes.back(), int(CMD_ABORT));
     EXPECT_LT(std::count(codes.begin(), codes.end(), int(CMD_DEBUG_BLOCK)), 20);

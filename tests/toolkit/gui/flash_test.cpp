@@ -32,20 +32,6 @@ namespace
 const char* const SETTINGS_KEY = "Software\\Pellwick\\Ostrakine Toolkit\\Settings";
 const char* const BURNED = "OK. FLASH memory has been succesfully burned.";
 
-// The codes of the host's messages as the unit received them.
-std::vector<int> HostCodes(const SimUnitProcess& sim)
-{
-    std::vector<int> codes;
-    for (const std::string& line : sim.TranscriptLines("host message ")) {
-        std::istringstream in(line.substr(13));
-        long k = 0;
-        int code = 0;
-        in >> k >> code;
-        codes.push_back(code);
-    }
-    return codes;
-}
-
 int Count(const std::vector<int>& codes, int code)
 {
     return int(std::count(codes.begin(), codes.end(), code));
@@ -112,7 +98,7 @@ class FlashTest : public ::testing::Test
                 return true;
             if (m_parent.Count(APPDLG_CONNECT_MSG) == 0)
                 return false;
-            if (sim && Count(HostCodes(*sim), CMD_KEEPALIVE) < keepAlives)
+            if (sim && Count(sim->HostCodes(), CMD_KEEPALIVE) < keepAlives)
                 return false;
             FindControl<QPushButton>(dialog, answer)->click();
             return true;
@@ -209,7 +195,7 @@ TEST_F(FlashTest, TheFlashButtonRunsSetUpDownloadAndProgramming)
     EXPECT_EQ(m_seen.value, 10);
 
     // The unit got the image with the flash commands, then the hello and the programming command.
-    const auto codes = HostCodes(sim);
+    const auto codes = sim.HostCodes();
     const int blocks = int((image.m_imageSize + 1022) / 1023);
     std::vector<int> download = {CMD_HELLO, CMD_FLASH_HEADER};
     download.insert(download.end(), blocks, CMD_FLASH_BLOCK);
@@ -321,7 +307,7 @@ TEST_F(FlashTest, ConfirmedProgrammingKeepsTheUnitAliveAndFillsTheBar)
     // The unit notes its report once the bytes have gone out, which may be just after the host
     // has read them.
     EXPECT_TRUE(WaitFor([&] { return sim.TranscriptLines("flash done").size() == 1; }, 5000));
-    const auto codes = HostCodes(sim);
+    const auto codes = sim.HostCodes();
     EXPECT_GE(Count(codes, CMD_KEEPALIVE), 3);
     EXPECT_EQ(Count(codes, CMD_ABORT), 0);
 
@@ -343,8 +329,8 @@ TEST_F(FlashTest, DecliningSendsTheAbortAndEndsWithoutAMessage)
     AnswerConfirmation(IDCANCEL);
     EXPECT_EQ(Program(sim.PortName()), QDialog::Rejected);
     EXPECT_TRUE(m_prompts.MessageBoxes().empty());
-    ASSERT_TRUE(WaitFor([&] { return Count(HostCodes(sim), CMD_ABORT) == 1; }, 3000));
-    const auto codes = HostCodes(sim);
+    ASSERT_TRUE(WaitFor([&] { return Count(sim.HostCodes(), CMD_ABORT) == 1; }, 3000));
+    const auto codes = sim.HostCodes();
     EXPECT_EQ(codes.back(), CMD_ABORT);
     EXPECT_EQ(Count(codes, CMD_FLASH_PROGRAM), 0);
     EXPECT_TRUE(sim.TranscriptLines("flash start").empty());
@@ -377,7 +363,7 @@ TEST_F(FlashTest, DecliningASilentUnitEndsWithinTheDeadlineAndKeepsTheWindowsAli
     EXPECT_LT(waited, 2500);
     // The keep-alive's time-out does not report a lost unit after the user said no.
     EXPECT_TRUE(m_prompts.MessageBoxes().empty());
-    const auto codes = HostCodes(sim);
+    const auto codes = sim.HostCodes();
     EXPECT_EQ(Count(codes, CMD_ABORT), 0);
     EXPECT_EQ(Count(codes, CMD_FLASH_PROGRAM), 0);
     ASSERT_TRUE(WaitFor([&] { return m_parent.Count(APPDLG_DISCONNECT_MSG) > 0; }));

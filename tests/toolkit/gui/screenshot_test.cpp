@@ -24,7 +24,6 @@
 #include "windowmessage.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
@@ -33,16 +32,7 @@
 namespace
 {
 
-const QString SHOT_DIR = OSTRAKINE_SCREENSHOT_DIR;
-
-bool Save(QWidget& widget, const char* name)
-{
-    widget.show();
-    QApplication::processEvents();
-    QDir().mkpath(SHOT_DIR);
-    const QString path = SHOT_DIR + "/" + name + ".png";
-    return widget.grab().save(path) && QFileInfo(path).size() > 0;
-}
+using testsupport::SaveScreenshot;
 
 // A real application in the recent-file list, when the cross tools are there to build one.
 bool RecentApplication(const std::string& folder, ColdFireAppKind kind = ColdFireAppKind::Debug)
@@ -80,13 +70,13 @@ TEST_F(ScreenshotTest, MainDialogIdleAndConnected)
 {
     CAppDlg dialog;
     dialog.resize(760, 520);
-    EXPECT_TRUE(Save(dialog, "appdlg-idle"));
+    EXPECT_TRUE(SaveScreenshot(dialog, "appdlg-idle"));
     LinkIdentity identity;
     identity.bytes = {0xA0, 0x01, 0x07, 'O', 'S', '2', '0', '2', '6', '1', '2', 'A', 'B'};
     PostMessage(&dialog, RegisterWindowMessage(APPDLG_CONNECT_MSG),
                 reinterpret_cast<intptr_t>(STATUS_DOWNLOADING), 0, identity);
     QApplication::processEvents();
-    EXPECT_TRUE(Save(dialog, "appdlg-connected"));
+    EXPECT_TRUE(SaveScreenshot(dialog, "appdlg-connected"));
 }
 
 TEST_F(ScreenshotTest, DebugSetupWithAnApplication)
@@ -111,7 +101,7 @@ TEST_F(ScreenshotTest, DebugSetupWithAnApplication)
         WaitFor([&dialog] {
             return !FindControl<QLabel>(&dialog, CDebugSetupDlg::IDC_VERSION)->text().isEmpty();
         });
-    EXPECT_TRUE(Save(dialog, "debugsetup"));
+    EXPECT_TRUE(SaveScreenshot(dialog, "debugsetup"));
     FreeAppImage(image);
 }
 
@@ -120,9 +110,9 @@ TEST_F(ScreenshotTest, DownloadAndAbout)
     CAppImage image;
     InitAppImage(image);
     CDebugDownloadDlg download("/home/developer/projects/demo/build/debug/demo.elf", "COM1", image);
-    EXPECT_TRUE(Save(download, "debugdownload"));
+    EXPECT_TRUE(SaveScreenshot(download, "debugdownload"));
     CAppAboutDlg about;
-    EXPECT_TRUE(Save(about, "about"));
+    EXPECT_TRUE(SaveScreenshot(about, "about"));
 }
 
 TEST_F(ScreenshotTest, ConsoleSessionWithColouredText)
@@ -170,7 +160,7 @@ TEST_F(ScreenshotTest, ConsoleSessionWithColouredText)
     screen.ReleaseDC();
     screen.ShowCaretAtCursor();
     EXPECT_TRUE(screen.IsCaretVisible());
-    EXPECT_TRUE(Save(dialog, "console-session"));
+    EXPECT_TRUE(SaveScreenshot(dialog, "console-session"));
     console->CloseSession();
 }
 
@@ -191,7 +181,7 @@ TEST_F(ScreenshotTest, FlashSetupDownloadConfirmAndProgramming)
                 return !FindControl<QLabel>(&setup, CFlashSetupDlg::IDC_FLASH_FREE)->text().isEmpty();
             }));
         }
-        EXPECT_TRUE(Save(setup, "flashsetup"));
+        EXPECT_TRUE(SaveScreenshot(setup, "flashsetup"));
     }
     {
         CFlashDownloadDlg download("/home/developer/projects/demo/build/release/demo.elf", "COM1",
@@ -200,18 +190,18 @@ TEST_F(ScreenshotTest, FlashSetupDownloadConfirmAndProgramming)
         progress->setRange(0, 40);
         progress->setValue(13);
         FindControl<QLabel>(&download, CDownloadDlgBase::IDC_BLOCKS)->setText("0013 of 0040");
-        EXPECT_TRUE(Save(download, "flashdownload"));
+        EXPECT_TRUE(SaveScreenshot(download, "flashdownload"));
     }
     {
         CFlashConfirmDlg confirm;
-        EXPECT_TRUE(Save(confirm, "flashconfirm"));
+        EXPECT_TRUE(SaveScreenshot(confirm, "flashconfirm"));
     }
     {
         CFlashProgramDlg program("COM1");
         auto* progress = FindControl<QProgressBar>(&program, CFlashProgramDlg::IDC_PROGRESS);
         progress->setRange(0, 10);
         progress->setValue(4);
-        EXPECT_TRUE(Save(program, "flashprogram"));
+        EXPECT_TRUE(SaveScreenshot(program, "flashprogram"));
     }
     FreeAppImage(image);
 }
@@ -231,14 +221,14 @@ TEST_F(ScreenshotTest, MidiConvertAndSave)
         }
         m_prompts.AnswerFile("/home/developer/projects/demo/boot.mid");
         convert.OnMidiBrowse();
-        EXPECT_TRUE(Save(convert, "midiconvert"));
+        EXPECT_TRUE(SaveScreenshot(convert, "midiconvert"));
     }
     {
         CMidiSaveDlg save("/home/developer/projects/demo/boot.mid", image);
         auto* progress = FindControl<QProgressBar>(&save, CMidiSaveDlg::IDC_PROGRESS);
         progress->setRange(0, 100);
         progress->setValue(62);
-        EXPECT_TRUE(Save(save, "midisave"));
+        EXPECT_TRUE(SaveScreenshot(save, "midisave"));
     }
     FreeAppImage(image);
 }

@@ -14,23 +14,11 @@
 #include <fstream>
 #include <signal.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
-
-void EnsureApp()
-{
-    if (QApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "toolkit_test";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: widgets that a test left to deferred deletion must not outlive it at exit.
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-    QApplication::setApplicationName("Ostrakine Toolkit");
-}
 
 TempRegistry::TempRegistry()
 {
@@ -67,22 +55,11 @@ TempRegistry::~TempRegistry()
 
 void WhenModal(int dialogId, std::function<bool(QDialog*)> action, int timeoutMs)
 {
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, dialogId, action, timeoutMs] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        bool done = clock->elapsed() > timeoutMs;
-        if (!done && dialog && dialog->objectName() == QString::number(dialogId) &&
-            dialog->isVisible())
-            done = action(dialog);
-        if (done) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-        }
-    });
-    timer->start(20);
+    testsupport::WhenModal(
+        [dialogId](QDialog* dialog) {
+            return dialog->objectName() == QString::number(dialogId) && dialog->isVisible();
+        },
+        std::move(action), timeoutMs, false);
 }
 
 void ChooseFromNextMenu(std::string* text)
@@ -98,19 +75,6 @@ void ChooseFromNextMenu(std::string* text)
         }
     });
     poll->start(10);
-}
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        usleep(2000);
-    }
-    return true;
 }
 
 int MessageRecorder::Count(const std::string& name) const
@@ -207,4 +171,17 @@ std::vector<std::string> SimUnitProcess::TranscriptLines(const std::string& pref
         if (line.rfind(prefix, 0) == 0)
             lines.push_back(line);
     return lines;
+}
+
+std::vector<int> SimUnitProcess::HostCodes() const
+{
+    std::vector<int> codes;
+    for (const std::string& line : TranscriptLines("host message ")) {
+        std::istringstream in(line.substr(13));
+        long k = 0;
+        int code = 0;
+        in >> k >> code;
+        codes.push_back(code);
+    }
+    return codes;
 }

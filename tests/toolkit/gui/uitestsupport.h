@@ -2,6 +2,8 @@
 // modal dialogs, and the simulated unit on a pseudo-terminal.
 #pragma once
 
+#include "windowtestsupport.h"
+
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -10,8 +12,12 @@
 
 class QDialog;
 
-// Makes the QApplication of the test program once.
-void EnsureApp();
+// Makes the QApplication of the test program once, under the toolkit's name: the title of its
+// message boxes and splash window.
+inline void EnsureApp()
+{
+    testsupport::EnsureQApplication("Ostrakine Toolkit");
+}
 // The same as a member, to put before the widgets of a fixture.
 struct AppInstance {
     AppInstance() { EnsureApp(); }
@@ -39,8 +45,7 @@ void WhenModal(int dialogId, std::function<bool(QDialog*)> action, int timeoutMs
 // Chooses the first item of the next pop-up menu as soon as it shows; its text goes to *text.
 void ChooseFromNextMenu(std::string* text);
 
-// Processes events until condition holds or timeoutMs passed; gives the condition.
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
+using testsupport::WaitFor;
 
 // Records the registered messages that reach it (the main dialog's three, by name).
 class MessageRecorder : public QWidget
@@ -74,6 +79,8 @@ class SimUnitProcess
     std::vector<std::string> Transcript() const;
     // The lines of the transcript that start with prefix.
     std::vector<std::string> TranscriptLines(const std::string& prefix) const;
+    // The codes of the host's messages as the unit received them.
+    std::vector<int> HostCodes() const;
     const std::string& SavedImagePath() const { return m_savedImage; }
 
   private:
