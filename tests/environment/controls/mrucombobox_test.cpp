@@ -3,6 +3,7 @@
 #include "mrucombobox.h"
 #include "mrutrackselcombobox.h"
 #include "registrystore.h"
+#include "settingsapp.h"
 #include "testsupport.h"
 #include "winapp.h"
 #include "windowtestsupport.h"
@@ -16,13 +17,6 @@ namespace
 {
 
 const std::string kKey = "Software\\Pellwick\\Ostrakine Development Environment\\Settings\\X";
-
-class TestApp : public CWinApp
-{
-  public:
-    TestApp() : CWinApp("Ostrakine Development Environment") { SetRegistryKey("Pellwick"); }
-    bool InitInstance() override { return true; }
-};
 
 class MRUComboBoxTest : public ::testing::Test
 {
@@ -49,7 +43,7 @@ class MRUComboBoxTest : public ::testing::Test
 
     testsupport::AppInstance app;
     testsupport::RegistrySandbox registry;
-    TestApp winApp;
+    CSettingsApp winApp;
 };
 
 TEST_F(MRUComboBoxTest, HistoryOrderBoundsAndRegistry)

@@ -5,6 +5,7 @@
 #include "editortest.h"
 #include "editview.h"
 #include "scriptedpromptservice.h"
+#include "settingsapp.h"
 #include "testsupport.h"
 #include "textbuffer.h"
 #include "winapp.h"
@@ -20,18 +21,9 @@
 namespace editoruitest
 {
 
-using testsupport::AppInstance;
-
-// The application object of the tests: the profile functions write into the sandbox.
-class TestApp : public CWinApp
-{
-  public:
-    TestApp() : CWinApp("Ostrakine Development Environment") { SetRegistryKey("Pellwick"); }
-    bool InitInstance() override { return true; }
-};
-
 using editortest::Fill;
 using editortest::Lines;
+using testsupport::AppInstance;
 
 inline std::string Pos(TextPos pos)
 {
@@ -101,7 +93,7 @@ class EditViewTest : public ::testing::Test
 
     AppInstance app;
     testsupport::RegistrySandbox registry;
-    TestApp winApp;
+    CSettingsApp winApp;
     CScriptedPromptService prompts;
     CTextBuffer buffer;
     CEditView view;

@@ -2,6 +2,7 @@
 // building blocks and what they mean to the find engine, the checks before Find, and the
 // histories and options it keeps.
 #include "findinfilesdialog.h"
+#include "settingsapp.h"
 
 #include "controlid.h"
 #include "mrutrackselcombobox.h"
@@ -27,13 +28,6 @@
 
 namespace {
 
-class TestApp : public CWinApp
-{
-  public:
-    TestApp() : CWinApp("Ostrakine Development Environment") { SetRegistryKey("Pellwick"); }
-    bool InitInstance() override { return true; }
-};
-
 class FindInFilesDialogTest : public ::testing::Test
 {
   protected:
@@ -49,7 +43,7 @@ class FindInFilesDialogTest : public ::testing::Test
 
     AppInstance qt;
     testsupport::RegistrySandbox registry;
-    TestApp app;
+    CSettingsApp app;
     testsupport::TempFolder folder;
     CScriptedPromptService prompts;
 };
