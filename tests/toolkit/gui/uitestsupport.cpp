@@ -2,6 +2,7 @@
 #include "uitestsupport.h"
 
 #include "linkprotocol.h"
+#include "linktestsupport.h"
 #include "windowmessage.h"
 
 #include <QApplication>
@@ -100,58 +101,32 @@ bool MessageRecorder::event(QEvent* event)
 
 SimUnitProcess::SimUnitProcess(int comNumber, const std::string& folder,
                                std::vector<std::string> options)
-    : m_com(comNumber)
+    : m_com(comNumber), m_transcript(folder + "/transcript-" + std::to_string(comNumber) + ".txt"),
+      m_savedImage(folder + "/received-" + std::to_string(comNumber) + ".bin")
 {
-    m_transcript = folder + "/transcript-" + std::to_string(comNumber) + ".txt";
-    m_savedImage = folder + "/received-" + std::to_string(comNumber) + ".bin";
-    std::vector<std::string> args = {std::string(OSTRAKINE_BIN_DIR) + "/sim_unit",
-                                     "--transcript",
-                                     m_transcript,
-                                     "--save-image",
-                                     m_savedImage,
-                                     "--exit-after-ms",
-                                     "120000"};
+    std::vector<std::string> args = {"--transcript", m_transcript, "--save-image", m_savedImage,
+                                     "--exit-after-ms", "120000"};
     args.insert(args.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    int out[2];
-    if (pipe(out) != 0)
-        return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        m_pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string line;
-    char c;
-    while (m_pid > 0 && read(out[0], &c, 1) == 1 && c != '\n')
-        line += c;
-    close(out[0]);
-    if (line.rfind("PTY ", 0) == 0) {
-        m_device = line.substr(4);
-        setenv(("OSTRAKINE_COM" + std::to_string(comNumber)).c_str(), m_device.c_str(), 1);
-    }
+    m_unit = std::make_unique<linktest::SimUnit>(args);
+    if (m_unit->Ok())
+        setenv(("OSTRAKINE_COM" + std::to_string(comNumber)).c_str(), Device().c_str(), 1);
 }
 
-SimUnitProcess::~SimUnitProcess()
-{
-    Stop();
-}
+SimUnitProcess::~SimUnitProcess() = default;
 
 void SimUnitProcess::Stop()
 {
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-    }
+    m_unit->Stop();
+}
+
+bool SimUnitProcess::Started() const
+{
+    return m_unit->Ok();
+}
+
+const std::string& SimUnitProcess::Device() const
+{
+    return m_unit->Device();
 }
 
 std::vector<std::string> SimUnitProcess::Transcript() const

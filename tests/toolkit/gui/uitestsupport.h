@@ -6,11 +6,15 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 class QDialog;
+namespace linktest {
+class SimUnit;
+}
 
 // Makes the QApplication of the test program once, under the toolkit's name: the title of its
 // message boxes and splash window.
@@ -72,8 +76,8 @@ class SimUnitProcess
     ~SimUnitProcess();
     // Ends the unit now (the pseudo-terminal goes with it).
     void Stop();
-    bool Started() const { return m_pid > 0 && !m_device.empty(); }
-    const std::string& Device() const { return m_device; }
+    bool Started() const;
+    const std::string& Device() const;
     std::string PortName() const { return "COM" + std::to_string(m_com); }
     // The transcript so far, one string per line.
     std::vector<std::string> Transcript() const;
@@ -85,8 +89,7 @@ class SimUnitProcess
 
   private:
     int m_com;
-    pid_t m_pid = -1;
-    std::string m_device;
+    std::unique_ptr<linktest::SimUnit> m_unit;
     std::string m_transcript;
     std::string m_savedImage;
 };
