@@ -5,23 +5,12 @@
 #include "toolbareditor.h"
 
 #include <QToolBar>
-#include <cerrno>
-#include <cstdlib>
-#include <sstream>
 
 namespace
 {
 
 constexpr const char* CTRLBAR_KEY = "CtrlBar";
 constexpr const char* BUTTONS_VALUE = "Buttons";
-
-std::string JoinButtons(const std::vector<UINT>& buttons)
-{
-    std::string text;
-    for (UINT id : buttons)
-        text += (text.empty() ? "" : " ") + std::to_string(id);
-    return text;
-}
 
 } // namespace
 
@@ -107,19 +96,9 @@ std::string CBuiltInToolbars::Key(UINT id) const
 std::vector<UINT> CBuiltInToolbars::ParseButtons(const std::string& text) const
 {
     std::vector<UINT> buttons;
-    std::istringstream in(text);
-    std::string word;
-    while (in >> word) {
-        char* end = nullptr;
-        errno = 0;
-        const long long id = std::strtoll(word.c_str(), &end, 10);
-        if (errno != 0 || end == word.c_str() || *end != '\0' || id < 0 || id > 0xFFFF)
-            continue; // command ids are 16-bit
-        const UINT command = static_cast<UINT>(id);
-        if (command != 0 && !m_known.empty() && m_known.find(command) == m_known.end())
-            continue;
-        buttons.push_back(command);
-    }
+    for (UINT command : CToolBarEditor::ParseButtonsText(text))
+        if (command == 0 || m_known.empty() || m_known.count(command))
+            buttons.push_back(command);
     return CToolBarEditor::TidySeparators(buttons);
 }
 
@@ -153,8 +132,8 @@ bool CBuiltInToolbars::SaveState() const
             if (!bar.bar || buttons == bar.resource.buttons)
                 tree.Root().DeleteKey(key);
             else
-                tree.Root().CreateKey(key).SetValue(BUTTONS_VALUE,
-                                                    RegValue::String(JoinButtons(buttons)));
+                tree.Root().CreateKey(key).SetValue(
+                    BUTTONS_VALUE, RegValue::String(CToolBarEditor::ButtonsText(buttons)));
         }
         return true;
     });

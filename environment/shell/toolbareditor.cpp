@@ -11,6 +11,9 @@
 #include <QToolBar>
 #include <QWidget>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
 
 namespace
 {
@@ -154,6 +157,30 @@ std::vector<UINT> CToolBarEditor::TidySeparators(std::vector<UINT> buttons)
     if (!tidy.empty() && tidy.back() == 0)
         tidy.pop_back();
     return tidy;
+}
+
+std::string CToolBarEditor::ButtonsText(const std::vector<UINT>& buttons)
+{
+    std::string text;
+    for (UINT id : buttons)
+        text += (text.empty() ? "" : " ") + std::to_string(id);
+    return text;
+}
+
+std::vector<UINT> CToolBarEditor::ParseButtonsText(const std::string& text)
+{
+    std::vector<UINT> buttons;
+    std::istringstream in(text);
+    std::string word;
+    while (in >> word) {
+        char* end = nullptr;
+        errno = 0;
+        const long long id = std::strtoll(word.c_str(), &end, 10);
+        if (errno != 0 || end == word.c_str() || *end != '\0' || id < 0 || id > 0xFFFF)
+            continue; // command ids are 16-bit
+        buttons.push_back(static_cast<UINT>(id));
+    }
+    return buttons;
 }
 
 bool CToolBarEditor::eventFilter(QObject* watched, QEvent* event)

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -46,6 +47,10 @@ class CToolBarEditor : public QObject
                      const ControlFactory& makeControl);
     // No separator first, last or next to another one.
     static std::vector<UINT> TidySeparators(std::vector<UINT> buttons);
+    // A button list as the settings keep it: the ids separated by blanks, 0 for a separator.
+    static std::string ButtonsText(const std::vector<UINT>& buttons);
+    // The list of such a text; words that are not a 16-bit id are skipped.
+    static std::vector<UINT> ParseButtonsText(const std::string& text);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

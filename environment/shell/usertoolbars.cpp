@@ -9,7 +9,6 @@
 #include <QMainWindow>
 #include <QToolBar>
 #include <algorithm>
-#include <sstream>
 
 namespace {
 
@@ -18,25 +17,6 @@ constexpr const char* TOOLBARS_KEY = "User Interface\\UserToolbars";
 std::string BarKeyName(int index)
 {
     return "Toolbar" + std::to_string(index);
-}
-
-std::string JoinButtons(const std::vector<UINT>& buttons)
-{
-    std::string text;
-    for (UINT id : buttons)
-        text += (text.empty() ? "" : " ") + std::to_string(id);
-    return text;
-}
-
-std::vector<UINT> SplitButtons(const std::string& text)
-{
-    std::vector<UINT> buttons;
-    std::istringstream in(text);
-    long long id = 0;
-    while (in >> id)
-        if (id >= 0 && id <= 0xFFFF) // command ids are 16-bit
-            buttons.push_back(static_cast<UINT>(id));
-    return buttons;
 }
 
 } // namespace
@@ -177,7 +157,7 @@ void CUserToolbars::LoadState()
         if (const RegValue* title = entry->FindValue("Title"))
             bar.title = title->AsString().value_or("");
         if (const RegValue* buttons = entry->FindValue("Buttons"))
-            bar.buttons = SplitButtons(buttons->AsString().value_or(""));
+            bar.buttons = CToolBarEditor::ParseButtonsText(buttons->AsString().value_or(""));
         m_bars.push_back(bar);
         Build(m_bars.back());
     }
@@ -193,7 +173,7 @@ bool CUserToolbars::SaveState() const
         for (const Bar& bar : m_bars) {
             RegKeyNode& entry = key.CreateKey(BarKeyName(bar.index));
             entry.SetValue("Title", RegValue::String(bar.title));
-            entry.SetValue("Buttons", RegValue::String(JoinButtons(bar.buttons)));
+            entry.SetValue("Buttons", RegValue::String(CToolBarEditor::ButtonsText(bar.buttons)));
         }
         return true;
     });
