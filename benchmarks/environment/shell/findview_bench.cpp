@@ -9,12 +9,11 @@
 #include "grepview.h"
 #include "outputbar.h"
 #include "outputdoc.h"
+#include "uistallmeter.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -66,43 +65,27 @@ int main(int argc, char** argv)
     // The lines announcing the search and its end stand around the hits.
     const int expected = hits + 2;
 
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longestGap = std::max(longestGap, now - lastTick);
-        lastTick = now;
-    });
+    benchsupport::CUiStallMeter meter;
     qint64 searchDone = -1;
-    QObject::connect(&doc, &COutputDoc::SearchFinished, [&] { searchDone = clock.nsecsElapsed(); });
+    QObject::connect(&doc, &COutputDoc::SearchFinished, [&] { searchDone = meter.Elapsed(); });
 
-    clock.start();
-    ticker.start(5);
+    meter.Start();
     if (!doc.StartSearch(0, "counter", "*.c", folder, CFileGrep::kThread)) {
         std::fprintf(stderr, "findview_bench: the search did not start\n");
         return 1;
     }
-    qint64 allShown = 0;
-    while (true) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        if (searchDone >= 0 && view.GetShownLineCount() == expected) {
-            allShown = clock.nsecsElapsed();
-            break;
-        }
-        if (clock.elapsed() > 120000) {
-            std::fprintf(stderr, "findview_bench: hits not shown after 120 s\n");
-            return 1;
-        }
+    if (!meter.RunUntil([&] { return searchDone >= 0 && view.GetShownLineCount() == expected; },
+                        120000)) {
+        std::fprintf(stderr, "findview_bench: hits not shown after 120 s\n");
+        return 1;
     }
-    ticker.stop();
+    const qint64 allShown = meter.Elapsed();
+    meter.Stop();
     const bool visible = view.isVisible();
     std::printf("hit lines: %d in %d files\n", hits, FILES);
     std::printf("search ended after: %.1f ms\n", searchDone / 1e6);
     std::printf("all hit lines shown after: %.1f ms (target 1500 ms)\n", allShown / 1e6);
-    std::printf("longest user-interface stall: %.1f ms\n", longestGap / 1e6);
+    std::printf("longest user-interface stall: %.1f ms\n", meter.LongestGap() / 1e6);
     std::printf("Find view visible: %s; last line: %s\n", visible ? "yes" : "no",
                 view.GetLineText(expected - 1).c_str());
     return 0;

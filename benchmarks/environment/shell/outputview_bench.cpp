@@ -5,10 +5,9 @@
 // Usage: outputview_bench [lines]   (QT_QPA_PLATFORM=offscreen without a display)
 #include "buildview.h"
 #include "outputbar.h"
+#include "uistallmeter.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -29,21 +28,11 @@ int main(int argc, char** argv)
     CBuildView& view = *bar.GetBuildView();
     QApplication::processEvents();
 
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longestGap = std::max(longestGap, now - lastTick);
-        lastTick = now;
-    });
+    benchsupport::CUiStallMeter meter;
 
     std::atomic<bool> finished{false};
     qint64 senderDone = 0;
-    clock.start();
-    ticker.start(5);
+    meter.Start();
     std::thread worker([&] {
         for (int i = 0; i < lines; ++i) {
             const std::string line = "/home/user/project/src/module" + std::to_string(i % 97) +
@@ -53,29 +42,23 @@ int main(int argc, char** argv)
             if (i % 10 == 0)
                 view.SetItemImage(index, BUILD_IMAGE_WARNING);
         }
-        senderDone = clock.nsecsElapsed();
+        senderDone = meter.Elapsed();
         finished = true;
     });
-    qint64 allShown = 0;
-    while (true) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        if (finished && view.GetShownLineCount() == lines) {
-            allShown = clock.nsecsElapsed();
-            break;
-        }
-        if (clock.elapsed() > 120000) {
-            std::fprintf(stderr, "outputview_bench: lines not shown after 120 s\n");
-            worker.join();
-            return 1;
-        }
-    }
+    const bool shown =
+        meter.RunUntil([&] { return finished && view.GetShownLineCount() == lines; }, 120000);
+    const qint64 allShown = meter.Elapsed();
     worker.join();
-    ticker.stop();
+    meter.Stop();
+    if (!shown) {
+        std::fprintf(stderr, "outputview_bench: lines not shown after 120 s\n");
+        return 1;
+    }
     const bool lastSelected = view.GetSelectedLine() == lines - 1;
     std::printf("lines: %d\n", lines);
     std::printf("worker done after: %.1f ms\n", senderDone / 1e6);
     std::printf("all lines shown after: %.1f ms (target 2000 ms)\n", allShown / 1e6);
-    std::printf("longest user-interface stall: %.1f ms (target 50 ms)\n", longestGap / 1e6);
+    std::printf("longest user-interface stall: %.1f ms (target 50 ms)\n", meter.LongestGap() / 1e6);
     std::printf("last line selected: %s\n", lastSelected ? "yes" : "no");
     return 0;
 }

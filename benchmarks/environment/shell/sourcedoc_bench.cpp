@@ -10,6 +10,7 @@
 #include "doctemplate.h"
 #include "mainframe.h"
 #include "mdiframemanager.h"
+#include "oswprofile.h"
 #include "scriptedpromptservice.h"
 #include "textdoc.h"
 #include "textedit.h"
@@ -66,27 +67,12 @@ int main(int argc, char** argv)
     const std::string folder = temporary.path().toStdString();
     const std::string big = folder + "/big.c";
     benchsupport::WriteBigCSource(big);
-    // A profile of its own, with the kit's mounts so that start-up asks nothing.
+    // A profile of its own: the kit's mounts, no splash window (it would take the first key).
     setenv("OSTRAKINE_HKCU", (folder + "/user.reg").c_str(), 1);
     setenv("OSTRAKINE_HKLM", (folder + "/machine.reg").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::ofstream(folder + "/machine.reg")
-        << "Windows Registry Editor Version 5.00\r\n\r\n"
-        << "[HKEY_LOCAL_MACHINE\\Software\\Cygnus Solutions\\Cygwin\\mounts v2]\r\n"
-        << "\"cygdrive prefix\"=\"/cygdrive\"\r\n\r\n"
-        << "[HKEY_LOCAL_MACHINE\\Software\\Cygnus Solutions\\Cygwin\\mounts v2\\/]\r\n"
-        << "\"native\"=\"/\"\r\n\r\n"
-        << "[HKEY_LOCAL_MACHINE\\Software\\Cygnus Solutions\\Cygwin\\mounts v2\\/Ostrakine.sdk]\r\n"
-        << "\"native\"=\"" << folder << "\"\r\n";
-    // No splash window: it would take the first key.
-    std::ofstream(folder + "/user.reg")
-        << "Windows Registry Editor Version 5.00\r\n\r\n"
-        << "[HKEY_CURRENT_USER\\Software\\Pellwick\\Ostrakine Development Environment\\Settings"
-           "\\Options]\r\n"
-        << "\"ShowSplash\"=dword:00000000\r\n\r\n"
-        << "[HKEY_CURRENT_USER\\Software\\Pellwick\\Ostrakine Development Environment\\Tip]\r\n"
-        << "\"StartUp\"=dword:00000000\r\n\r\n";
+    benchsupport::WriteQuietOswProfile(folder, folder);
 
     // The command line of "osw big.c".
     int qtArgc = 2;

@@ -5,6 +5,7 @@
 //
 // Usage: startup_bench [runs]   (needs Xvfb and xdotool: scripts/setup.sh)
 #include "bigcsource.h"
+#include "oswprofile.h"
 #include "xvfbsession.h"
 
 #include <QCoreApplication>
@@ -96,23 +97,9 @@ int main(int argc, char** argv)
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
     env.insert("OSTRAKINE_HKCU", home.path() + "/user.reg");
     env.insert("OSTRAKINE_HKLM", home.path() + "/machine.reg");
-    // The kit's mounts, so that start-up asks nothing.
-    std::ofstream(home.path().toStdString() + "/machine.reg")
-        << "Windows Registry Editor Version 5.00\r\n\r\n"
-        << "[HKEY_LOCAL_MACHINE\\Software\\Cygnus Solutions\\Cygwin\\mounts v2]\r\n"
-        << "\"cygdrive prefix\"=\"/cygdrive\"\r\n\r\n"
-        << "[HKEY_LOCAL_MACHINE\\Software\\Cygnus Solutions\\Cygwin\\mounts v2\\/]\r\n"
-        << "\"native\"=\"/\"\r\n\r\n"
-        << "[HKEY_LOCAL_MACHINE\\Software\\Cygnus Solutions\\Cygwin\\mounts v2\\/Ostrakine.sdk]\r\n"
-        << "\"native\"=\"" << home.path().toStdString() << "\"\r\n";
-    // Neither the splash window nor the tip of the day: the figure is the main window's.
-    std::ofstream(home.path().toStdString() + "/user.reg")
-        << "Windows Registry Editor Version 5.00\r\n\r\n"
-        << "[HKEY_CURRENT_USER\\Software\\Pellwick\\Ostrakine Development Environment\\Settings"
-           "\\Options]\r\n"
-        << "\"ShowSplash\"=dword:00000000\r\n\r\n"
-        << "[HKEY_CURRENT_USER\\Software\\Pellwick\\Ostrakine Development Environment\\Tip]\r\n"
-        << "\"StartUp\"=dword:00000000\r\n\r\n";
+    // The kit's mounts, and neither the splash window nor the tip of the day: the figure is the
+    // main window's.
+    benchsupport::WriteQuietOswProfile(home.path().toStdString(), home.path().toStdString());
     const std::string project = WriteProject(home.path(), 500);
 
     // One run first, so that fonts and libraries are in the page cache for all that follow.
