@@ -314,7 +314,7 @@ QAction* CMainFrame::InsertConfigurationBox(QToolBar* bar, QAction* before)
                         .section('\n', 1, 1));
     QAction* action = bar->insertWidget(before, box);
     // The tool bars' update pass enables the box like any button of the command.
-    action->setProperty("ostrakineCommandId", QVariant::fromValue(ID_BUILD_ACTIVE_CONFIGURATION));
+    CCommandManager::SetCommandId(action, ID_BUILD_ACTIVE_CONFIGURATION);
     connect(box, &QComboBox::activated, this, [this, box] {
         m_pChosenConfigurationBox = box;
         const bool done = GetCommandManager()->Execute(ID_BUILD_ACTIVE_CONFIGURATION);

@@ -18,9 +18,6 @@
 namespace
 {
 
-// The property through which a stand-in or a control tells the command layer its command.
-constexpr const char* COMMAND_PROPERTY = "ostrakineCommandId";
-
 // The index of the bar's action whose button is widget (or holds it), or -1.
 int ActionIndexOf(const QToolBar* bar, const QWidget* widget)
 {
@@ -130,18 +127,11 @@ void CToolBarEditor::Fill(QToolBar* bar, const std::vector<UINT>& buttons,
             continue;
         }
         // A second button of the same command on this bar: Qt shows an action once per widget.
-        auto* standIn = new QAction(action->icon(), action->text(), bar);
+        QAction* standIn = commands->MakeStandIn(id, action->text(), bar);
         standIn->setToolTip(action->toolTip());
-        standIn->setStatusTip(action->statusTip());
         standIn->setEnabled(action->isEnabled());
         standIn->setCheckable(action->isCheckable());
         standIn->setChecked(action->isChecked());
-        standIn->setProperty(COMMAND_PROPERTY, QVariant::fromValue(id));
-        QPointer<CCommandManager> manager(commands);
-        connect(standIn, &QAction::triggered, commands, [manager, id] {
-            if (manager)
-                manager->Execute(id);
-        });
         bar->addAction(standIn);
     }
 }

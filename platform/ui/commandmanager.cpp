@@ -58,6 +58,23 @@ UINT CCommandManager::CommandId(const QAction* action)
     return data.typeId() == QMetaType::UInt ? data.toUInt() : 0;
 }
 
+void CCommandManager::SetCommandId(QAction* action, UINT id)
+{
+    if (action)
+        action->setProperty(g_proxyProperty, QVariant::fromValue(id));
+}
+
+QAction* CCommandManager::MakeStandIn(UINT id, const QString& text, QObject* parent)
+{
+    QAction* action = Action(id);
+    auto* standIn = new QAction(text, parent);
+    SetCommandId(standIn, id);
+    standIn->setIcon(action->icon());
+    standIn->setStatusTip(action->statusTip());
+    connect(standIn, &QAction::triggered, this, [this, id] { Execute(id); });
+    return standIn;
+}
+
 QAction* CCommandManager::FindAction(UINT id) const
 {
     const auto it = m_actions.find(id);
@@ -162,13 +179,7 @@ QMenu* CCommandManager::BuildMenu(const std::string& title, const std::vector<CM
                 continue;
             }
             // The same command under another text in this menu.
-            auto* proxy = new QAction(ToQString(item.text), menu);
-            const UINT id = item.id;
-            proxy->setProperty(g_proxyProperty, QVariant::fromValue(id));
-            proxy->setIcon(action->icon());
-            proxy->setStatusTip(action->statusTip());
-            connect(proxy, &QAction::triggered, this, [this, id] { Execute(id); });
-            menu->addAction(proxy);
+            menu->addAction(MakeStandIn(item.id, ToQString(item.text), menu));
         }
     }
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });

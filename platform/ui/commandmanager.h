@@ -134,6 +134,13 @@ class CCommandManager : public QObject
 
     // The id of an action made here (or a stand-in), 0 for others.
     static UINT CommandId(const QAction* action);
+    // Makes an action stand for the command: another action than the command's own (a control
+    // on a tool bar, say) that the update passes and CommandId treat as the command's.
+    static void SetCommandId(QAction* action, UINT id);
+    // A second action of the command, owned by parent: the same command under another text, or
+    // a second button of it on one tool bar (Qt shows an action once per widget). It shows the
+    // command's icon and status text and carries the command out.
+    QAction* MakeStandIn(UINT id, const QString& text, QObject* parent);
 
   signals:
     // After a command was carried out by a triggered action or Execute.

@@ -317,7 +317,7 @@ TEST_F(ToolBarEditorTest, ConfigurationBoxMovesAndCopiesAsAWorkingBox)
     }));
     EXPECT_TRUE(frame->ReplaceToolbarButton(ID_BUILD_BUILD, [](QToolBar* bar, QAction* before) {
         auto* action = new QAction("made", bar);
-        action->setProperty("ostrakineCommandId", QVariant::fromValue(ID_BUILD_REBUILD_ALL));
+        CCommandManager::SetCommandId(action, ID_BUILD_REBUILD_ALL);
         bar->insertAction(before, action);
         return action;
     }));
