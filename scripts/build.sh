@@ -6,5 +6,14 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-"$top/build"}
 shift || true
 jobs=${OSTRAKINE_JOBS:-$(nproc)}
-cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
+# A compiler cache in the user's cache folder keeps compiled objects from one run (and one clone)
+# to the next; paths below the source folder are hashed relative to it, so clones share entries.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+    export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
+    export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}
+    export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$top" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
 cmake --build "$dir" -j "$jobs"
