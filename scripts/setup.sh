@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # build
-    cmake ninja-build g++ make pkg-config git ccache
+    cmake ninja-build g++ make pkg-config git ccache mold
     # libraries
     qt6-base-dev libx11-dev libboost-regex-dev liblzo2-dev zlib1g-dev
     # run time: the desktop opener of web and mail addresses

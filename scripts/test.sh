@@ -42,27 +42,49 @@ if [ "${OSTRAKINE_QUICK:-0}" != 1 ]; then
     run_ctest "$top/build-asan" env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         || status=1
 
-    echo "== Fuzz targets (${fuzz_seconds}s each)"
-    cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DOSTRAKINE_FUZZ=ON -DOSTRAKINE_BUILD_BENCHMARKS=OFF \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$top/build-fuzz" -j "$jobs" --target fuzzers
+    echo "== Fuzz targets (${fuzz_seconds}s each, up to $jobs side by side)"
+    OSTRAKINE_TARGETS=fuzzers "$top/scripts/build.sh" "$top/build-fuzz" -DOSTRAKINE_FUZZ=ON \
+        -DOSTRAKINE_BUILD_BENCHMARKS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # Each target runs for its full time in a process of its own; its log is printed when it ends.
+    fuzz_logs=$(mktemp -d)
+    run_fuzzer() {
+        local fuzzer=$1 corpus=$2 name
+        name=$(basename "$fuzzer")
+        local work="$fuzz_logs/$name.work"
+        mkdir -p "$work"
+        if "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" "$corpus" \
+            < /dev/null > "$fuzz_logs/$name.log" 2>&1; then
+            touch "$fuzz_logs/$name.ok"
+        fi
+        rm -rf "$work"
+    }
     if [ -s "$top/build-fuzz/fuzzers.txt" ]; then
+        running=0
         while read -r fuzzer corpus; do
-            work=$(mktemp -d)
-            echo "-- $(basename "$fuzzer")"
-            if "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" "$corpus" \
-                > "$work.log" 2>&1; then
-                tail -n 1 "$work.log"
+            if [ "$running" -ge "$jobs" ]; then
+                wait -n || true
+                running=$((running - 1))
+            fi
+            run_fuzzer "$fuzzer" "$corpus" &
+            running=$((running + 1))
+        done < "$top/build-fuzz/fuzzers.txt"
+        wait
+        while read -r fuzzer corpus; do
+            name=$(basename "$fuzzer")
+            echo "-- $name"
+            if [ -e "$fuzz_logs/$name.ok" ]; then
+                tail -n 1 "$fuzz_logs/$name.log"
                 passed=$((passed + 1))
             else
-                tail -n 60 "$work.log"
+                tail -n 60 "$fuzz_logs/$name.log"
                 status=1
                 failed=$((failed + 1))
-                echo "FAILED: $(basename "$fuzzer")"
+                echo "FAILED: $name"
             fi
-            rm -rf "$work" "$work.log"
         done < "$top/build-fuzz/fuzzers.txt"
     fi
+    rm -rf "$fuzz_logs"
 fi
 
 echo
