@@ -393,6 +393,10 @@ bool CApp::OpenProject(const std::string& path)
         frame->OnCmdMsg(ID_PROJECT_CLOSE, CN_COMMAND, nullptr);
     else
         OnCmdMsg(ID_PROJECT_CLOSE, CN_COMMAND, nullptr);
+    // Cancel at the open project's question keeps it, and ends the opening: nothing more is
+    // asked.
+    if (GetOpenProject() != nullptr)
+        return false;
     CProject* project = m_pProjectTemplate ? m_pProjectTemplate->OpenProjectFile(path) : nullptr;
     if (project) {
         m_projectMRU.Add(project->GetPathName());
@@ -429,11 +433,15 @@ void CApp::UpdateConfigurationCombos()
     }
 }
 
-void CApp::PrepareClose()
+bool CApp::PrepareClose()
 {
     m_bClosing = true;
     if (CMainFrame* frame = GetMainFrame())
         ExecuteCommand(*frame, ID_PROJECT_CLOSE);
+    if (GetOpenProject() == nullptr)
+        return true;
+    m_bClosing = false;
+    return false;
 }
 
 void CApp::LoadCustomState()
