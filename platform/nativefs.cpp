@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -19,6 +20,19 @@ PathKind GetPathKind(const std::string& nativePath)
     if (stat(nativePath.c_str(), &st) != 0)
         return PathKind::None;
     return S_ISDIR(st.st_mode) ? PathKind::Directory : PathKind::File;
+}
+
+std::string NativeName(const std::string& path)
+{
+    if (path.find('\\') == std::string::npos)
+        return path;
+    struct stat st {
+    };
+    if (lstat(path.c_str(), &st) == 0)
+        return path;
+    std::string converted = path;
+    std::replace(converted.begin(), converted.end(), '\\', '/');
+    return converted;
 }
 
 std::string GetExecutablePath()

@@ -13,6 +13,11 @@ enum class PathKind { None, File, Directory };
 // What the native path names (symbolic links followed); None when nothing can be found there.
 PathKind GetPathKind(const std::string& nativePath);
 
+// The name the system is given for a path that may be written with Windows separators: a "\"
+// is an ordinary character of a name here, so the path stays as written when it holds none or
+// names something as written; otherwise every "\" becomes "/".
+std::string NativeName(const std::string& path);
+
 // The full path of the running executable; empty when it cannot be found.
 std::string GetExecutablePath();
 

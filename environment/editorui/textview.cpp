@@ -1480,6 +1480,8 @@ bool CTextView::OnCmdMsg(UINT id, int code, CCmdUI* ui)
         E::Command(ID_EDIT_CLEAR_ALL_BOOKMARKS, &CTextView::OnClearAllBookmarks,
                    &CTextView::OnUpdateBookmarkNav),
         E::Command(ID_FILE_PAGE_SETUP, &CTextView::OnFilePageSetup),
+        // Print Setup of the File menu is the page setup of the text in view.
+        E::Command(ID_FILE_PRINT_SETUP, &CTextView::OnFilePageSetup),
         E::Command(ID_FILE_PRINT, &CTextView::OnFilePrint),
         E::Command(ID_FILE_PRINT_DIRECT, &CTextView::OnFilePrint),
         E::Command(ID_FILE_PRINT_PREVIEW, &CTextView::OnFilePrintPreview),

@@ -27,7 +27,7 @@ bool HasForwardSlash(const std::string& path)
 
 std::string NativePath(const std::string& path)
 {
-    return ToForwardSlashes(path);
+    return nativefs::NativeName(path);
 }
 
 namespace {

@@ -8,7 +8,8 @@ std::string ToBackslashes(const std::string& path);
 std::string ToForwardSlashes(const std::string& path);
 bool HasForwardSlash(const std::string& path);
 
-// The form that the operating system takes: every backslash becomes "/".
+// The form that the operating system takes: every backslash becomes "/", unless the path names
+// something as it is written (a backslash is an ordinary character of a name here).
 std::string NativePath(const std::string& path);
 
 // Trailing backslashes of the directory and leading ones of the name removed, then the directory,

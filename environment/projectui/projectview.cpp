@@ -520,6 +520,8 @@ void CProjectView::OnNewFolder()
     SetImage(node, ImageFolderClosed);
     parent->addChild(node);
     m_updating = false;
+    // Like every other edit of the tree, a new folder is a change the project must keep.
+    project->SetModifiedFlag(true);
     SortChildren(parent);
     parent->setExpanded(true);
     setCurrentItem(node);
@@ -534,12 +536,13 @@ void CProjectView::OnAddFiles()
         return;
     CFileDialogRequest request;
     request.filters = ParseFilters(LoadResString(IDS_SOURCE_FILTER));
-    const std::optional<std::string> chosen = Prompts().GetOpenFileName(this, request);
+    const std::optional<std::vector<std::string>> chosen =
+        Prompts().GetOpenFileNames(this, request);
     if (!chosen)
         return;
     std::string present;
     QTreeWidgetItem* last = nullptr;
-    for (const std::string& file : {*chosen}) {
+    for (const std::string& file : *chosen) {
         const std::string name = file.substr(file.find_last_of('/') + 1);
         // On this system a backslash is part of a name; stored, it would read as a separator
         // and name another file.

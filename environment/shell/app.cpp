@@ -10,6 +10,7 @@
 #include "document.h"
 #include "documentnewdialog.h"
 #include "filebaseddocumenttemplateitem.h"
+#include "fileidentity.h"
 #include "linedocument.h"
 #include "lineview.h"
 #include "loadresstring.h"
@@ -63,14 +64,6 @@ CApp::TextDocumentType& TextType()
 CProject* MakeOstrakineProject()
 {
     return new COstrakineProject;
-}
-
-std::string AbsolutePath(const std::string& path)
-{
-    if (path.empty() || path.front() == '/')
-        return QDir::cleanPath(QString::fromStdString(path)).toStdString();
-    return QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromStdString(path)))
-        .toStdString();
 }
 
 } // namespace
@@ -298,7 +291,8 @@ CDocument* CApp::OpenDocumentAtLine(const std::string& path, bool readOnly, int 
 {
     if (!m_pTextTemplate)
         return nullptr;
-    const std::string absolute = AbsolutePath(path);
+    // The document's own name for path ("\" stays when the name as written is a file).
+    const std::string absolute = NormalizeFilePath(path);
     CDocument* document = nullptr;
     for (CDocument* open : m_pTextTemplate->GetDocuments()) {
         auto* lines = dynamic_cast<CLineDocument*>(open);
@@ -344,7 +338,8 @@ CDocument* CApp::FindOrOpenTextDoc(const std::string& path, bool readOnly)
 {
     if (!m_pTextTemplate)
         return nullptr;
-    const std::string absolute = AbsolutePath(path);
+    // The document's own name for path ("\" stays when the name as written is a file).
+    const std::string absolute = NormalizeFilePath(path);
     for (CDocument* open : m_pTextTemplate->GetDocuments()) {
         auto* lines = dynamic_cast<CLineDocument*>(open);
         if (open->GetPathName() == absolute && lines && lines->IsReadOnly() == readOnly) {
@@ -398,6 +393,10 @@ bool CApp::OpenProject(const std::string& path)
         frame->OnCmdMsg(ID_PROJECT_CLOSE, CN_COMMAND, nullptr);
     else
         OnCmdMsg(ID_PROJECT_CLOSE, CN_COMMAND, nullptr);
+    // Cancel at the open project's question keeps it, and ends the opening: nothing more is
+    // asked.
+    if (GetOpenProject() != nullptr)
+        return false;
     CProject* project = m_pProjectTemplate ? m_pProjectTemplate->OpenProjectFile(path) : nullptr;
     if (project) {
         m_projectMRU.Add(project->GetPathName());
@@ -434,11 +433,15 @@ void CApp::UpdateConfigurationCombos()
     }
 }
 
-void CApp::PrepareClose()
+bool CApp::PrepareClose()
 {
     m_bClosing = true;
     if (CMainFrame* frame = GetMainFrame())
         ExecuteCommand(*frame, ID_PROJECT_CLOSE);
+    if (GetOpenProject() == nullptr)
+        return true;
+    m_bClosing = false;
+    return false;
 }
 
 void CApp::LoadCustomState()

@@ -65,8 +65,9 @@ class CApp : public CProjectSupportingWinApp, public CProjectWorkspace
     std::string GetAppDirectory() const { return m_strAppDir; }
     bool OpenProject(const std::string& path);
     void UpdateConfigurationCombos();
-    // Before the main window closes: the project closes (and stays the last project).
-    void PrepareClose();
+    // Before the main window closes: the project closes (and stays the last project). False when
+    // the user kept it open (Cancel at a question of its close): the window then stays open.
+    bool PrepareClose();
 
     // Workspace state below "User Interface": tabs and the recent projects; the options and the
     // active configuration are saved with it.

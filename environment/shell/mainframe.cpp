@@ -465,8 +465,11 @@ void CMainFrame::changeEvent(QEvent* event)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (CApp* app = CApp::Get())
-        app->PrepareClose();
+    // Cancel at the project's question ends the close there: the documents are not asked.
+    if (CApp* app = CApp::Get(); app && !app->PrepareClose()) {
+        event->ignore();
+        return;
+    }
     SaveWorkspaceState();
     CMDIFrameWnd::closeEvent(event);
     if (!event->isAccepted())

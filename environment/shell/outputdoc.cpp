@@ -18,7 +18,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -225,19 +224,11 @@ std::string COutputDoc::ResolvePath(const std::string& name) const
         return {};
     const std::string base = GetBaseDirectory();
     const QDir folder(base.empty() ? QDir::currentPath() : QString::fromStdString(base));
-    auto absolute = [&folder](const std::string& path) {
-        return QDir::cleanPath(folder.absoluteFilePath(QString::fromStdString(path)));
-    };
-    const QString asWritten = absolute(name);
+    const QString written = QDir::cleanPath(folder.absoluteFilePath(QString::fromStdString(name)));
     // A "\" is an ordinary character of a Linux name; only a name that does not exist as
     // written is taken as a path with Windows separators (the build filter joins some names
     // that way).
-    if (name.find('\\') != std::string::npos && !QFileInfo::exists(asWritten)) {
-        const QString native = absolute(NativePath(name));
-        if (QFileInfo::exists(native))
-            return native.toStdString();
-    }
-    return asWritten.toStdString();
+    return QDir::cleanPath(QString::fromStdString(NativePath(written.toStdString()))).toStdString();
 }
 
 std::vector<COutputInfo> COutputDoc::GetOutputInfos() const

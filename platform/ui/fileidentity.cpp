@@ -1,6 +1,8 @@
 // File identity: normalised absolute paths compared exactly.
 #include "fileidentity.h"
 
+#include "nativefs.h"
+
 #include <cerrno>
 #include <unistd.h>
 #include <vector>
@@ -23,10 +25,8 @@ std::string NormalizeFilePath(const std::string& path)
 {
     if (path.empty())
         return {};
-    std::string full = path;
-    for (char& c : full)
-        if (c == '\\')
-            c = '/';
+    // A name holding "\\" is taken as written when that names a file, else as a Windows path.
+    std::string full = nativefs::NativeName(path);
     if (full.front() != '/')
         full = CurrentDirectory() + "/" + full;
 

@@ -5,8 +5,9 @@
 #include <string>
 
 // The path made absolute against the current directory, with "." and ".." resolved, doubled
-// and trailing separators removed; "\" counts as a separator too. Symbolic links are left as
-// they are. An empty path stays empty.
+// and trailing separators removed; "\" counts as a separator too, unless the path names a file
+// as it is written (nativefs::NativeName). Symbolic links are left as they are. An empty path
+// stays empty.
 std::string NormalizeFilePath(const std::string& path);
 
 // Whether two paths name the same file by the rule above.

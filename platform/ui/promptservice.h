@@ -62,6 +62,10 @@ class CPromptService
                                                        const CFileDialogRequest& request) = 0;
     virtual std::optional<std::string> BrowseForFolder(QWidget* parent, const std::string& title,
                                                        const std::string& initialFolder) = 0;
+    // An open dialog that lets several existing files be chosen: their paths in the order chosen
+    // (never empty), or nothing when the user cancelled.
+    virtual std::optional<std::vector<std::string>>
+    GetOpenFileNames(QWidget* parent, const CFileDialogRequest& request) = 0;
     // The sound of a message box style (MB_ICONERROR, ...) or MB_SIMPLEBEEP.
     virtual void MessageBeep(unsigned type) = 0;
 };

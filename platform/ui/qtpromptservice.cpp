@@ -127,6 +127,21 @@ std::optional<std::string> CQtPromptService::BrowseForFolder(QWidget* parent,
     return folder.toStdString();
 }
 
+std::optional<std::vector<std::string>>
+CQtPromptService::GetOpenFileNames(QWidget* parent, const CFileDialogRequest& request)
+{
+    // The list keeps the order in which the files were chosen.
+    const QStringList files = QFileDialog::getOpenFileNames(
+        parent, QString::fromStdString(request.title),
+        QString::fromStdString(request.initialFolder), NameFilters(request.filters));
+    if (files.isEmpty())
+        return std::nullopt;
+    std::vector<std::string> paths;
+    for (const QString& file : files)
+        paths.push_back(file.toStdString());
+    return paths;
+}
+
 void CQtPromptService::MessageBeep(unsigned)
 {
     QApplication::beep();

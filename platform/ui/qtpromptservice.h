@@ -14,5 +14,7 @@ class CQtPromptService : public CPromptService
                                                const CFileDialogRequest& request) override;
     std::optional<std::string> BrowseForFolder(QWidget* parent, const std::string& title,
                                                const std::string& initialFolder) override;
+    std::optional<std::vector<std::string>>
+    GetOpenFileNames(QWidget* parent, const CFileDialogRequest& request) override;
     void MessageBeep(unsigned type) override;
 };

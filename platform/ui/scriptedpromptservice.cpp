@@ -79,6 +79,22 @@ std::optional<std::string> CScriptedPromptService::BrowseForFolder(QWidget*,
     return NextFile();
 }
 
+std::optional<std::vector<std::string>>
+CScriptedPromptService::GetOpenFileNames(QWidget*, const CFileDialogRequest& request)
+{
+    Record({Kind::OpenFiles, request.title, {}, 0, request});
+    if (!m_fileListAnswers.empty()) {
+        std::optional<std::vector<std::string>> answer = m_fileListAnswers.front();
+        m_fileListAnswers.pop_front();
+        if (answer && answer->empty())
+            return std::nullopt;
+        return answer;
+    }
+    if (std::optional<std::string> path = NextFile())
+        return std::vector<std::string>{*path};
+    return std::nullopt;
+}
+
 void CScriptedPromptService::MessageBeep(unsigned type)
 {
     Record({Kind::Beep, {}, {}, type, {}});

@@ -9,7 +9,7 @@
 class CScriptedPromptService : public CPromptService
 {
   public:
-    enum class Kind { MessageBox, OpenFile, SaveFile, Folder, Beep };
+    enum class Kind { MessageBox, OpenFile, SaveFile, Folder, Beep, OpenFiles };
 
     struct Prompt {
         Kind kind = Kind::MessageBox;
@@ -29,6 +29,12 @@ class CScriptedPromptService : public CPromptService
     // and a file or folder dialog is cancelled.
     void AnswerMessageBox(int result) { m_boxAnswers.push_back(result); }
     void AnswerFile(std::optional<std::string> path) { m_fileAnswers.push_back(std::move(path)); }
+    // The answer of the next dialog that lets several files be chosen (nothing: cancelled). Such a
+    // dialog without an answer of its own takes the next AnswerFile as a choice of one file.
+    void AnswerFiles(std::optional<std::vector<std::string>> paths)
+    {
+        m_fileListAnswers.push_back(std::move(paths));
+    }
     // Called for every prompt, after it was recorded and before it is answered.
     void OnPrompt(std::function<void(const Prompt&)> handler) { m_onPrompt = std::move(handler); }
 
@@ -45,6 +51,8 @@ class CScriptedPromptService : public CPromptService
                                                const CFileDialogRequest& request) override;
     std::optional<std::string> BrowseForFolder(QWidget* parent, const std::string& title,
                                                const std::string& initialFolder) override;
+    std::optional<std::vector<std::string>>
+    GetOpenFileNames(QWidget* parent, const CFileDialogRequest& request) override;
     void MessageBeep(unsigned type) override;
 
   private:
@@ -56,4 +64,5 @@ class CScriptedPromptService : public CPromptService
     std::deque<int> m_boxAnswers;
     std::deque<std::optional<std::string>> m_fileAnswers;
     std::function<void(const Prompt&)> m_onPrompt;
+    std::deque<std::optional<std::vector<std::string>>> m_fileListAnswers;
 };

@@ -1,5 +1,5 @@
-// Tests of the whole-write helper and of replacing a file's contents with more than one write's
-// worth of data.
+// Tests of the whole-write helper, of replacing a file's contents with more than one write's
+// worth of data, and of the native name of a path written with backslashes.
 #include "nativefs.h"
 
 #include "testsupport.h"
@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -93,4 +95,27 @@ TEST(ReplaceFileContents, WritesLargeContentsWhole)
     const std::string data = Pattern(3 << 20);
     ASSERT_TRUE(nativefs::ReplaceFileContents(path, data));
     EXPECT_TRUE(testsupport::ReadWholeFile(path) == data);
+}
+
+TEST(NativeName, ABackslashIsASeparatorOnlyWhereTheNameDoesNotExistAsWritten)
+{
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(testsupport::WriteWholeFile(folder.File("w\\x.c"), ""));
+    ASSERT_EQ(::mkdir(folder.File("sub\\dir").c_str(), 0777), 0);
+    ASSERT_EQ(::symlink("nowhere", folder.File("dangling\\link").c_str()), 0);
+    struct Case {
+        std::string path;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {folder.File("w\\x.c"), folder.File("w\\x.c")},
+        {folder.File("sub\\dir"), folder.File("sub\\dir")},
+        {folder.File("dangling\\link"), folder.File("dangling\\link")}, // a name all the same
+        {folder.File("v\\y.c"), folder.File("v/y.c")},
+        {"C:\\src\\main.c", "C:/src/main.c"},
+        {folder.File("plain.c"), folder.File("plain.c")},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(nativefs::NativeName(c.path), c.expected) << c.path;
 }

@@ -282,7 +282,9 @@ TEST_F(ProjectViewTest, NewFolderAndAddFiles)
     m_view.m_names = {"lib", "dsp", "main.c", "a/b"};
     m_view.OnNewFolder();
     EXPECT_NE(m_project.GetItemMap().Lookup("/lib"), nullptr);
-    EXPECT_FALSE(m_project.IsModified()); // written with the next save
+    // A new folder is a change: the project's close asks for it, and the root shows it.
+    EXPECT_TRUE(m_project.IsModified());
+    EXPECT_NE(m_view.GetRootLabel().find(" *"), std::string::npos) << m_view.GetRootLabel();
     EXPECT_EQ(m_view.GetCurrentNode()->text(0).toStdString(), "lib");
     for (int i = 0; i < 3; ++i) {
         Select("/");
@@ -326,6 +328,51 @@ TEST_F(ProjectViewTest, NewFolderAndAddFiles)
     EXPECT_NE(added[1].text.find("we\\ird.c"), std::string::npos);
     EXPECT_TRUE(m_project.IsModified());
     EXPECT_EQ(m_prompts.Prompts()[0].request.filters.front().label, "Source Code Files");
+}
+
+TEST_F(ProjectViewTest, AddFilesTakesEveryFileOfAMultipleChoiceInItsOrder)
+{
+    fs::create_directories(m_folder.File("abc/src"));
+    for (const char* name : {"abc/src/zeta.c", "abc/src/alpha.c", "abc/src/main.c",
+                             "abc/src/we\\ird.c", "abc/src/beta.h"})
+        ASSERT_TRUE(testsupport::WriteWholeFile(m_folder.File(name), ""));
+    // Cancel adds nothing.
+    Select("/dsp");
+    m_prompts.AnswerFiles(std::nullopt);
+    m_view.OnAddFiles();
+    EXPECT_FALSE(m_project.IsModified());
+
+    // Five files chosen at once: one is in the folder already, one has a name holding "\\".
+    Select("/");
+    m_prompts.AnswerFiles(std::vector<std::string>{
+        m_folder.File("abc/src/zeta.c"), m_folder.File("abc/src/main.c"),
+        m_folder.File("abc/src/we\\ird.c"), m_folder.File("abc/src/beta.h"),
+        m_folder.File("abc/src/alpha.c")});
+    m_view.OnAddFiles();
+    const auto& prompts = m_prompts.Prompts();
+    ASSERT_GE(prompts.size(), 2u);
+    EXPECT_EQ(prompts[1].kind, CScriptedPromptService::Kind::OpenFiles)
+        << "the dialog lets several files be chosen";
+    EXPECT_EQ(prompts[1].request.filters.front().label, "Source Code Files");
+    for (const char* path : {"/zeta.c", "/beta.h", "/alpha.c"}) {
+        const CProjectItem* item = m_project.GetItemMap().Lookup(path);
+        ASSERT_NE(item, nullptr) << path;
+        EXPECT_EQ(item->m_file, "..\\src\\" + std::string(path + 1));
+    }
+    EXPECT_EQ(m_project.GetItemMap().Lookup("/main.c")->m_file, "..\\main.c");
+    EXPECT_EQ(m_project.GetItemMap().Lookup("/we\\ird.c"), nullptr);
+    EXPECT_TRUE(m_project.IsModified());
+    // The last file added in the order chosen is selected, in the sorted tree.
+    EXPECT_EQ(m_view.GetCurrentNode()->text(0).toStdString(), "alpha.c");
+    EXPECT_EQ(Shape(), (std::vector<std::string>{
+                           "Project: abc *", "  dsp/", "    main.asm", "    makefile", "  alpha.c",
+                           "  Alpha.h", "  beta.h", "  main.c", "  makefile", "  zeta.c"}));
+    // The refusals are those of one file at a time, in the order chosen.
+    const auto boxes = m_prompts.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].text.find("we\\ird.c"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[1].text, "One or more files could not be added to the project.\n\nThese "
+                             "files already exist in the project:\n/main.c\n");
 }
 
 TEST_F(ProjectViewTest, PropertiesAndCommandStates)

@@ -1,7 +1,7 @@
 // What osw's application joins together, offscreen: the project tree in the navigator bar and its
 // root menu's build commands, the New Project wizard and File New, Tools Options and the timer,
-// the splash window and the tip of the day at start-up, files dropped on the main window, and the
-// recent projects.
+// the splash window and the tip of the day at start-up, files dropped on the main window, the
+// recent projects, and Cancel at the project's question.
 #include "app.h"
 #include "commandids.h"
 #include "controlid.h"
@@ -39,6 +39,7 @@
 #include <QUrl>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -442,4 +443,66 @@ TEST_F(AppWiringTest, ProjectMenuOpensSavesClosesAndKeepsTheRecentProjects)
     EXPECT_EQ(app->GetOpenProject(), nullptr);
     EXPECT_EQ(NavigatorTabs()->count(), 1);
     EXPECT_FALSE(Enabled(ID_PROJECT_SAVE));
+}
+
+TEST_F(AppWiringTest, CancelAtTheProjectsQuestionStopsTheOpenOrExitThatAsked)
+{
+    ASSERT_TRUE(Start());
+    frame->show();
+    const std::string first = WriteProject(folder, "first.osp");
+    const std::string second = WriteProject(folder, "second.osp");
+    ASSERT_TRUE(app->OpenProject(second));
+    ASSERT_TRUE(app->OpenProject(first));
+    app->GetOpenProject()->SetModifiedFlag(true);
+
+    // Open Project, the recent project, and Exit: each asks once, and Cancel keeps everything
+    // as it was.
+    struct Way {
+        const char* how;
+        std::function<void()> run;
+    };
+    const std::vector<Way> ways = {
+        {"Open Project",
+         [&] {
+             prompts.AnswerFile(second);
+             ExecuteCommand(*frame, ID_PROJECT_OPEN);
+         }},
+        {"recent project", [&] { ExecuteCommand(*frame, ID_FILE_MRU_PROJECT1 + 1); }},
+        {"Exit", [&] { ExecuteCommand(*frame, ID_APP_EXIT); }},
+    };
+    auto cancelEach = [&](const std::string& question, bool projectModified) {
+        for (const Way& way : ways) {
+            prompts.Clear();
+            prompts.AnswerMessageBox(IDCANCEL); // a question asked again gets the first button
+            way.run();
+            QApplication::processEvents();
+            const auto boxes = prompts.MessageBoxes();
+            ASSERT_EQ(boxes.size(), 1u) << way.how << ": " << question;
+            EXPECT_EQ(boxes[0].text, question) << way.how;
+            ASSERT_NE(app->GetOpenProject(), nullptr) << way.how;
+            EXPECT_EQ(app->GetOpenProject()->GetPathName(), first) << way.how;
+            EXPECT_EQ(app->GetOpenProject()->IsModified(), projectModified) << way.how;
+            EXPECT_TRUE(frame->isVisible()) << way.how;
+            EXPECT_FALSE(app->m_bClosing) << way.how;
+            EXPECT_EQ(app->GetProjectMRU()[0], first) << way.how;
+        }
+    };
+    cancelEach("Save changes to first.osp?", true);
+    // The same where the question is a changed document's, asked by the project's close.
+    ASSERT_TRUE(app->GetOpenProject()->DoSave(first, true));
+    CDocument* doc = app->OpenDocumentAtLine(folder.File("main.c"), false, -1, false);
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(true);
+    cancelEach("Save changes to main.c?", false);
+    EXPECT_TRUE(doc->IsModified());
+    doc->SetModifiedFlag(false);
+    app->GetOpenProject()->SetModifiedFlag(true);
+
+    // No at the question goes on: the other project opens.
+    prompts.Clear();
+    prompts.AnswerMessageBox(IDNO);
+    ExecuteCommand(*frame, ID_FILE_MRU_PROJECT1 + 1);
+    EXPECT_EQ(prompts.MessageBoxes().size(), 1u);
+    ASSERT_NE(app->GetOpenProject(), nullptr);
+    EXPECT_EQ(app->GetOpenProject()->GetPathName(), second);
 }

@@ -1,13 +1,16 @@
 // Source document windows in the real application, offscreen: split panes of one document, the
 // session sections written when a project closes and read when it opens again (with a file gone,
 // carets, splits, and the mends of counts and positions), opening at a line, File Open and the
-// recent-file list, and the outside-change check when the main window becomes active.
+// recent-file list, names holding a backslash from every source, Print Setup, and the
+// outside-change check when the main window becomes active.
 #include "app.h"
 #include "childframe.h"
 #include "doctemplate.h"
 #include "inifile.h"
 #include "mainframe.h"
 #include "options.h"
+#include "outputdoc.h"
+#include "outputinfo.h"
 #include "projectcommands.h"
 #include "recentfilelist.h"
 #include "scriptedpromptservice.h"
@@ -18,12 +21,18 @@
 #include "textedit.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QDoubleSpinBox>
 #include <QMdiArea>
 #include <QSplitter>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -31,6 +40,7 @@ namespace
 // The shell's command ids (its header and the editor's define some of the same names).
 constexpr UINT CMD_FILE_OPEN = 57601;
 constexpr UINT CMD_FILE_MRU_TEXT1 = 37960;
+constexpr UINT CMD_FILE_PRINT_SETUP = 57606;
 constexpr UINT CMD_WINDOW_NEW = 57648;
 constexpr UINT CMD_WINDOW_SPLIT = 57653;
 
@@ -361,6 +371,114 @@ TEST_F(ChildFrameTest, FileOpenAndRecentFilesOpenSourceDocuments)
     ASSERT_EQ(app->m_pTextTemplate->GetDocuments().size(), 1u);
     EXPECT_NE(dynamic_cast<CTextDoc*>(app->m_pTextTemplate->GetDocuments().front()), nullptr);
     EXPECT_NE(FrameOf(app->m_pTextTemplate->GetDocuments().front()), nullptr);
+}
+
+TEST_F(ChildFrameTest, ANameHoldingABackslashOpensTheFileOfThatName)
+{
+    ASSERT_TRUE(started);
+    // "w\x.c" is a name of its own here; "v\y.c" names nothing, so it means v/y.c.
+    const std::string odd = folder.File("w\\x.c");
+    ASSERT_TRUE(testsupport::WriteWholeFile(odd, "odd\nsecond\n"));
+    ASSERT_EQ(::mkdir(folder.File("v").c_str(), 0777), 0);
+    ASSERT_TRUE(testsupport::WriteWholeFile(folder.File("v/y.c"), "plain\nsecond\n"));
+    ASSERT_TRUE(testsupport::WriteWholeFile(folder.File("w.c"), "odd\n")); // no hit in "w"
+    COutputDoc* output = frame->GetOutputDoc();
+    ASSERT_NE(output, nullptr);
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(folder.Path())));
+
+    // Every way a name comes in; each opens the document alone and is closed again.
+    struct Way {
+        const char* how;
+        std::function<void()> open;
+    };
+    const std::vector<Way> ways = {
+        {"open at a line", [&] { app->OpenDocumentAtLine(odd, false, 2, false); }},
+        {"relative name", [&] { app->OpenDocumentAtLine("w\\x.c", false, 2, false); }},
+        {"DDE goto", [&] { app->OnDDECommand("[goto(\"" + odd + "\",\"2\")]"); }},
+        {"find hit",
+         [&] {
+             ASSERT_TRUE(output->StartSearch(0, "odd", "*.c", folder.Path(), 0));
+             ASSERT_EQ(output->GetGrepHits(0).size(), 2u);
+             const auto hits = output->GetGrepHits(0);
+             const auto hit = std::find_if(hits.begin(), hits.end(),
+                                           [&](const auto& h) { return h.file == odd; });
+             ASSERT_NE(hit, hits.end());
+             output->GotoGrepHit(static_cast<int>(hit - hits.begin()));
+         }},
+        {"build message",
+         [&] {
+             output->ClearOutputInfos();
+             output->AddOutputInfo({odd, 2, "error", OUTPUT_KIND_ERROR, -1});
+             output->GotoOutputInfo(0);
+         }},
+        {"recent file", [&] { ExecuteCommand(*frame, CMD_FILE_MRU_TEXT1); }},
+    };
+    for (const Way& way : ways) {
+        way.open();
+        Settle();
+        const auto docs = app->m_pTextTemplate->GetDocuments();
+        ASSERT_EQ(docs.size(), 1u) << way.how;
+        auto* doc = dynamic_cast<CTextDoc*>(docs.front());
+        ASSERT_NE(doc, nullptr) << way.how;
+        EXPECT_EQ(doc->GetPathName(), odd) << way.how;
+        EXPECT_EQ(doc->GetTitle(), "w\\x.c") << way.how;
+        EXPECT_EQ(doc->GetBuffer()->GetLine(0), "odd") << way.how;
+        EXPECT_EQ((*app->GetRecentFileList())[0], odd) << way.how;
+        // Save As proposes the name in its folder.
+        prompts.Clear();
+        prompts.AnswerFile(std::nullopt);
+        EXPECT_FALSE(doc->DoSave({}));
+        ASSERT_EQ(prompts.Prompts().size(), 1u) << way.how;
+        EXPECT_EQ(prompts.Prompts()[0].request.initialName, "w\\x.c") << way.how;
+        EXPECT_EQ(prompts.Prompts()[0].request.initialFolder, folder.Path()) << way.how;
+        app->CloseAllDocuments();
+        Settle();
+    }
+
+    // A name that does not exist as written is taken with "/" for "\".
+    auto* plain = Open("v\\y.c", 2);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetPathName(), folder.File("v/y.c"));
+    EXPECT_EQ(plain->GetBuffer()->GetLine(0), "plain");
+    EXPECT_EQ(Pane(FrameOf(plain), 0)->GetCursorPos().y, 1);
+    QDir::setCurrent(before);
+}
+
+TEST_F(ChildFrameTest, PrintSetupIsThePageSetupOfTheActiveSourceWindow)
+{
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(Enabled(CMD_FILE_PRINT_SETUP)) << "no source window";
+    testsupport::WriteWholeFile(folder.File("page.c"), Numbered(3));
+    CTextDoc* doc = Open("page.c");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(Enabled(CMD_FILE_PRINT_SETUP));
+
+    // The margins come from the page-setup settings and go back there on OK.
+    app->WriteProfileInt("TextEditor\\PageSetup", "LeftMargin", 2500);
+    std::vector<double> shown;
+    bool asked = false;
+    WhenModal("QDialog", [&](QDialog* dialog) {
+        for (const char* name : {"LeftMargin", "RightMargin", "TopMargin", "BottomMargin"}) {
+            auto* box = dialog->findChild<QDoubleSpinBox*>(name);
+            if (!box)
+                return false;
+            shown.push_back(box->value());
+        }
+        dialog->findChild<QDoubleSpinBox*>("TopMargin")->setValue(12.5);
+        asked = true;
+        dialog->accept();
+        return true;
+    });
+    ExecuteCommand(*frame, CMD_FILE_PRINT_SETUP);
+    ASSERT_TRUE(asked) << "Print Setup showed no page setup";
+    EXPECT_EQ(shown, (std::vector<double>{25.0, 10.0, 10.0, 10.0}));
+    EXPECT_EQ(app->GetProfileInt("TextEditor\\PageSetup", "TopMargin", 0), 1250);
+    EXPECT_EQ(app->GetProfileInt("TextEditor\\PageSetup", "LeftMargin", 0), 2500);
+
+    app->CloseAllDocuments();
+    Settle();
+    EXPECT_FALSE(Enabled(CMD_FILE_PRINT_SETUP)) << "the last source window closed";
 }
 
 TEST_F(ChildFrameTest, ActivationOffersEachChangedDocumentOnce)

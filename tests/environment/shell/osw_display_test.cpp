@@ -1,8 +1,9 @@
 // osw as a user starts it, on a private X server driven with xdotool: with a project the main
-// window comes up with the project's tree; the New dialog and the New Project wizard work by
-// keys; a second start with -ddecmd hands its command to the running instance and ends without a
-// window; a stopped instance makes the hand-off give up after about a second; the socket of a
-// killed instance is taken over by the next one.
+// window comes up with the project's tree; a file named on the command line with a backslash
+// opens under that name; the New dialog and the New Project wizard work by keys; a second start
+// with -ddecmd hands its command to the running instance and ends without a window; a stopped
+// instance makes the hand-off give up after about a second; the socket of a killed instance is
+// taken over by the next one.
 #include "oswondisplay.h"
 
 #include <QElapsedTimer>
@@ -85,6 +86,25 @@ TEST_F(OswDisplayTest, StartsWithAProjectAndKeepsItForTheNextStart)
     // The project's tree was the navigator's active tab when it closed.
     const std::string session = testsupport::ReadWholeFile(folder.File("demo.oss")).value_or("");
     EXPECT_NE(session.find("ActiveTab=1\r\n"), std::string::npos) << session;
+}
+
+TEST_F(OswDisplayTest, AFileNamedOnTheCommandLineWithABackslashOpensUnderItsOwnName)
+{
+    // "w\x.c" is a name of its own on this system (there is no folder "w").
+    const std::string odd = folder.File("w\\x.c");
+    ASSERT_TRUE(testsupport::WriteWholeFile(odd, "int odd;\n"));
+    QProcess& osw = StartOsw({"w\\x.c"});
+    const unsigned long window = x.WaitForWindow(OSW_TITLE, 30000);
+    ASSERT_NE(window, 0u) << osw.readAllStandardError().toStdString();
+    Screenshot("osw-backslash-name");
+    Exit(osw, window);
+    EXPECT_EQ(osw.exitCode(), 0) << osw.readAllStandardError().toStdString();
+    // The recent files keep the name it has ("\" written doubled in the settings file).
+    std::string stored;
+    for (const char c : odd)
+        stored += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    const std::string hive = testsupport::ReadWholeFile(registry.UserHive()).value_or("");
+    EXPECT_NE(hive.find("\"File1\"=\"" + stored + "\""), std::string::npos) << hive;
 }
 
 TEST_F(OswDisplayTest, NewDialogAndNewProjectWizardByKeys)
