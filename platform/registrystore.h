@@ -134,7 +134,7 @@ const char* HiveRootName(RegHive hive);
 std::optional<RegHiveTree> Load(RegHive hive);
 
 // Changes the hive under an exclusive lock: takes the lock, reads the file again, lets edit change
-// the tree, writes a temporary file and renames it over the hive. When edit returns false nothing
+// the tree and replaces the hive through CSaveFile (savefile.h). When edit returns false nothing
 // is written and the result is false. False as well when the hive cannot be read or written, or
 // when edit gave a key or value a name with a line break: the file is then as it was. Lines of
 // the file that the reader did not understand are written back unchanged.

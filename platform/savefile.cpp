@@ -41,7 +41,8 @@ std::string FollowLinks(const std::string& path)
 {
     std::string target = path;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
+        struct stat st {
+        };
         if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return target;
         std::string link(PATH_MAX, '\0');
@@ -97,7 +98,8 @@ void RemoveStaleStaging(const std::string& folder, const std::string& name)
             !(::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
             continue;
         const std::string stale = folder + "/" + std::string(entryName);
-        struct stat st {};
+        struct stat st {
+        };
         if (::lstat(stale.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
             ::unlink(stale.c_str());
     }
@@ -182,7 +184,8 @@ bool FolderRefuses(int error)
 CSaveFile::Identity CSaveFile::IdentityOf(const std::string& path)
 {
     Identity identity;
-    struct stat st {};
+    struct stat st {
+    };
     if (path.empty() || ::lstat(path.c_str(), &st) != 0)
         return identity;
     identity.exists = true;
@@ -218,8 +221,8 @@ bool CSaveFile::SetFailure(int errorNumber, const std::string& what)
 void CSaveFile::Fail(int errorNumber)
 {
     if (!m_failed)
-        SetFailure(errorNumber, "\"" + m_target + "\" could not be written: " +
-                                    std::strerror(errorNumber));
+        SetFailure(errorNumber,
+                   "\"" + m_target + "\" could not be written: " + std::strerror(errorNumber));
     m_failed = true;
 }
 
@@ -253,7 +256,8 @@ bool CSaveFile::Open(const std::string& path, const Options& options)
     Discard();
     m_path = path;
     m_target = path;
-    m_stagingBeside = m_inPlace = m_replaceOnly = m_exists = m_wroteInPlace = m_targetChanged = false;
+    m_stagingBeside = m_inPlace = m_replaceOnly = m_exists = m_wroteInPlace = m_targetChanged =
+        false;
     m_device = 0;
     m_inode = 0;
     m_failed = false;
@@ -262,7 +266,8 @@ bool CSaveFile::Open(const std::string& path, const Options& options)
     if (path.empty())
         return SetFailure(ENOENT, "No file name was given.");
 
-    struct stat st {};
+    struct stat st {
+    };
     const bool named = ::lstat(path.c_str(), &st) == 0;
     const bool expectedHere = options.expected != nullptr && options.expected->exists;
     if (named && S_ISLNK(st.st_mode)) {
@@ -291,8 +296,8 @@ bool CSaveFile::Open(const std::string& path, const Options& options)
                 return SetFailure(EISDIR, "\"" + m_target + "\" is not a regular file.");
             m_fd = ::open(m_target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
             if (m_fd < 0)
-                return SetFailure(errno, "\"" + m_target + "\" cannot be opened: " +
-                                             std::strerror(errno));
+                return SetFailure(errno,
+                                  "\"" + m_target + "\" cannot be opened: " + std::strerror(errno));
             m_direct = true;
             return true;
         }
@@ -307,8 +312,8 @@ bool CSaveFile::Open(const std::string& path, const Options& options)
     } else {
         const int error = errno;
         if (!m_exists || !FolderRefuses(error))
-            return SetFailure(error, "No file can be made in \"" + folder + "\": " +
-                                         std::strerror(error));
+            return SetFailure(error,
+                              "No file can be made in \"" + folder + "\": " + std::strerror(error));
         // The folder takes no new file: the contents wait in a private file of the temporary
         // folder and go over the old file in place.
         const char* tmp = std::getenv("TMPDIR");
@@ -321,8 +326,8 @@ bool CSaveFile::Open(const std::string& path, const Options& options)
                 ::unlink(name.c_str());
         }
         if (m_fd < 0)
-            return SetFailure(errno, "No file can be made in \"" + folder + "\": " +
-                                         std::strerror(error));
+            return SetFailure(errno,
+                              "No file can be made in \"" + folder + "\": " + std::strerror(error));
         m_inPlace = true;
     }
 
@@ -336,7 +341,8 @@ bool CSaveFile::Open(const std::string& path, const Options& options)
         if (m_exists) {
             if (!options.forceMode)
                 mode = st.st_mode & 07777;
-            struct stat mine {};
+            struct stat mine {
+            };
             if (::fstat(m_fd, &mine) != 0)
                 return SetFailure(errno, std::strerror(errno));
             // Another user's file, or a group we do not belong to: the new file could not be
@@ -397,30 +403,29 @@ bool CSaveFile::Commit()
         const int error = errno;
         m_fd = -1;
         m_direct = false;
-        return ok || SetFailure(error, "\"" + m_target + "\" could not be written: " +
-                                           std::strerror(error));
+        return ok || SetFailure(error, "\"" + m_target +
+                                           "\" could not be written: " + std::strerror(error));
     }
     if (::fsync(m_fd) != 0) {
         const int error = errno;
         Discard();
-        return SetFailure(error, "\"" + m_target + "\" could not be written: " +
-                                     std::strerror(error));
+        return SetFailure(error,
+                          "\"" + m_target + "\" could not be written: " + std::strerror(error));
     }
     if (!m_inPlace) {
         // An unnamed file gets a name only now, and at once the target's.
         if (m_stagingName.empty()) {
             std::string name = StagingName(m_target);
             const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
-                0)
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
                 m_stagingName = std::move(name);
         }
         if (m_stagingName.empty()) {
             const int error = errno;
             if (!FolderRefuses(error) || !m_exists) {
                 Discard();
-                return SetFailure(error, "\"" + m_target + "\" could not be written: " +
-                                             std::strerror(error));
+                return SetFailure(error, "\"" + m_target +
+                                             "\" could not be written: " + std::strerror(error));
             }
             m_inPlace = true;
         } else if (::rename(m_stagingName.c_str(), m_target.c_str()) == 0) {
@@ -429,8 +434,9 @@ bool CSaveFile::Commit()
             const int error = errno;
             m_fd = -1;
             SyncFolder(FolderOf(m_target));
-            return closed || SetFailure(error, "\"" + m_target + "\" could not be written: " +
-                                                   std::strerror(error));
+            return closed ||
+                   SetFailure(error,
+                              "\"" + m_target + "\" could not be written: " + std::strerror(error));
         } else {
             const int error = errno;
             ::unlink(m_stagingName.c_str());
@@ -438,8 +444,8 @@ bool CSaveFile::Commit()
             // A folder with the sticky bit lets us make files but not replace another user's.
             if (!FolderRefuses(error) || !m_exists) {
                 Discard();
-                return SetFailure(error, "\"" + m_target + "\" could not be replaced: " +
-                                             std::strerror(error));
+                return SetFailure(error, "\"" + m_target +
+                                             "\" could not be replaced: " + std::strerror(error));
             }
             m_inPlace = true;
         }
@@ -464,20 +470,22 @@ bool CSaveFile::CommitInPlace()
     }
     const int fd = ::open(m_target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0)
-        return SetFailure(errno, "\"" + m_target + "\" cannot be opened: " +
-                                     std::strerror(errno));
+        return SetFailure(errno, "\"" + m_target + "\" cannot be opened: " + std::strerror(errno));
     auto fail = [&](int error, const std::string& what) {
         ::close(fd);
         return SetFailure(error, what);
     };
-    struct stat st {};
+    struct stat st {
+    };
     if (::fstat(fd, &st) != 0)
         return fail(errno, std::strerror(errno));
     // Only the very file that was checked at Open is written into.
     if (!S_ISREG(st.st_mode) || st.st_dev != m_device || st.st_ino != m_inode)
-        return fail(EEXIST, "\"" + m_target + "\" was replaced while it was saved; nothing "
-                                              "was written into it.");
-    struct stat staged {};
+        return fail(EEXIST, "\"" + m_target +
+                                "\" was replaced while it was saved; nothing "
+                                "was written into it.");
+    struct stat staged {
+    };
     if (::fstat(m_fd, &staged) != 0)
         return fail(errno, std::strerror(errno));
     // The old contents are kept to be put back should the write fail half way.
@@ -492,16 +500,16 @@ bool CSaveFile::CommitInPlace()
             if (::ftruncate(fd, static_cast<off_t>(old.size())) != 0) {
                 // The file may keep reserved space past its end; its bytes are unchanged.
             }
-            return fail(error, "\"" + m_target + "\" could not be written: " +
-                                   std::strerror(error));
+            return fail(error,
+                        "\"" + m_target + "\" could not be written: " + std::strerror(error));
         }
     }
     off_t copied = 0;
     if (CopyContents(m_fd, fd, copied) && copied == size && ::ftruncate(fd, size) == 0 &&
         ::fsync(fd) == 0) {
         if (::close(fd) != 0)
-            return SetFailure(errno, "\"" + m_target + "\" could not be written: " +
-                                         std::strerror(errno));
+            return SetFailure(errno,
+                              "\"" + m_target + "\" could not be written: " + std::strerror(errno));
         return true;
     }
     const int error = errno ? errno : EIO;

@@ -99,10 +99,10 @@ class CSaveFile
     std::string m_target;
     std::string m_stagingName; // empty for an unnamed staging file
     int m_fd = -1;
-    bool m_direct = false;       // a device or pipe written as it is
+    bool m_direct = false; // a device or pipe written as it is
     bool m_stagingBeside = false;
-    bool m_inPlace = false;      // the old file must be written in place
-    bool m_replaceOnly = false;  // the file is not the one read: never write it in place
+    bool m_inPlace = false;     // the old file must be written in place
+    bool m_replaceOnly = false; // the file is not the one read: never write it in place
     bool m_exists = false;
     dev_t m_device = 0;
     ino_t m_inode = 0;

@@ -208,9 +208,9 @@ void CHeaderFile::Discard()
 void CHeaderFile::RemoveFile()
 {
     // Remove the old file only while the path still names the very file that was there; a device
-    // such as /dev/full or a file that someone put in its place meanwhile stays. A header reached through
-    // a symbolic link is removed where it lies, so that make, which follows the link, sees no
-    // header rather than a broken one.
+    // such as /dev/full or a file that someone put in its place meanwhile stays. A header reached
+    // through a symbolic link is removed where it lies, so that make, which follows the link, sees
+    // no header rather than a broken one.
     if (m_regular) {
         std::string target = m_path;
         if (char* resolved = ::realpath(m_path.c_str(), nullptr)) {

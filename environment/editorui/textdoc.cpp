@@ -114,8 +114,7 @@ bool CTextDoc::SaveTextFile(const std::string& path)
     // The file read under this name must still be the one the name leads to: a link planted in
     // its place since is never written through.
     const bool known = !m_identityPath.empty() && path == m_identityPath;
-    const bool saved =
-        m_buffer->Save(path, LineEndDetect, true, known ? &m_fileIdentity : nullptr);
+    const bool saved = m_buffer->Save(path, LineEndDetect, true, known ? &m_fileIdentity : nullptr);
     if (saved) {
         if (known)
             m_fileIdentity = CSaveFile::IdentityOf(path);

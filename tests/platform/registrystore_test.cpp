@@ -363,8 +363,9 @@ TEST_F(RegistryStoreTest, KeysMadeForThemselvesStayWhileEmptyTheirParentsNeedNoL
 {
     ASSERT_TRUE(registry::CreateKey(RegHive::CurrentUser, "Software\\Pellwick\\Empty"));
     ASSERT_TRUE(registry::CreateKey(RegHive::CurrentUser, "Software\\Pellwick\\Named"));
-    ASSERT_TRUE(registry::SetDword(RegHive::CurrentUser, "Software\\Pellwick\\Named\\A\\B", "v", 1));
-    ASSERT_TRUE(registry::DeleteValue(RegHive::CurrentUser, "Software\\Pellwick\\Named\\A\\B", "v"));
+    const char* leaf = "Software\\Pellwick\\Named\\A\\B";
+    ASSERT_TRUE(registry::SetDword(RegHive::CurrentUser, leaf, "v", 1));
+    ASSERT_TRUE(registry::DeleteValue(RegHive::CurrentUser, leaf, "v"));
     EXPECT_EQ(ReadWholeFile(m_user), "Windows Registry Editor Version 5.00\n\n"
                                      "[HKEY_CURRENT_USER\\Software\\Pellwick\\Empty]\n\n"
                                      "[HKEY_CURRENT_USER\\Software\\Pellwick\\Named]\n\n"
@@ -397,16 +398,20 @@ TEST_F(RegistryStoreTest, ADeeplyNestedKeyIsKeptAsALineAndNeverStopsTheStore)
                                            "[HKEY_CURRENT_USER\\Software\\Pellwick]\n"
                                            "\"Version\"=\"1\"\n\n" +
                                                deep +
-                                               "\n[HKEY_CURRENT_USER\\Software\\Zeta]\n\"z\"=dword:00000002\n\n"));
-        EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "Version"), "1");
+                                               "\n[HKEY_CURRENT_USER\\Software\\Zeta]\n"
+                                               "\"z\"=dword:00000002\n\n"));
+        EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "Version"),
+                  "1");
         EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, "Software\\Zeta", "z"), 2u);
         EXPECT_FALSE(registry::KeyExists(RegHive::CurrentUser, "k"));
-        ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, "Software\\Pellwick", "Version", "2"));
+        ASSERT_TRUE(
+            registry::SetString(RegHive::CurrentUser, "Software\\Pellwick", "Version", "2"));
         // The deep key's lines are written back as they were, once.
         const std::string text = ReadWholeFile(m_user).value_or("");
         EXPECT_LT(text.size(), deep.size() + 200);
         EXPECT_NE(text.find(deep), std::string::npos);
-        EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "Version"), "2");
+        EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "Version"),
+                  "2");
     }
 
     // As deep as a key may be, it is read and written with its own line only; one level deeper
