@@ -248,12 +248,13 @@ TEST(TextBufferLoadSave, AnotherUsersFileInASharedFolderIsSavedAndKeepsItsOwner)
     // A folder of the team, one whose files take its group, and one open to all with the
     // sticky bit: the colleague may write the file in each, but may not give a new one away.
     const struct {
+        const char* name;
         mode_t folderMode;
         mode_t fileMode;
-    } cases[] = {{0775, 0664}, {02775, 0664}, {01777, 0666}};
+    } cases[] = {{"0775", 0775, 0664}, {"2775", 02775, 0664}, {"1777", 01777, 0666}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.folderMode);
-        const std::string folder = dir.File(std::to_string(c.folderMode));
+        SCOPED_TRACE(c.name);
+        const std::string folder = dir.File(c.name);
         ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
         ASSERT_EQ(::chown(folder.c_str(), 0, team), 0);
         ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
