@@ -1,6 +1,10 @@
 // The file-backed registry store: .reg text hives, locked read-modify-write, atomic replace.
 #include "registrystore.h"
 
+#include "savefile.h"
+
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +98,36 @@ std::optional<uint32_t> RegValue::AsDword() const
 
 // --- RegKeyNode -------------------------------------------------------------------------------
 
+RegKeyNode::~RegKeyNode()
+{
+    std::vector<std::unique_ptr<RegKeyNode>> pending;
+    auto detach = [&pending](RegKeyNode& node) {
+        for (auto& [lower, child] : node.m_keys)
+            pending.push_back(std::move(child));
+        node.m_keys.clear();
+    };
+    detach(*this);
+    while (!pending.empty()) {
+        std::unique_ptr<RegKeyNode> node = std::move(pending.back());
+        pending.pop_back();
+        detach(*node);
+    }
+}
+
+RegKeyNode& RegKeyNode::operator=(RegKeyNode&& other)
+{
+    if (this != &other) {
+        // The old sub-keys go through the destructor, one key at a time.
+        RegKeyNode old(std::move(*this));
+        m_name = std::move(other.m_name);
+        m_keys = std::move(other.m_keys);
+        m_values = std::move(other.m_values);
+        m_verbatim = std::move(other.m_verbatim);
+        m_named = other.m_named;
+    }
+    return *this;
+}
+
 const RegKeyNode* RegKeyNode::FindKey(std::string_view path) const
 {
     const RegKeyNode* node = this;
@@ -120,6 +154,7 @@ RegKeyNode& RegKeyNode::CreateKey(std::string_view path)
             slot = std::make_unique<RegKeyNode>(std::string(part));
         node = slot.get();
     }
+    node->m_named = true;
     return *node;
 }
 
@@ -238,11 +273,8 @@ void WriteVerbatim(std::string& out, const std::string& line)
         out += '\n';
 }
 
-void FormatKey(std::string& out, const RegKeyNode& node, const std::string& path)
+void FormatValues(std::string& out, const RegKeyNode& node)
 {
-    out += '[';
-    out += path;
-    out += "]\n";
     for (const auto& [lower, entry] : node.Values()) {
         const auto& [name, value] = entry;
         if (name.empty())
@@ -272,8 +304,42 @@ void FormatKey(std::string& out, const RegKeyNode& node, const std::string& path
     for (const std::string& line : node.VerbatimLines())
         WriteVerbatim(out, line);
     out += '\n';
-    for (const auto& [lower, child] : node.SubKeys())
-        FormatKey(out, *child, path + "\\" + child->Name());
+}
+
+// Writes the key line and values of node and of every key below it, in sorted order, each key
+// whose path is path (which grows and shrinks as the walk goes, so no path is copied per key).
+void FormatKey(std::string& out, const RegKeyNode& top, std::string path)
+{
+    using Children = std::map<std::string, std::unique_ptr<RegKeyNode>>;
+    struct Frame {
+        const RegKeyNode* node;
+        Children::const_iterator next;
+        size_t pathSize;
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](const RegKeyNode& node) {
+        if (node.IsNamed() || !node.Values().empty() || !node.VerbatimLines().empty() ||
+            node.SubKeys().empty()) {
+            out += '[';
+            out += path;
+            out += "]\n";
+            FormatValues(out, node);
+        }
+        stack.push_back({&node, node.SubKeys().begin(), path.size()});
+    };
+    enter(top);
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        path.resize(frame.pathSize);
+        if (frame.next == frame.node->SubKeys().end()) {
+            stack.pop_back();
+            continue;
+        }
+        const RegKeyNode& child = *(frame.next++)->second;
+        path += '\\';
+        path += child.Name();
+        enter(child);
+    }
 }
 
 bool IsBlank(char c)
@@ -495,12 +561,10 @@ std::string RegHiveTree::Format(std::string_view rootName) const
         out += '\n';
     // Values of the root itself are rare; they are written under the root's own name.
     if (!m_root.Values().empty() || !m_root.VerbatimLines().empty()) {
-        RegKeyNode rootOnly;
-        for (const auto& [lower, entry] : m_root.Values())
-            rootOnly.SetValue(entry.first, entry.second);
-        for (const std::string& line : m_root.VerbatimLines())
-            rootOnly.AddVerbatimLine(line);
-        FormatKey(out, rootOnly, std::string(rootName));
+        out += '[';
+        out += rootName;
+        out += "]\n";
+        FormatValues(out, m_root);
     }
     for (const auto& [lower, child] : m_root.SubKeys())
         FormatKey(out, *child, std::string(rootName) + "\\" + child->Name());
@@ -572,8 +636,15 @@ bool RegHiveTree::Parse(std::string_view input, std::string_view rootName)
                 foreign = true;
                 continue;
             }
+            const std::string_view below = path.substr(rootName.size());
+            if (SplitKey(below).size() > RegKeyNode::kMaxDepth) {
+                // A key this deep is no key of ours: its lines stay as they are, in the key above.
+                keep(std::move(raw), false);
+                foreign = true;
+                continue;
+            }
             foreign = false;
-            current = &m_root.CreateKey(path.substr(rootName.size()));
+            current = &m_root.CreateKey(below);
             continue;
         }
         // Long hex data goes on over several lines, each but the last ending in a backslash.
@@ -716,20 +787,27 @@ bool HoldsLineBreak(std::string_view name)
     return name.find_first_of("\r\n") != std::string_view::npos;
 }
 
-bool TreeWritable(const RegKeyNode& node)
+bool TreeWritable(const RegKeyNode& root)
 {
-    for (const auto& [lower, entry] : node.Values())
-        if (HoldsLineBreak(entry.first))
-            return false;
-    for (const auto& [lower, child] : node.SubKeys())
-        if (HoldsLineBreak(child->Name()) || !TreeWritable(*child))
-            return false;
+    std::vector<const RegKeyNode*> pending{&root};
+    while (!pending.empty()) {
+        const RegKeyNode* node = pending.back();
+        pending.pop_back();
+        for (const auto& [lower, entry] : node->Values())
+            if (HoldsLineBreak(entry.first))
+                return false;
+        for (const auto& [lower, child] : node->SubKeys()) {
+            if (HoldsLineBreak(child->Name()))
+                return false;
+            pending.push_back(child.get());
+        }
+    }
     return true;
 }
 
 bool ValidKeyPath(std::string_view key)
 {
-    return RegKeyNode::IsValidName(key);
+    return RegKeyNode::IsValidName(key) && SplitKey(key).size() <= RegKeyNode::kMaxDepth;
 }
 
 // Makes the folders above the hive file; the user's own folders are private to the user.
@@ -742,27 +820,16 @@ void MakeParentFolders(const std::string& path, mode_t mode)
     }
 }
 
-bool WriteAll(int fd, const std::string& text)
+// Writes the hive's text; the test hook stops it part way, as a crash would.
+bool WriteAll(CSaveFile& file, const std::string& text)
 {
-    size_t done = 0;
-    size_t limit = text.size();
-    bool fault = g_writeFault >= 0;
-    if (fault && static_cast<unsigned long long>(g_writeFault) < limit)
-        limit = static_cast<size_t>(g_writeFault);
-    while (done < limit) {
-        ssize_t n = ::write(fd, text.data() + done, limit - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (fault) {
-        g_writeFault = -1;
-        return false;  // the simulated crash: the temporary file stays, the hive is untouched
-    }
-    return ::fsync(fd) == 0;
+    if (g_writeFault < 0)
+        return file.Write(text);
+    const size_t limit = std::min(text.size(), static_cast<size_t>(g_writeFault));
+    g_writeFault = -1;
+    file.Write(text.data(), limit);
+    file.Fail(EIO);
+    return false;
 }
 
 } // namespace
@@ -799,20 +866,13 @@ bool Update(RegHive hive, const std::function<bool(RegHiveTree&)>& edit)
     // Lines that the reader did not understand are in the tree and are written back as they were.
     if (tree && edit(*tree) && TreeWritable(tree->Root())) {
         std::string text = tree->Format(HiveRootName(hive));
-        std::string tempPath = path + ".XXXXXX";
-        int fd = ::mkstemp(tempPath.data());
-        if (fd >= 0) {
-            mode_t mode = user ? 0600 : 0644;
-            struct stat st {};
-            if (!user && ::stat(path.c_str(), &st) == 0)
-                mode = st.st_mode & 07777;
-            bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, text);
-            written = ::close(fd) == 0 && written;
-            if (written && ::rename(tempPath.c_str(), path.c_str()) == 0)
-                ok = true;
-            else if (g_writeFault < 0 && !written)
-                ::unlink(tempPath.c_str());
-        }
+        // The user's hive is private to the user, whatever mode it was given; the machine's
+        // keeps its mode.
+        CSaveFile::Options options;
+        options.newFileMode = user ? 0600 : 0644;
+        options.forceMode = user;
+        CSaveFile file;
+        ok = file.Open(path, options) && WriteAll(file, text) && file.Commit();
     }
     ::flock(lockFd, LOCK_UN);
     ::close(lockFd);

@@ -42,13 +42,28 @@ struct RegValue {
 // enumeration is sorted by the lower-cased name.
 class RegKeyNode {
 public:
+    // The deepest key path (in keys below the hive's root) that the store reads or makes: a key
+    // line of the file that goes deeper is kept as a line it does not understand.
+    static constexpr size_t kMaxDepth = 512;
+
     explicit RegKeyNode(std::string name = {}) : m_name(std::move(name)) {}
+    // Takes the tree apart one key at a time: a damaged file's deep chain of keys must not
+    // exhaust the stack.
+    ~RegKeyNode();
+    RegKeyNode(RegKeyNode&&) = default;
+    RegKeyNode& operator=(RegKeyNode&& other);
 
     const std::string& Name() const { return m_name; }
+    // Whether the key was made for itself (named by CreateKey or by a key line of the file)
+    // rather than only as the parent of one. Only such keys, keys with values or kept lines and
+    // keys without sub-keys get a key line of their own in the file; the others come back as
+    // parents when it is read.
+    bool IsNamed() const { return m_named; }
 
     const RegKeyNode* FindKey(std::string_view path) const;
     RegKeyNode* FindKey(std::string_view path);
-    // Finds or makes every key along the path ("a\b\c"); empty segments are ignored.
+    // Finds or makes every key along the path ("a\b\c"); empty segments are ignored. The key
+    // at the end of the path is named (IsNamed).
     RegKeyNode& CreateKey(std::string_view path);
     // Removes the sub-key at the path with everything below it; false when there is none.
     bool DeleteKey(std::string_view path);
@@ -79,6 +94,7 @@ private:
     std::map<std::string, std::unique_ptr<RegKeyNode>> m_keys;           // by lower-cased name
     std::map<std::string, std::pair<std::string, RegValue>> m_values;    // by lower-cased name
     std::vector<std::string> m_verbatim;
+    bool m_named = false;
 };
 
 // A whole hive in memory, with its text form.
@@ -118,14 +134,14 @@ const char* HiveRootName(RegHive hive);
 std::optional<RegHiveTree> Load(RegHive hive);
 
 // Changes the hive under an exclusive lock: takes the lock, reads the file again, lets edit change
-// the tree, writes a temporary file and renames it over the hive. When edit returns false nothing
+// the tree and replaces the hive through CSaveFile (savefile.h). When edit returns false nothing
 // is written and the result is false. False as well when the hive cannot be read or written, or
 // when edit gave a key or value a name with a line break: the file is then as it was. Lines of
 // the file that the reader did not understand are written back unchanged.
 bool Update(RegHive hive, const std::function<bool(RegHiveTree&)>& edit);
 
 // CreateKey and the setters refuse (false, writing nothing) key paths and value names that hold a
-// control character.
+// control character, and key paths deeper than RegKeyNode::kMaxDepth.
 bool KeyExists(RegHive hive, std::string_view key);
 bool CreateKey(RegHive hive, std::string_view key);
 bool DeleteKey(RegHive hive, std::string_view key);  // recursive; false when there is none
@@ -141,7 +157,7 @@ bool SetString(RegHive hive, std::string_view key, std::string_view name, std::s
 bool SetDword(RegHive hive, std::string_view key, std::string_view name, uint32_t value);
 
 // Test hook: the next write stops after this many bytes of the temporary file, as a crash would
-// (the temporary file is left behind). A negative value turns it off.
+// (nothing is left behind but the old hive). A negative value turns it off.
 void SetWriteFaultForTesting(long long bytes);
 
 } // namespace registry

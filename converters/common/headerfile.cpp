@@ -2,7 +2,6 @@
 #include "headerfile.h"
 
 #include "inputfile.h"
-#include "nativefs.h"
 
 #include <cassert>
 #include <cstdarg>
@@ -64,7 +63,7 @@ CHeaderFile::CHeaderFile() : m_buffer(MapBuffer()) {}
 CHeaderFile::~CHeaderFile()
 {
     // A file that was never closed properly is incomplete.
-    if (m_fd >= 0)
+    if (m_file.IsOpen())
         Discard();
     if (m_buffer)
         UnmapBuffer(m_buffer);
@@ -72,20 +71,21 @@ CHeaderFile::~CHeaderFile()
 
 bool CHeaderFile::Create(const std::string& path)
 {
-    assert(m_fd < 0 && !m_memory && "CHeaderFile::Create called twice");
+    assert(!m_file.IsOpen() && !m_memory && "CHeaderFile::Create called twice");
     if (!m_buffer)
         return false;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
+    // The header there now is stale once this one is made; it is removed if this one fails.
     struct stat st {
     };
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        m_regular = true;
-        m_device = st.st_dev;
-        m_inode = st.st_ino;
+    m_regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    m_device = st.st_dev;
+    m_inode = st.st_ino;
+    CSaveFile::Options options;
+    options.nonRegular = CSaveFile::NonRegular::WriteAsItIs;
+    if (!m_file.Open(path, options)) {
+        m_regular = false;
+        return false;
     }
-    m_fd = fd;
     m_path = path;
     m_used = 0;
     m_failed = false;
@@ -94,7 +94,7 @@ bool CHeaderFile::Create(const std::string& path)
 
 void CHeaderFile::CaptureTo(std::string* memory)
 {
-    assert(m_fd < 0 && "CHeaderFile::CaptureTo on an open file");
+    assert(!m_file.IsOpen() && "CHeaderFile::CaptureTo on an open file");
     if (!m_buffer)
         m_buffer = MapBuffer();
     if (!m_buffer)
@@ -115,7 +115,7 @@ void CHeaderFile::Flush()
         return;
     }
     // After a failed write the rest goes nowhere: the file is removed anyway.
-    if (!m_failed && !nativefs::WriteFull(m_fd, m_buffer, size))
+    if (!m_failed && !m_file.Write(m_buffer, size))
         m_failed = true;
 }
 
@@ -183,32 +183,23 @@ bool CHeaderFile::Close()
         m_memory = nullptr;
         return !m_failed;
     }
-    if (m_fd < 0)
+    if (!m_file.IsOpen())
         return false;
     Flush();
     // A header made from an input that lost pages on the way is wrong, however well written.
     if (CInputFile::Lost())
         m_failed = true;
-    if (m_failed) {
+    if (m_failed || !m_file.Commit()) {
         Discard();
         return false;
     }
-    const bool closed = ::close(m_fd) == 0;
-    m_fd = -1;
-    if (!closed) {
-        // A close can report what the writes could not (a full disk on a network file system).
-        m_failed = true;
-        RemoveFile();
-        return false;
-    }
+    m_regular = false;
     return true;
 }
 
 void CHeaderFile::Discard()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    m_file.Discard();
     m_used = 0;
     m_failed = true;
     RemoveFile();
@@ -216,10 +207,10 @@ void CHeaderFile::Discard()
 
 void CHeaderFile::RemoveFile()
 {
-    // Remove the file only while the path still names the very file we wrote; a device such as
-    // /dev/full or a file that someone put in its place meanwhile stays. A header reached through
-    // a symbolic link is removed where it lies, so that make, which follows the link, sees no
-    // header rather than a broken one.
+    // Remove the old file only while the path still names the very file that was there; a device
+    // such as /dev/full or a file that someone put in its place meanwhile stays. A header reached
+    // through a symbolic link is removed where it lies, so that make, which follows the link, sees
+    // no header rather than a broken one.
     if (m_regular) {
         std::string target = m_path;
         if (char* resolved = ::realpath(m_path.c_str(), nullptr)) {

@@ -1,6 +1,8 @@
 // The header file that a converter writes: buffered output with CR LF line ends, and a file
-// that never stays behind half written.
+// that never stays behind half written (it takes its name only when complete, see savefile.h).
 #pragma once
+
+#include "savefile.h"
 
 #include <cstddef>
 #include <string>
@@ -20,7 +22,8 @@ class CHeaderFile
     CHeaderFile(const CHeaderFile&) = delete;
     CHeaderFile& operator=(const CHeaderFile&) = delete;
 
-    // Creates the file or truncates an existing one; false when that fails.
+    // Starts the file that will take path's place (a device is written as it is); false when
+    // that fails.
     bool Create(const std::string& path);
     // Collects the output in memory instead of a file (the fuzz target and tests use this).
     void CaptureTo(std::string* memory);
@@ -34,8 +37,10 @@ class CHeaderFile
     char* Reserve(size_t n);
     void Commit(size_t n) { m_used += n; }
 
-    // Writes what is buffered and closes the file. False when any write or the close failed; the
-    // partly written file is then removed, so that make never takes it for an up-to-date header.
+    // Writes what is buffered and puts the file in place. False when any write failed; nothing
+    // new is then in place, and the header that was there (made from older input) is removed,
+    // so that make never takes it for an up-to-date header. A file dropped without Close
+    // fails the same way.
     bool Close();
 
   private:
@@ -45,10 +50,10 @@ class CHeaderFile
 
     char* m_buffer = nullptr; // BufferSize bytes of a mapping
     size_t m_used = 0;
-    int m_fd = -1;
+    CSaveFile m_file;
     bool m_failed = false;
 
-    bool m_regular = false; // only a regular file that we created or truncated is ever removed
+    bool m_regular = false; // only the regular file that was there at Create is ever removed
     dev_t m_device = 0;
     ino_t m_inode = 0;
     std::string m_path;

@@ -9,15 +9,12 @@
 #include "textbufferlistener.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <new>
-#include <random>
 #include <vector>
 
 #include <fcntl.h>
@@ -55,60 +52,6 @@ long long ReadFull(int fd, char* data, size_t size)
         done += static_cast<size_t>(n);
     }
     return static_cast<long long>(done);
-}
-
-std::string DirectoryOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-// The file that a save writes: a symbolic link is followed to its target, so the link stays a link.
-// A missing file is written where it is named. False for a loop of links.
-bool ResolveSaveTarget(const std::string& path, std::string& target)
-{
-    target = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return true;
-        std::string link(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
-        if (n < 0 || static_cast<size_t>(n) >= link.size())
-            return false;
-        link.resize(static_cast<size_t>(n));
-        if (!link.empty() && link[0] == '/')
-            target = link;
-        else
-            target = DirectoryOf(target) + "/" + link;
-    }
-    return false;
-}
-
-// Creates a new file with a unique "CRE" name in the folder, readable and writable as the umask
-// allows. Returns its descriptor, or -1.
-int CreateTempFile(const std::string& directory, std::string& name)
-{
-    static std::atomic<unsigned> counter{0};
-    std::random_device seed;
-    std::mt19937 random(seed() ^ static_cast<unsigned>(::getpid()) ^
-                        static_cast<unsigned>(std::time(nullptr)));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%06x",
-                      static_cast<unsigned>((random() + counter.fetch_add(1)) & 0xFFFFFFu));
-        name = directory + "/CRE" + suffix + ".tmp";
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            return fd;
-        if (errno != EEXIST)
-            return -1;
-    }
-    return -1;
 }
 
 // Collects the bytes of a file into lines: LF ends a line, every CR is dropped. A line that
@@ -437,32 +380,19 @@ bool CTextBuffer::Load(const std::string& path, int style)
     return true;
 }
 
-bool CTextBuffer::Save(const std::string& path, int style, bool clearModified)
+bool CTextBuffer::Save(const std::string& path, int style, bool clearModified,
+                       const CSaveFile::Identity* expected)
 {
     // A buffer without lines (never filled, or cleared) writes an empty file, as one empty line
     // does.
-    std::string target;
-    if (!ResolveSaveTarget(path, target))
+    CSaveFile::Options options;
+    options.expected = expected;
+    CSaveFile file;
+    m_saveError.clear();
+    if (!file.Open(path, options)) {
+        if (file.TargetChanged())
+            m_saveError = file.ErrorString();
         return false;
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    // Renaming over a pipe or a device would replace it with a plain file.
-    if (exists && !S_ISREG(old.st_mode))
-        return false;
-    // A write-protected file is not replaced: the rename would get round its protection.
-    if (exists && ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
-        return false;
-
-    std::string tempName;
-    const int fd = CreateTempFile(DirectoryOf(target), tempName);
-    if (fd < 0)
-        return false;
-    if (exists) {
-        // The new file takes the old one's owner (where allowed) and permissions.
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Not allowed to give it away: it stays ours.
-        }
-        ::fchmod(fd, old.st_mode & 07777);
     }
 
     if (style < LineEndDos || style > LineEndMac)
@@ -477,13 +407,13 @@ bool CTextBuffer::Save(const std::string& path, int style, bool clearModified)
     for (int i = 0; i < count && ok; ++i) {
         const LineInfo& line = m_lines[i];
         if (out.size() + static_cast<size_t>(line.length) + lineEndSize > (1u << 16)) {
-            ok = nativefs::WriteFull(fd, out.data(), out.size());
+            ok = file.Write(out.data(), out.size());
             out.clear();
             if (!ok)
                 break;
         }
         if (static_cast<size_t>(line.length) >= (1u << 16)) {
-            ok = nativefs::WriteFull(fd, line.text, static_cast<size_t>(line.length));
+            ok = file.Write(line.text, static_cast<size_t>(line.length));
         } else {
             out.append(line.text, static_cast<size_t>(line.length));
         }
@@ -491,21 +421,11 @@ bool CTextBuffer::Save(const std::string& path, int style, bool clearModified)
             out.append(lineEnd, lineEndSize);
     }
     if (ok && !out.empty())
-        ok = nativefs::WriteFull(fd, out.data(), out.size());
-    if (ok)
-        ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok)
-        ok = ::rename(tempName.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tempName.c_str());
+        ok = file.Write(out.data(), out.size());
+    if (!ok || !file.Commit()) {
+        if (file.TargetChanged())
+            m_saveError = file.ErrorString();
         return false;
-    }
-    const int dir = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
 
     if (clearModified) {

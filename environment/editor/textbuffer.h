@@ -3,6 +3,7 @@
 #pragma once
 
 #include "linearray.h"
+#include "savefile.h"
 #include "textpos.h"
 
 #include <cstdint>
@@ -82,10 +83,14 @@ public:
     void Clear();
     // Loads a file. On failure the buffer keeps the text, history and state it had.
     bool Load(const std::string& path, int style = LineEndDetect);
-    // Writes the text into a temporary file beside the target and renames it over the target;
-    // a failed save leaves the target as it was, and a write-protected target is refused. style
-    // -1 keeps the buffer's style. An empty buffer writes an empty file.
-    bool Save(const std::string& path, int style = LineEndDetect, bool clearModified = true);
+    // Writes the text through CSaveFile (savefile.h): a failed save leaves the target as it
+    // was, and a write-protected target is refused. style -1 keeps the buffer's style. An empty
+    // buffer writes an empty file. expected is the file's identity when it was read, when known:
+    // a link planted in its place since is never written through. GetSaveError says why the
+    // last save was refused when the path no longer led to that file (empty otherwise).
+    bool Save(const std::string& path, int style = LineEndDetect, bool clearModified = true,
+              const CSaveFile::Identity* expected = nullptr);
+    const std::string& GetSaveError() const { return m_saveError; }
     bool IsInitialized() const { return m_initialized; }
 
     // State.
@@ -164,6 +169,7 @@ private:
     bool m_readOnly = false;
     bool m_modified = false;
     int m_lineEndStyle = LineEndDos;
+    std::string m_saveError;
     int m_undoLimit = kUndoLimit;
     CLineArray m_lines;
     std::deque<UndoRecord> m_undo;

@@ -76,6 +76,9 @@ void CTextDoc::SetPathName(const std::string& path, bool addToMRU)
 {
     SetWatchedFile(path);
     CDocument::SetPathName(path, addToMRU);
+    // The file the document now stands for: a later save writes into nothing else.
+    m_identityPath = GetPathName();
+    m_fileIdentity = CSaveFile::IdentityOf(m_identityPath);
     // The watcher keeps the same normalised path the document shows.
     if (GetWatchedFile() != GetPathName() && !GetWatchedFile().empty())
         SetWatchedFile(GetPathName());
@@ -90,7 +93,11 @@ void CTextDoc::SetModifiedFlag(bool modified)
 bool CTextDoc::OnSaveDocument(const std::string& path)
 {
     if (!SaveTextFile(path)) {
-        AfxMessageBox(MainWindow(), Format1(IDS_CANNOT_SAVE, path), "", MB_OK | MB_ICONWARNING);
+        // A path that now leads somewhere else is named, so the user sees where it leads.
+        std::string text = Format1(IDS_CANNOT_SAVE, path);
+        if (!m_buffer->GetSaveError().empty())
+            text += "\n\n" + m_buffer->GetSaveError();
+        AfxMessageBox(MainWindow(), text, "", MB_OK | MB_ICONWARNING);
         return false;
     }
     if (auto* target = dynamic_cast<CCmdTarget*>(MainWindow()))
@@ -104,8 +111,13 @@ bool CTextDoc::SaveTextFile(const std::string& path)
     // the failed reload could not read: the save stops instead.
     if (CheckFileChanged() == FileCheck::ReloadFailed)
         return false;
-    const bool saved = m_buffer->Save(path, LineEndDetect, true);
+    // The file read under this name must still be the one the name leads to: a link planted in
+    // its place since is never written through.
+    const bool known = !m_identityPath.empty() && path == m_identityPath;
+    const bool saved = m_buffer->Save(path, LineEndDetect, true, known ? &m_fileIdentity : nullptr);
     if (saved) {
+        if (known)
+            m_fileIdentity = CSaveFile::IdentityOf(path);
         // The file just written is the state to compare with from now on; a save under another
         // name is watched once the document takes that name.
         if (!GetWatchedFile().empty())

@@ -82,4 +82,7 @@ class CTextDoc : public CDocument,
 
     std::unique_ptr<CTextBufferEx> m_buffer;
     int m_linePosition = 0;
+    // What the document's path led to when it was named or last saved.
+    CSaveFile::Identity m_fileIdentity;
+    std::string m_identityPath;
 };

@@ -86,9 +86,11 @@ class CDdeServer::Worker : public QObject
         }
     }
 
+    // A dropped client reads nothing more and goes; it leaves the count when it is destroyed,
+    // as every client does (the connection that counts it down stays).
     void Drop(QLocalSocket* client)
     {
-        client->disconnect(this);
+        client->setProperty("done", true);
         client->abort();
         client->deleteLater();
     }

@@ -86,14 +86,14 @@ TEST(WriteFull, FailureKeepsTheError)
     EXPECT_TRUE(nativefs::WriteFull(-1, "", 0));
 }
 
-TEST(ReplaceFileContents, WritesLargeContentsWhole)
+TEST(SaveFileContents, WritesLargeContentsWhole)
 {
     const testsupport::TempFolder folder("nativefs");
     ASSERT_FALSE(folder.Path().empty());
     const std::string path = folder.File("big.bin");
     ASSERT_TRUE(testsupport::WriteWholeFile(path, "old"));
     const std::string data = Pattern(3 << 20);
-    ASSERT_TRUE(nativefs::ReplaceFileContents(path, data));
+    ASSERT_TRUE(nativefs::SaveFileContents(path, data));
     EXPECT_TRUE(testsupport::ReadWholeFile(path) == data);
 }
 

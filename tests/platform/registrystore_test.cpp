@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -103,21 +104,13 @@ TEST_F(RegistryStoreTest, WritesTheRegistryExportFormat)
     EXPECT_EQ(ReadWholeFile(m_user),
               "Windows Registry Editor Version 5.00\n"
               "\n"
-              "[HKEY_CURRENT_USER\\Software]\n"
-              "\n"
-              "[HKEY_CURRENT_USER\\Software\\Cygnus Solutions]\n"
-              "\n"
-              "[HKEY_CURRENT_USER\\Software\\Cygnus Solutions\\Cygwin]\n"
-              "\n"
-              "[HKEY_CURRENT_USER\\Software\\Cygnus Solutions\\Cygwin\\mounts v2]\n"
-              "\n"
+              // Keys made only as parents of others get no key line: reading the file makes
+              // them again.
               "[HKEY_CURRENT_USER\\Software\\Cygnus Solutions\\Cygwin\\mounts v2\\/Ostrakine.sdk]\n"
               "\"bin\"=hex:01,ab\n"
               "\n"
               "[HKEY_CURRENT_USER\\Software\\Pellwick]\n"
               "\"Version\"=\"1.0\"\n"
-              "\n"
-              "[HKEY_CURRENT_USER\\Software\\Pellwick\\Ostrakine Toolkit]\n"
               "\n"
               "[HKEY_CURRENT_USER\\Software\\Pellwick\\Ostrakine Toolkit\\Settings]\n"
               "\"port\"=dword:0000000a\n"
@@ -364,6 +357,83 @@ TEST_F(RegistryStoreTest, NamesWithControlCharactersAreRefused)
     const std::string written = ReadWholeFile(m_user).value_or("");
     EXPECT_NE(written.find("\"Lines\"=hex(1):66,69,72,73,74,0d,0a,"), std::string::npos);
     EXPECT_EQ(written.find('\r'), std::string::npos);
+}
+
+TEST_F(RegistryStoreTest, KeysMadeForThemselvesStayWhileEmptyTheirParentsNeedNoLine)
+{
+    ASSERT_TRUE(registry::CreateKey(RegHive::CurrentUser, "Software\\Pellwick\\Empty"));
+    ASSERT_TRUE(registry::CreateKey(RegHive::CurrentUser, "Software\\Pellwick\\Named"));
+    const char* leaf = "Software\\Pellwick\\Named\\A\\B";
+    ASSERT_TRUE(registry::SetDword(RegHive::CurrentUser, leaf, "v", 1));
+    ASSERT_TRUE(registry::DeleteValue(RegHive::CurrentUser, leaf, "v"));
+    EXPECT_EQ(ReadWholeFile(m_user), "Windows Registry Editor Version 5.00\n\n"
+                                     "[HKEY_CURRENT_USER\\Software\\Pellwick\\Empty]\n\n"
+                                     "[HKEY_CURRENT_USER\\Software\\Pellwick\\Named]\n\n"
+                                     "[HKEY_CURRENT_USER\\Software\\Pellwick\\Named\\A\\B]\n\n");
+    // Every key along the way exists, the empty ones included.
+    for (const char* key : {"Software", "Software\\Pellwick", "Software\\Pellwick\\Empty",
+                            "Software\\Pellwick\\Named\\A", "Software\\Pellwick\\Named\\A\\B"})
+        EXPECT_TRUE(registry::KeyExists(RegHive::CurrentUser, key)) << key;
+    EXPECT_EQ(registry::EnumKeys(RegHive::CurrentUser, "Software\\Pellwick"),
+              (std::vector<std::string>{"Empty", "Named"}));
+    // A parent whose last sub-key goes stays as an empty key.
+    ASSERT_TRUE(registry::DeleteKey(RegHive::CurrentUser, "Software\\Pellwick\\Named\\A\\B"));
+    EXPECT_TRUE(registry::KeyExists(RegHive::CurrentUser, "Software\\Pellwick\\Named\\A"));
+    EXPECT_EQ(registry::EnumKeys(RegHive::CurrentUser, "Software\\Pellwick\\Named\\A"),
+              std::vector<std::string>{});
+}
+
+TEST_F(RegistryStoreTest, ADeeplyNestedKeyIsKeptAsALineAndNeverStopsTheStore)
+{
+    // A damaged hive: one key hundreds of thousands of levels deep, with a value, between keys
+    // of the program.
+    fs::create_directories(m_user.parent_path());
+    for (const size_t depth : {size_t{10000}, size_t{300000}}) {
+        SCOPED_TRACE(depth);
+        std::string path = "HKEY_CURRENT_USER";
+        for (size_t i = 0; i < depth; ++i)
+            path += "\\k";
+        const std::string deep = "[" + path + "]\n\"deep\"=\"value\"\n";
+        ASSERT_TRUE(WriteWholeFile(m_user, "Windows Registry Editor Version 5.00\n\n"
+                                           "[HKEY_CURRENT_USER\\Software\\Pellwick]\n"
+                                           "\"Version\"=\"1\"\n\n" +
+                                               deep +
+                                               "\n[HKEY_CURRENT_USER\\Software\\Zeta]\n"
+                                               "\"z\"=dword:00000002\n\n"));
+        EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "Version"),
+                  "1");
+        EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, "Software\\Zeta", "z"), 2u);
+        EXPECT_FALSE(registry::KeyExists(RegHive::CurrentUser, "k"));
+        ASSERT_TRUE(
+            registry::SetString(RegHive::CurrentUser, "Software\\Pellwick", "Version", "2"));
+        // The deep key's lines are written back as they were, once.
+        const std::string text = ReadWholeFile(m_user).value_or("");
+        EXPECT_LT(text.size(), deep.size() + 200);
+        EXPECT_NE(text.find(deep), std::string::npos);
+        EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "Version"),
+                  "2");
+    }
+
+    // As deep as a key may be, it is read and written with its own line only; one level deeper
+    // is refused.
+    std::string key;
+    for (size_t i = 0; i < RegKeyNode::kMaxDepth; ++i)
+        key += i ? "\\level" : "level";
+    ASSERT_TRUE(WriteWholeFile(m_user, ""));
+    ASSERT_TRUE(registry::SetDword(RegHive::CurrentUser, key, "v", 7));
+    EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, key, "v"), 7u);
+    const std::string text = ReadWholeFile(m_user).value_or("");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '['), 1);
+    EXPECT_FALSE(registry::SetDword(RegHive::CurrentUser, key + "\\deeper", "v", 7));
+    EXPECT_FALSE(registry::CreateKey(RegHive::CurrentUser, key + "\\deeper"));
+
+    // A tree that deep in memory goes without exhausting the stack.
+    {
+        RegKeyNode root;
+        RegKeyNode* node = &root;
+        for (int i = 0; i < 1000000; ++i)
+            node = &node->CreateKey("k");
+    }
 }
 
 TEST_F(RegistryStoreTest, AnEditThatDeclinesWritesNothing)

@@ -2,8 +2,11 @@
 // registry sandbox.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 namespace testsupport {
 
@@ -63,5 +66,10 @@ private:
     ScopedEnv m_userVariable;
     ScopedEnv m_machineVariable;
 };
+
+// Runs what in a child process that is the user uid with the group gid and the supplementary
+// groups (only root may do this); true when the child became that user and what gave true.
+bool RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
+               const std::function<bool()>& what);
 
 } // namespace testsupport

@@ -1,13 +1,13 @@
 // The MIDI application file: writing an image as system-exclusive events and reading it back.
 #include "midifile.h"
 
-#include <atomic>
+#include "savefile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,27 +122,6 @@ bool WriteEvents(std::FILE* file, const CAppImage& image, CMidiProgress* progres
     return std::fseek(file, trackAt, SEEK_SET) == 0 && WriteBytes(file, field, sizeof field);
 }
 
-// Creates a new file in the folder of path, under a hidden name of its own; gives its descriptor
-// (and its name in temp), or -1. The file gets the permissions of any new file.
-int CreateFileBeside(const std::string& path, std::string& temp)
-{
-    static std::atomic<unsigned> counter{0};
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[64];
-        std::snprintf(suffix, sizeof suffix, ".%ld.%u.%08x.part", static_cast<long>(getpid()),
-                      counter++, static_cast<unsigned>(random()));
-        temp = folder + "." + name + suffix;
-        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
 } // namespace
 
 bool WriteMidiByte(std::FILE* file, uint8_t byte, uint32_t* sum, MidiHighBit high)
@@ -195,34 +174,20 @@ bool WriteMidiFile(const std::string& path, const CAppImage& image, CMidiProgres
 {
     if (image.m_imageSize > 0 && !image.m_image)
         return false;
-    // The file is written under a name of its own beside the target and takes the target's name
-    // only when it is complete: a failed or cancelled write never leaves a truncated file behind,
-    // nor destroys the one that was there.
-    // A link is followed to the file it names; a device or a pipe is written as it is (it cannot be
-    // replaced, and must not be).
-    std::string target = path;
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0) {
-        char* resolved = realpath(path.c_str(), nullptr);
-        if (resolved != nullptr) {
-            target = resolved;
-            std::free(resolved);
-        }
-    }
-    const bool inPlace = stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
-    std::string temp;
-    int fd = inPlace ? open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)
-                     : CreateFileBeside(target, temp);
-    if (fd < 0)
+    // The file is written beside the target and takes the target's place only when it is
+    // complete (CSaveFile): a failed or cancelled write never leaves a truncated file behind, nor
+    // destroys the one that was there. A link is followed to the file it names; a device or a
+    // pipe is written as it is (it cannot be replaced, and must not be).
+    CSaveFile::Options options;
+    options.nonRegular = CSaveFile::NonRegular::WriteAsItIs;
+    CSaveFile save;
+    if (!save.Open(path, options))
         return false;
-    auto discard = [&] {
-        if (!inPlace)
-            unlink(temp.c_str());
-    };
-    std::FILE* file = fdopen(fd, "wb");
+    const int fd = dup(save.Descriptor());
+    std::FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (file == nullptr) {
-        close(fd);
-        discard();
+        if (fd >= 0)
+            close(fd);
         return false;
     }
     // Large writes: the file goes out in big pieces rather than byte by byte.
@@ -240,16 +205,11 @@ bool WriteMidiFile(const std::string& path, const CAppImage& image, CMidiProgres
     ok = ok && trackAt >= 0 && WriteBytes(file, kZero, sizeof kZero) &&
          WriteEvents(file, image, progress, trackAt);
     // A file is complete only when everything reached the disk: a failed flush, sync or close is a
-    // failed write. The sync comes before the rename, so the new name never shows an empty file
-    // after a crash.
+    // failed write.
     ok = std::fflush(file) == 0 && ok;
-    ok = ok && (inPlace || fsync(fileno(file)) == 0);
     ok = std::fclose(file) == 0 && ok;
-    ok = ok && (inPlace || std::rename(temp.c_str(), target.c_str()) == 0);
-    if (!ok) {
-        discard();
+    if (!ok || !save.Commit())
         return false;
-    }
     if (progress)
         progress->PostMidiProgress(MIDI_PROGRESS_END, 0);
     return true;

@@ -236,6 +236,54 @@ TEST(TextBufferLoadSave, SaveReplacesTargetKeepingModeAndLinks)
     EXPECT_EQ(names, (std::vector<std::string>{"link.txt", "real.txt"}));
 }
 
+TEST(TextBufferLoadSave, AnotherUsersFileInASharedFolderIsSavedAndKeepsItsOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of other users need root to make";
+    constexpr uid_t owner = 4001;
+    constexpr uid_t colleague = 4002;
+    constexpr gid_t team = 4242;
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    // A folder of the team, one whose files take its group, and one open to all with the
+    // sticky bit: the colleague may write the file in each, but may not give a new one away.
+    const struct {
+        const char* name;
+        mode_t folderMode;
+        mode_t fileMode;
+    } cases[] = {{"0775", 0775, 0664}, {"2775", 02775, 0664}, {"1777", 01777, 0666}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = dir.File(c.name);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(folder.c_str(), 0, team), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        const std::string path = folder + "/shared.c";
+        WriteFile(path, "owner\n");
+        ASSERT_EQ(::chown(path.c_str(), owner, team), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
+
+        EXPECT_TRUE(testsupport::RunAsUser(colleague, colleague, {team}, [&] {
+            CTextBuffer buffer;
+            int endLine = 0;
+            int endColumn = 0;
+            return buffer.Load(path) &&
+                   buffer.InsertString(nullptr, 0, 0, "colleague ", endLine, endColumn) &&
+                   buffer.Save(path);
+        }));
+        EXPECT_EQ(ReadFile(path), "colleague owner\n");
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, owner);
+        EXPECT_EQ(st.st_gid, team);
+        EXPECT_EQ(st.st_mode & 07777, c.fileMode);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"shared.c"});
+    }
+}
+
 TEST(TextBufferLoadSave, EmptyDocumentSavesAnEmptyFile)
 {
     TempDir dir;

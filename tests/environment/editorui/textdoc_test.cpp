@@ -308,6 +308,48 @@ TEST_F(TextDoc, FailedReloadAtSaveStopsTheSave)
     EXPECT_FALSE(doc->GetBuffer()->InsertString(nullptr, 0, 0, "q", endLine, endColumn));
 }
 
+TEST_F(TextDoc, ALinkPlantedInTheFilesPlaceIsNeverWrittenThrough)
+{
+    auto doc = Open("shared.c", "mine\n");
+    const std::string path = doc->GetPathName();
+    const std::string victim = folder.File("victim.rc");
+    ASSERT_TRUE(WriteWholeFile(victim, "precious\n"));
+    Insert(*doc, 0, 0, "x");
+    // Someone who may replace entries of the folder puts a link in the file's place.
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
+
+    // No (keep my text): the save names where the name leads now and writes nothing there.
+    prompts.AnswerMessageBox(IDNO);
+    EXPECT_FALSE(doc->OnSaveDocument(path));
+    EXPECT_EQ(ReadWholeFile(victim), "precious\n");
+    struct stat st {
+    };
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_TRUE(doc->IsModified());
+    const auto boxes = prompts.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text.rfind("Cannot save the file\n\n" + path, 0), 0u);
+    EXPECT_NE(boxes[1].text.find("\"" + victim + "\""), std::string::npos) << boxes[1].text;
+
+    // Saved under another name, the text is safe; a link that was there when the document was
+    // opened is followed as before.
+    const std::string real = folder.File("real.c");
+    const std::string link = folder.File("link.c");
+    ASSERT_TRUE(WriteWholeFile(real, "old\n"));
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    auto linked = std::make_unique<CTextDoc>();
+    linked->m_bAutoDelete = false;
+    ASSERT_TRUE(linked->OnOpenDocument(link));
+    linked->SetPathName(link, false);
+    Insert(*linked, 0, 0, "new ");
+    EXPECT_TRUE(linked->OnSaveDocument(linked->GetPathName()));
+    EXPECT_EQ(ReadWholeFile(real), "new old\n");
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
 TEST_F(TextDoc, VanishedFileAsksNothingAndSaveWritesItAgain)
 {
     auto doc = Open("gone.c", "keep\n");

@@ -224,6 +224,35 @@ TEST_F(DdeTest, ASilentClientIsDroppedWithoutBlockingOthers)
     EXPECT_EQ(m_received, std::vector<QByteArray>{"meanwhile"});
 }
 
+TEST_F(DdeTest, DroppedClientsNeverUseUpTheServer)
+{
+    ASSERT_TRUE(m_server.Start("OSW", "System"));
+    // Far more bad clients than may be served at once, one after the other: each is dropped,
+    // and each drop frees its place. Ten of them stop half way and are dropped by the clock,
+    // the others announce a message longer than any command.
+    std::vector<int> halfSent;
+    for (int i = 0; i < 10; ++i) {
+        const int fd = Connect(m_server.SocketPath());
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, "\x10\0\0\0Sys", 7), 7);
+        halfSent.push_back(fd);
+    }
+    for (int i = 0; i < 90; ++i) {
+        const int fd = Connect(m_server.SocketPath());
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, "\xff\xff\xff\x7f", 4), 4);
+        EXPECT_TRUE(ClosedWithin(fd, 5000)) << "client " << i;
+        close(fd);
+    }
+    for (int fd : halfSent) {
+        EXPECT_TRUE(ClosedWithin(fd, 5000));
+        close(fd);
+    }
+    EXPECT_TRUE(SendDdeExecute("OSW", "after the bad ones", "System"));
+    ASSERT_TRUE(WaitForCommands(1));
+    EXPECT_EQ(m_received, std::vector<QByteArray>{"after the bad ones"});
+}
+
 TEST_F(DdeTest, TheFolderMustBeTheUsersOwnWithMode0700)
 {
     ASSERT_EQ(mkdir(m_folder.c_str(), 0755), 0);
