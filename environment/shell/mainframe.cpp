@@ -726,15 +726,17 @@ void CMainFrame::LoadWorkspaceState()
         m_pBuiltInToolbars->LoadState();
         app->UpdateConfigurationCombos();
     }
-    if (auto geometry = app->GetProfileBinary(WORKSPACE_SECTION, "Placement")) {
+    const auto geometry = app->GetProfileBinary(WORKSPACE_SECTION, "Placement");
+    if (geometry)
         restoreGeometry(QByteArray(reinterpret_cast<const char*>(geometry->data()),
                                    static_cast<qsizetype>(geometry->size())));
-        // Stored on another screen (or at another scale), the window still comes up whole.
-        FitWindowToScreen(*this);
-    }
     if (auto state = app->GetProfileBinary(WORKSPACE_SECTION, "BarState"))
         restoreState(QByteArray(reinterpret_cast<const char*>(state->data()),
                                 static_cast<qsizetype>(state->size())));
+    // Stored on another screen (or at another scale), the window still comes up whole, with
+    // the bars it stored.
+    if (geometry)
+        FitWindowToScreen(*this);
     if (m_pNavigatorBar)
         m_pNavigatorBar->SetTabFlatBorders(app->m_bTabFlatBorders);
     if (m_pOutputBar)
