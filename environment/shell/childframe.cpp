@@ -294,10 +294,9 @@ bool CChildFrame::SerializeSession(CIniFile& ini, const std::string& section, bo
     placement.maxPosition = {ini.GetInt(section, "MaxPos.x", 0),
                              ini.GetInt(section, "MaxPos.y", 0)};
     // Any stored edges: an empty or inverted rectangle leaves the window where new ones open.
-    const CStoredRect normal{ini.GetInt(section, "NormalPos.left", 0),
-                             ini.GetInt(section, "NormalPos.top", 0),
-                             ini.GetInt(section, "NormalPos.right", 0),
-                             ini.GetInt(section, "NormalPos.bottom", 0)};
+    const CStoredRect normal{
+        ini.GetInt(section, "NormalPos.left", 0), ini.GetInt(section, "NormalPos.top", 0),
+        ini.GetInt(section, "NormalPos.right", 0), ini.GetInt(section, "NormalPos.bottom", 0)};
     const std::string path = ini.GetString(section, "Document", "");
     if (path.empty())
         return false;

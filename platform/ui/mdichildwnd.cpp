@@ -5,8 +5,8 @@
 #include "document.h"
 #include "mdiframewnd.h"
 #include "view.h"
-#include "windowgeometry.h"
 #include "winapp.h"
+#include "windowgeometry.h"
 
 #include <QAction>
 #include <QCloseEvent>

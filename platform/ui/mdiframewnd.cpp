@@ -12,8 +12,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLayout>
-#include <QMenu>
 #include <QMdiArea>
+#include <QMenu>
 #include <QTabBar>
 #include <algorithm>
 

@@ -37,17 +37,26 @@ TEST(WindowGeometry, StoredRectanglesAreFittedIntoTheirSpace)
     } cases[] = {
         {"inside stays", {30, 40, 330, 240}, area, QRect(30, 40, 300, 200)},
         {"touching the far edges stays", {700, 500, 1000, 700}, area, QRect(700, 500, 300, 200)},
-        {"off the right and bottom moves in", {4000, 3000, 4400, 3300}, area,
+        {"off the right and bottom moves in",
+         {4000, 3000, 4400, 3300},
+         area,
          QRect(600, 400, 400, 300)},
         {"off the left and top moves in", {-900, -50, -500, 150}, area, QRect(0, 0, 400, 200)},
         {"larger than the space is cut", {10, 10, 3000, 2000}, area, QRect(0, 0, 1000, 700)},
-        {"a 1600 x 1000 window on the scaled screen", {0, 0, 1600, 1000}, scaled,
+        {"a 1600 x 1000 window on the scaled screen",
+         {0, 0, 1600, 1000},
+         scaled,
          QRect(0, 24, 800, 476)},
         {"partly off the scaled screen", {500, 300, 900, 700}, scaled, QRect(400, 100, 400, 400)},
         {"into a screen left of the origin", {0, 0, 800, 600}, offset, QRect(-800, 100, 800, 600)},
         {"the extremes of a 32-bit file", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, area, area},
-        {"far beyond 32 bits", {INT64_MIN / 2, 5, INT64_MAX / 2, 105}, area, QRect(0, 5, 1000, 100)},
-        {"a sliver at the far end", {INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX}, area,
+        {"far beyond 32 bits",
+         {INT64_MIN / 2, 5, INT64_MAX / 2, 105},
+         area,
+         QRect(0, 5, 1000, 100)},
+        {"a sliver at the far end",
+         {INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX},
+         area,
          QRect(999, 699, 1, 1)},
         {"empty", {10, 10, 10, 200}, area, QRect()},
         {"inverted", {300, 200, 100, 50}, area, QRect()},
@@ -91,7 +100,8 @@ TEST(WindowGeometry, NewDocumentWindowsCascadeOverMostOfTheArea)
     EXPECT_EQ(Text(CascadedWindowRect(area, QRect(0, 0, 200, 150), step)),
               Text(QRect(25, 25, 750, 600)));
     // A tiny area is given whole; an unknown one gives nothing.
-    EXPECT_EQ(Text(CascadedWindowRect(QSize(150, 400), QRect(), step)), Text(QRect(0, 0, 150, 300)));
+    EXPECT_EQ(Text(CascadedWindowRect(QSize(150, 400), QRect(), step)),
+              Text(QRect(0, 0, 150, 300)));
     EXPECT_EQ(Text(CascadedWindowRect(QSize(0, 0), QRect(), step)), "null");
 }
 
