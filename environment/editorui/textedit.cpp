@@ -189,6 +189,8 @@ void CTextEdit::GoToLine(int line)
     SetAnchor(pos);
     SetCursorPos(pos);
     SetSelection(pos, pos);
+    // A line out of sight is shown with the text around it, not on the last row.
+    ScrollLineToMiddle(line);
     EnsureVisible(pos);
 }
 

@@ -892,6 +892,8 @@ void CTextView::DrawMargin(QPainter& painter, const QRect& rect, int line)
 
 void CTextView::paintEvent(QPaintEvent* event)
 {
+    // Seen now: later changes of size keep the top line as usual.
+    m_middleLine = -1;
     QPainter painter(viewport());
     NormalizeSelection();
     m_parseBudget = m_syncParseLimit;
@@ -1006,6 +1008,33 @@ void CTextView::EnsureVisible(TextPos pos)
         UpdateCaret();
         SyncSiblingPanes(false);
     }
+}
+
+void CTextView::ScrollLineToMiddle(int line)
+{
+    if (line < 0 || line >= GetLineCount())
+        return;
+    const int visible = std::max(1, VisibleLines());
+    const bool inSight = line >= m_topLine && line < m_topLine + visible;
+    // A line seen only in a view without its size yet is not really in sight.
+    if (inSight && isVisible())
+        return;
+    CentreLine(line);
+    m_middleLine = line;
+}
+
+void CTextView::CentreLine(int line)
+{
+    const int visible = std::max(1, VisibleLines());
+    const int count = GetLineCount();
+    // No further down than the scroll bar goes.
+    const int lowest = count <= visible ? 0 : count - visible + 1;
+    const int top = std::clamp(line - visible / 2, 0, lowest);
+    if (top == m_topLine)
+        return;
+    ScrollToLine(top);
+    UpdateCaret();
+    SyncSiblingPanes(true);
 }
 
 void CTextView::UpdateVertScrollBar(bool positionOnly)
@@ -1232,6 +1261,9 @@ void CTextView::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     m_visibleLines = -1;
     m_visibleColumns = -1;
+    // A line that was brought into the middle before the view was seen stays there.
+    if (m_middleLine >= 0 && m_middleLine == m_cursor.y && m_middleLine < GetLineCount())
+        CentreLine(m_middleLine);
     if (m_cursor.x == 0 || m_cursor.x < GetLineLength(m_cursor.y))
         EnsureVisible(m_cursor);
     UpdateVertScrollBar();

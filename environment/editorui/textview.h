@@ -97,6 +97,10 @@ class CTextView : public QAbstractScrollArea, public CView, public CTextBufferLi
     void ScrollToLine(int line, bool updateScrollBar = true);
     void ScrollToColumn(int column, bool updateScrollBar = true);
     void EnsureVisible(TextPos pos);
+    // A line out of sight comes into the middle of the view; one in sight stays where it is.
+    // Until the view is first painted, every change of its size brings the line back into the
+    // middle (a view opened at a line gets its size only after the line was chosen).
+    void ScrollLineToMiddle(int line);
     void UpdateVertScrollBar(bool positionOnly = false);
     void UpdateHorzScrollBar(bool positionOnly = false);
     void InvalidateLineRange(int first, int last);
@@ -343,6 +347,7 @@ class CTextView : public QAbstractScrollArea, public CView, public CTextBufferLi
     TextPos m_incrementalStart;
 
   private:
+    void CentreLine(int line);
     void Measure();
     void DropFontCaches();
     void DrawTextRun(QPainter& painter, const QString& text, qreal x, int y, int cells,
@@ -374,6 +379,9 @@ class CTextView : public QAbstractScrollArea, public CView, public CTextBufferLi
     qreal m_charWidth = -1;
     int m_ascent = 0;
     int m_visibleLines = -1;
+    // The line that ScrollLineToMiddle brought into the middle, while the view has not been
+    // painted since; -1 for none.
+    int m_middleLine = -1;
     int m_visibleColumns = -1;
     LOGFONTA m_baseLogFont{};
     QFont m_baseFont;

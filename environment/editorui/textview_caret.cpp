@@ -130,6 +130,8 @@ void CTextView::GoToLine(int line)
 {
     line = std::clamp(line, 0, GetLineCount() - 1);
     SetCursorPos(TextPos{0, line});
+    // A line out of sight is shown with the text around it, not on the last row.
+    ScrollLineToMiddle(line);
     EnsureVisible(m_cursor);
 }
 

@@ -13,8 +13,6 @@
 #include "view.h"
 
 #include <QAbstractScrollArea>
-#include <QLayout>
-#include <QMdiArea>
 #include <QSplitter>
 #include <QStyle>
 #include <algorithm>
@@ -130,15 +128,19 @@ bool CChildFrame::SplitRow(int upperHeight)
     splitter->setCollapsible(1, true);
     if (m_bInitialUpdateDone)
         pane->OnInitialUpdate();
-    // The new pane starts where the one above it stands.
-    auto* upper = dynamic_cast<CTextView*>(views.front());
-    auto* lower = dynamic_cast<CTextView*>(pane);
-    if (upper != nullptr && lower != nullptr && m_bInitialUpdateDone)
-        lower->ScrollToLine(upper->GetTopLine(), true);
     const int lowerHeight = total > 0 ? total - upperHeight : upperHeight;
     // Shown first: the splitter gives a pane that appears later a size of its own choosing.
     pane->GetWidget()->show();
     splitter->setSizes({upperHeight, std::max(lowerHeight, MIN_PANE)});
+    // The new pane starts where the one above it stands, its caret with it (so that a later
+    // change of size, which keeps the caret in sight, keeps that place), once both have their
+    // sizes.
+    auto* upper = dynamic_cast<CTextView*>(views.front());
+    auto* lower = dynamic_cast<CTextView*>(pane);
+    if (upper != nullptr && lower != nullptr && m_bInitialUpdateDone) {
+        lower->SetCursorPos(upper->GetCursorPos());
+        lower->ScrollToLine(upper->GetTopLine(), true);
+    }
     AddSplitBox(pane);
     return true;
 }
@@ -184,6 +186,8 @@ bool CChildFrame::OnFrameCmdMsg(UINT id, int code, CCmdUI* ui)
     static const CCmdMap<CChildFrame> map = {
         E::Command(ID_WINDOW_SPLIT, &CChildFrame::OnWindowSplit, &CChildFrame::OnUpdateWindowSplit),
         E::Command(ID_WINDOW_NEW, &CChildFrame::OnWindowNew),
+        E::Range(ID_NEXT_PANE, ID_PREV_PANE, &CChildFrame::OnNextPane,
+                 &CChildFrame::OnUpdateNextPane),
     };
     return DispatchCmdMsg(this, map, id, code, ui);
 }
@@ -206,6 +210,24 @@ void CChildFrame::OnUpdateWindowSplit(CCmdUI* ui)
     ui->SetCheck(GetRowCount() >= 2 ? 1 : 0);
 }
 
+void CChildFrame::OnNextPane(UINT id)
+{
+    const std::vector<CView*> views = GetViews();
+    if (views.size() < 2)
+        return;
+    const auto count = static_cast<ptrdiff_t>(views.size());
+    const ptrdiff_t at = std::find(views.begin(), views.end(), GetActiveView()) - views.begin();
+    const ptrdiff_t step = id == ID_NEXT_PANE ? 1 : count - 1;
+    CView* next = views[static_cast<size_t>((std::min(at, count - 1) + step) % count)];
+    SetActiveView(next);
+    next->GetWidget()->setFocus(Qt::ShortcutFocusReason);
+}
+
+void CChildFrame::OnUpdateNextPane(CCmdUI* ui)
+{
+    ui->Enable(GetRowCount() >= 2);
+}
+
 void CChildFrame::OnWindowNew()
 {
     CDocument* document = GetActiveDocument();
@@ -216,25 +238,15 @@ void CChildFrame::OnWindowNew()
         docTemplate->InitialUpdateFrame(frame, document, true);
 }
 
-QRect CChildFrame::FitIntoMDIArea(const QRect& rect) const
+QRect CChildFrame::FitIntoMDIArea(const CStoredRect& rect) const
 {
     CMDIFrameWnd* main = GetMDIFrame();
-    QMdiArea* area = main != nullptr ? main->GetMDIClient() : nullptr;
-    if (area == nullptr)
-        return rect;
-    // During start-up the main window is not shown yet: its layout gives the area its size.
-    if (!area->isVisible())
-        if (QLayout* layout = main->layout())
-            layout->activate();
-    const QSize space = area->viewport()->size();
+    if (main == nullptr)
+        return {};
+    const QSize space = main->GetDocumentAreaSize();
     if (space.width() < MIN_PANE || space.height() < MIN_PANE)
-        return rect;
-    QRect fitted = rect;
-    fitted.setWidth(std::min(rect.width(), space.width()));
-    fitted.setHeight(std::min(rect.height(), space.height()));
-    fitted.moveLeft(std::clamp(rect.left(), 0, space.width() - fitted.width()));
-    fitted.moveTop(std::clamp(rect.top(), 0, space.height() - fitted.height()));
-    return fitted;
+        return {};
+    return FitRectInto(rect, QRect(QPoint(0, 0), space));
 }
 
 bool CChildFrame::SerializeSession(CIniFile& ini, const std::string& section, bool store)
@@ -281,13 +293,10 @@ bool CChildFrame::SerializeSession(CIniFile& ini, const std::string& section, bo
                              ini.GetInt(section, "MinPos.y", 0)};
     placement.maxPosition = {ini.GetInt(section, "MaxPos.x", 0),
                              ini.GetInt(section, "MaxPos.y", 0)};
-    const int left = ini.GetInt(section, "NormalPos.left", 0);
-    const int top = ini.GetInt(section, "NormalPos.top", 0);
-    const int right = ini.GetInt(section, "NormalPos.right", 0);
-    const int bottom = ini.GetInt(section, "NormalPos.bottom", 0);
-    // An empty or inverted rectangle leaves the window where the area puts new ones.
-    placement.normalPosition =
-        right > left && bottom > top ? QRect(left, top, right - left, bottom - top) : QRect();
+    // Any stored edges: an empty or inverted rectangle leaves the window where new ones open.
+    const CStoredRect normal{
+        ini.GetInt(section, "NormalPos.left", 0), ini.GetInt(section, "NormalPos.top", 0),
+        ini.GetInt(section, "NormalPos.right", 0), ini.GetInt(section, "NormalPos.bottom", 0)};
     const std::string path = ini.GetString(section, "Document", "");
     if (path.empty())
         return false;
@@ -313,8 +322,8 @@ bool CChildFrame::SerializeSession(CIniFile& ini, const std::string& section, bo
     // A hidden window would be lost to the user: it comes back shown.
     if (placement.showCmd == SW_HIDE)
         placement.showCmd = SW_SHOWNORMAL;
-    if (placement.normalPosition.isValid())
-        placement.normalPosition = FitIntoMDIArea(placement.normalPosition);
+    // A rectangle of a larger screen comes back inside the document area, in reach.
+    placement.normalPosition = FitIntoMDIArea(normal);
     m_bRestoring = true;
     SetWindowPlacement(placement);
     m_bRestoring = false;

@@ -5,6 +5,7 @@
 #include "doctemplate.h"
 #include "mdichildwnd.h"
 #include "sessionframe.h"
+#include "windowgeometry.h"
 
 #include <string>
 
@@ -46,14 +47,18 @@ class CChildFrame : public CMDIChildWnd, public CSessionFrame
     void OnWindowSplit();
     void OnUpdateWindowSplit(CCmdUI* ui);
     void OnWindowNew();
+    // F6 and Shift+F6: the focus goes to the next (previous) pane of a split window.
+    void OnNextPane(UINT id);
+    void OnUpdateNextPane(CCmdUI* ui);
     // A pane dragged shut by the divider leaves the window.
     void OnSplitterMoved();
     // Every pane gets a split box above its scroll bar; it shows while the pane is alone.
     void AddSplitBox(CView* pane);
     void UpdateSplitBoxes();
     // A stored normal rectangle moved (and if need be shrunk) into the main window's document
-    // area, so that a session of a larger screen brings no window back out of reach.
-    QRect FitIntoMDIArea(const QRect& rect) const;
+    // area, so that a session of a larger screen brings no window back out of reach; null when
+    // the rectangle is empty or the area is not known.
+    QRect FitIntoMDIArea(const CStoredRect& rect) const;
 
     CCreateContext m_context;
     bool m_bInitialUpdateDone = false;

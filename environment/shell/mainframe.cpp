@@ -26,6 +26,7 @@
 #include "usertoolbars.h"
 #include "keymapdialog.h"
 #include "view.h"
+#include "windowgeometry.h"
 #include "windowsdialog.h"
 #include "workspacebar.h"
 
@@ -90,6 +91,11 @@ bool CMainFrame::CreateBars()
     commands->AddImages(MakeToolBarImages(ImageToolBarCommands()), ImageToolBarCommands());
     commands->AddAccelerators(MainAcceleratorTable());
     commands->BuildMenuBar(menuBar(), MainMenuTable());
+    // The Window menu lists the document windows, and the windows dialog is always offered.
+    for (QAction* entry : menuBar()->actions())
+        if (entry->menu() != nullptr && entry->text() == QLatin1String("&Window"))
+            SetWindowMenu(entry->menu());
+    EnableWindowsDialog(ID_WINDOW_MANAGER, LoadResString(ID_WINDOW_MANAGER), true);
 
     CApp* app = CApp::Get();
     const std::string appKey = app ? app->m_strAppKey : std::string();
@@ -723,12 +729,17 @@ void CMainFrame::LoadWorkspaceState()
         m_pBuiltInToolbars->LoadState();
         app->UpdateConfigurationCombos();
     }
-    if (auto geometry = app->GetProfileBinary(WORKSPACE_SECTION, "Placement"))
+    const auto geometry = app->GetProfileBinary(WORKSPACE_SECTION, "Placement");
+    if (geometry)
         restoreGeometry(QByteArray(reinterpret_cast<const char*>(geometry->data()),
                                    static_cast<qsizetype>(geometry->size())));
     if (auto state = app->GetProfileBinary(WORKSPACE_SECTION, "BarState"))
         restoreState(QByteArray(reinterpret_cast<const char*>(state->data()),
                                 static_cast<qsizetype>(state->size())));
+    // Stored on another screen (or at another scale), the window still comes up whole, with
+    // the bars it stored.
+    if (geometry)
+        FitWindowToScreen(*this);
     if (m_pNavigatorBar)
         m_pNavigatorBar->SetTabFlatBorders(app->m_bTabFlatBorders);
     if (m_pOutputBar)

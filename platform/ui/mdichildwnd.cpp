@@ -6,12 +6,14 @@
 #include "mdiframewnd.h"
 #include "view.h"
 #include "winapp.h"
+#include "windowgeometry.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QSplitter>
+#include <QStyle>
 
 CMDIChildWnd::CMDIChildWnd(QWidget* parent) : QMdiSubWindow(parent)
 {
@@ -112,8 +114,52 @@ CDocument* CMDIChildWnd::GetActiveDocument() const
     return view != nullptr ? view->GetDocument() : nullptr;
 }
 
+void CMDIChildWnd::PlaceNewWindow()
+{
+    if (m_pMDIFrame == nullptr)
+        return;
+    const QSize area = m_pMDIFrame->GetDocumentAreaSize();
+    // The previous window: the last one used that still stands in the area.
+    QRect previous;
+    for (CMDIChildWnd* other : m_pMDIFrame->GetChildFrames())
+        if (other != this && !other->IsDestroying() && other->m_placed != Placed::No &&
+            !other->isMinimized()) {
+            previous = other->GetWindowPlacement().normalPosition;
+            break;
+        }
+    // Each window steps down by a title bar, as far as the title of the one below stays in
+    // sight.
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) +
+                     style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+    const QRect place = CascadedWindowRect(area, previous, step);
+    if (place.isNull())
+        return;
+    m_placed = Placed::ByDefault;
+    m_normalGeometry = place;
+    if (isMaximized() || isMinimized())
+        return;
+    setGeometry(place);
+    m_placedHidden = m_pMDIFrame->GetMDIClient()->isVisible() ? QRect() : place;
+}
+
+void CMDIChildWnd::showEvent(QShowEvent* event)
+{
+    QMdiSubWindow::showEvent(event);
+    // Placed while the main window was hidden: the document area has its real size only now.
+    if (!m_placedHidden.isNull()) {
+        const QRect placed = m_placedHidden;
+        m_placedHidden = QRect();
+        if (m_placed == Placed::ByDefault && geometry() == placed) {
+            m_placed = Placed::No;
+            PlaceNewWindow();
+        }
+    }
+}
+
 void CMDIChildWnd::ActivateFrame(int showCmd)
 {
+    if (m_placed == Placed::No && showCmd != SW_HIDE)
+        PlaceNewWindow();
     switch (showCmd) {
     case SW_HIDE:
         hide();
@@ -193,6 +239,8 @@ CWindowPlacement CMDIChildWnd::GetWindowPlacement() const
 void CMDIChildWnd::SetWindowPlacement(const CWindowPlacement& placement)
 {
     if (placement.normalPosition.isValid()) {
+        m_placed = Placed::Own;
+        m_placedHidden = QRect();
         m_normalGeometry = placement.normalPosition;
         if (!isMaximized() && !isMinimized())
             setGeometry(placement.normalPosition);

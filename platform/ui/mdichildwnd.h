@@ -14,6 +14,9 @@
 //   deleted later; its views leave their document first.
 // - The title is the document's title, with ":n" when the document has several frames.
 // - Qt's own closing keys (Ctrl+F4, Ctrl+W) are taken off the sub-window: the program owns them.
+// - A window that is shown without a placement of its own (SetWindowPlacement) opens where
+//   multi-document windows open by default: most of the document area, cascaded from the
+//   previous window (CascadedWindowRect).
 #pragma once
 
 #include "cmdtarget.h"
@@ -92,11 +95,14 @@ class CMDIChildWnd : public QMdiSubWindow, public CCmdTarget
     virtual bool OnFrameCmdMsg(UINT id, int code, CCmdUI* ui);
 
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     void RememberNormalGeometry();
+    // The default place of a window that has none of its own yet.
+    void PlaceNewWindow();
 
     QSplitter* m_pSplitter = nullptr;
     // Guarded: a window deleted later (after DestroyFrame) may outlive its main frame; the frame
@@ -106,4 +112,10 @@ class CMDIChildWnd : public QMdiSubWindow, public CCmdTarget
     CView* m_pActiveView = nullptr;
     bool m_bDestroying = false;
     QRect m_normalGeometry;
+    // How the window came by its place: none yet, the default one, or its own.
+    enum class Placed { No, ByDefault, Own };
+    Placed m_placed = Placed::No;
+    // The default place was taken while the document area was not shown: it is taken again
+    // when the window first shows, unless the window was moved in between.
+    QRect m_placedHidden;
 };

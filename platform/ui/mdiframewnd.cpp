@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMdiArea>
+#include <QMenu>
 #include <QTabBar>
 #include <algorithm>
 
@@ -75,6 +77,15 @@ CMDIFrameWnd::~CMDIFrameWnd()
     m_activationOrder.clear();
 }
 
+QSize CMDIFrameWnd::GetDocumentAreaSize() const
+{
+    // While the window is hidden no layout runs by itself.
+    if (!m_pMDIArea->isVisible())
+        if (QLayout* frameLayout = layout())
+            frameLayout->activate();
+    return m_pMDIArea->viewport()->size();
+}
+
 void CMDIFrameWnd::SetMDITabs(bool tabs)
 {
     m_pMDIArea->setViewMode(tabs ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
@@ -119,6 +130,81 @@ CView* CMDIFrameWnd::GetActiveView() const
 CDocument* CMDIFrameWnd::GetActiveDocument() const
 {
     return m_pActiveFrame != nullptr ? m_pActiveFrame->GetActiveDocument() : nullptr;
+}
+
+void CMDIFrameWnd::SetWindowMenu(QMenu* menu)
+{
+    if (m_pWindowMenu != nullptr)
+        m_pWindowMenu->disconnect(this);
+    m_pWindowMenu = menu;
+    // After the menu's own update: the entries added here are up to date as they are made.
+    if (menu != nullptr)
+        connect(menu, &QMenu::aboutToShow, this, &CMDIFrameWnd::FillWindowMenu);
+}
+
+void CMDIFrameWnd::EnableWindowsDialog(UINT id, const std::string& text, bool showAlways)
+{
+    m_nWindowsDialogId = id;
+    m_strWindowsDialogText = text;
+    m_bWindowsDialogAlways = showAlways;
+}
+
+void CMDIFrameWnd::FillWindowMenu()
+{
+    QMenu* menu = m_pWindowMenu;
+    if (menu == nullptr)
+        return;
+    for (const QPointer<QAction>& entry : m_windowMenuEntries)
+        if (entry != nullptr) {
+            menu->removeAction(entry);
+            entry->deleteLater();
+        }
+    m_windowMenuEntries.clear();
+    const auto add = [&](QAction* action) {
+        menu->addAction(action);
+        m_windowMenuEntries.emplace_back(action);
+    };
+
+    constexpr int LISTED = 9;
+    std::vector<CMDIChildWnd*> windows;
+    for (QMdiSubWindow* window : m_pMDIArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* frame = dynamic_cast<CMDIChildWnd*>(window);
+            frame != nullptr && !frame->IsDestroying() && !frame->isHidden() &&
+            std::find(m_activationOrder.begin(), m_activationOrder.end(), frame) !=
+                m_activationOrder.end())
+            windows.push_back(frame);
+    const bool dialog = m_nWindowsDialogId != 0 &&
+                        (m_bWindowsDialogAlways || static_cast<int>(windows.size()) > LISTED);
+    if (windows.empty() && !dialog)
+        return;
+    add(new QAction(menu));
+    m_windowMenuEntries.back()->setSeparator(true);
+    for (size_t i = 0; i < windows.size() && i < LISTED; ++i) {
+        CMDIChildWnd* frame = windows[i];
+        // A title's own "&" is no mnemonic.
+        QString title = frame->windowTitle();
+        title.replace(QLatin1Char('&'), QLatin1String("&&"));
+        auto* entry = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(title), menu);
+        entry->setCheckable(true);
+        entry->setChecked(frame == m_pActiveFrame);
+        const QPointer<CMDIChildWnd> target = frame;
+        connect(entry, &QAction::triggered, this, [this, target] {
+            if (target == nullptr || target->IsDestroying())
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            MDIActivate(target);
+            if (CView* view = target->GetActiveView())
+                view->GetWidget()->setFocus(Qt::OtherFocusReason);
+        });
+        add(entry);
+    }
+    if (dialog) {
+        QAction* entry = m_pCommands->MakeStandIn(
+            m_nWindowsDialogId, QString::fromStdString(m_strWindowsDialogText), menu);
+        add(entry);
+        m_pCommands->UpdateAction(entry, CCmdUI::Kind::MenuItem, menu);
+    }
 }
 
 void CMDIFrameWnd::MDIActivate(CMDIChildWnd* frame)

@@ -16,6 +16,10 @@
 //   A program that routes to bars first overrides OnCmdMsg and calls this one after them.
 //   Last, the lock-key panes (59137 Caps, 59138 Num, 59139 Scroll Lock) show while their key's
 //   light is on (keyboardindicators.h), and stay blank where the display tells nothing.
+// - The window menu (SetWindowMenu) lists the document windows when it opens, after its own
+//   entries: a separator, "&1 title" to "&9 title" in the order the windows were opened, the
+//   active one checked (choosing one activates it); then the windows dialog's command
+//   (EnableWindowsDialog), always or only when more than nine windows are open.
 // - Closing the window (OnClose): the application's save questions for every document; Cancel
 //   keeps the window open, otherwise every document is closed and the window closes.
 #pragma once
@@ -23,9 +27,13 @@
 #include "cmdtarget.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <string>
 #include <vector>
 
+class QAction;
 class QMdiArea;
+class QMenu;
 class QMdiSubWindow;
 class CCommandManager;
 class CMDIChildWnd;
@@ -41,6 +49,9 @@ class CMDIFrameWnd : public QMainWindow, public CCmdTarget
     ~CMDIFrameWnd() override;
 
     QMdiArea* GetMDIClient() const { return m_pMDIArea; }
+    // The size of the document area inside the MDI area's frame, also before the window first
+    // shows (its layout is carried out for it then).
+    QSize GetDocumentAreaSize() const;
     CCommandManager* GetCommandManager() const { return m_pCommands; }
 
     void SetMDITabs(bool tabs);
@@ -51,6 +62,9 @@ class CMDIFrameWnd : public QMainWindow, public CCmdTarget
     CView* GetActiveView() const;
     CDocument* GetActiveDocument() const;
     std::vector<CMDIChildWnd*> GetChildFrames() const { return m_activationOrder; }
+
+    void SetWindowMenu(QMenu* menu);
+    void EnableWindowsDialog(UINT id, const std::string& text, bool showAlways);
 
     void MDIActivate(CMDIChildWnd* frame);
     void MDINext();
@@ -77,6 +91,9 @@ class CMDIFrameWnd : public QMainWindow, public CCmdTarget
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The list of windows and the windows dialog's entry, made again each time the menu opens.
+    void FillWindowMenu();
+
     bool m_tabIcons = true;
     bool m_tabsAtBottom = false;
     void OnSubWindowActivated(QMdiSubWindow* window);
@@ -87,6 +104,11 @@ class CMDIFrameWnd : public QMainWindow, public CCmdTarget
     std::vector<CMDIChildWnd*> m_activationOrder;
     CMDIChildWnd* m_pActiveFrame = nullptr;
     CView* m_pLastActiveView = nullptr;
+    QPointer<QMenu> m_pWindowMenu;
+    std::vector<QPointer<QAction>> m_windowMenuEntries;
+    UINT m_nWindowsDialogId = 0;
+    std::string m_strWindowsDialogText;
+    bool m_bWindowsDialogAlways = false;
 };
 
 // The application's main window when it is a CMDIFrameWnd, else nullptr.

@@ -25,6 +25,9 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 #include <QThread>
@@ -43,6 +46,8 @@ constexpr UINT CMD_FILE_MRU_TEXT1 = 37960;
 constexpr UINT CMD_FILE_PRINT_SETUP = 57606;
 constexpr UINT CMD_WINDOW_NEW = 57648;
 constexpr UINT CMD_WINDOW_SPLIT = 57653;
+constexpr UINT CMD_NEXT_PANE = 57680;
+constexpr UINT CMD_PREV_PANE = 57681;
 
 std::string Numbered(int lines)
 {
@@ -309,6 +314,20 @@ TEST_F(ChildFrameTest, SessionSectionsAreReadWithTheirMends)
     ASSERT_TRUE(Restore(head + "ShowCmd=1\r\nNormalPos.left=30\r\nNormalPos.top=40\r\n"
                                "NormalPos.right=330\r\nNormalPos.bottom=240\r\n"));
     EXPECT_EQ(Frames().front()->geometry(), QRect(30, 40, 300, 200));
+    app->CloseAllDocuments();
+    Settle();
+    // The widest edges a file holds: the window takes the whole area.
+    ASSERT_TRUE(Restore(head + "ShowCmd=1\r\nNormalPos.left=-2147483648\r\n"
+                               "NormalPos.top=-2147483648\r\nNormalPos.right=2147483647\r\n"
+                               "NormalPos.bottom=2147483647\r\n"));
+    EXPECT_EQ(Frames().front()->geometry(), QRect(QPoint(0, 0), area));
+    app->CloseAllDocuments();
+    Settle();
+    // Inverted edges: the window opens where a new one does.
+    ASSERT_TRUE(Restore(head + "ShowCmd=1\r\nNormalPos.left=2147483647\r\nNormalPos.top=5\r\n"
+                               "NormalPos.right=-2147483648\r\nNormalPos.bottom=400\r\n"));
+    EXPECT_EQ(Frames().front()->geometry(),
+              QRect(0, 0, area.width() * 3 / 4, area.height() * 3 / 4));
 }
 
 TEST_F(ChildFrameTest, OpenAtLineMarksAndPlacesTheCaret)
@@ -531,6 +550,220 @@ TEST_F(ChildFrameTest, LastWindowClosedMaximizedOpensTheNextMaximized)
     FrameOf(y)->close();
     Settle();
     EXPECT_EQ(theOptions.m_OpenDocWndMaximized, 0);
+}
+
+TEST_F(ChildFrameTest, NewWindowsOpenCascadedOverMostOfTheDocumentArea)
+{
+    ASSERT_TRUE(started);
+    theOptions.m_OpenDocWndMaximized = 0;
+    frame->show();
+    QApplication::processEvents();
+    const QSize area = frame->GetMDIClient()->viewport()->size();
+    ASSERT_GT(area.width(), 400);
+    ASSERT_GT(area.height(), 300);
+    const QRect first(0, 0, area.width() * 3 / 4, area.height() * 3 / 4);
+
+    std::vector<CChildFrame*> opened;
+    for (int n = 0; n < 12; ++n) {
+        const std::string name = "w" + std::to_string(n) + ".c";
+        testsupport::WriteWholeFile(folder.File(name), Numbered(5));
+        CTextDoc* doc = Open(name);
+        ASSERT_NE(doc, nullptr) << name;
+        opened.push_back(FrameOf(doc));
+        EXPECT_FALSE(opened.back()->isMaximized()) << name;
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(opened[0]->geometry(), first);
+    // Each next window one step down and right of the one before: a title bar's height.
+    const int step = opened[1]->x();
+    EXPECT_GE(step, 10);
+    EXPECT_LE(step, 60);
+    EXPECT_EQ(opened[1]->geometry(), first.translated(step, step));
+    EXPECT_EQ(opened[2]->geometry(), first.translated(2 * step, 2 * step));
+    // None reaches out of the area: the cascade starts again in the corner.
+    int corner = 0;
+    for (CChildFrame* child : opened) {
+        EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(child->geometry()));
+        EXPECT_EQ(child->size(), first.size());
+        corner += child->pos() == QPoint(0, 0) ? 1 : 0;
+    }
+    EXPECT_GE(corner, 2);
+    app->CloseAllDocuments();
+    Settle();
+
+    // Opened while the main window is still hidden (a file named on the command line): the
+    // window takes its share of the area the main window shows.
+    frame->hide();
+    testsupport::WriteWholeFile(folder.File("early.c"), Numbered(5));
+    CTextDoc* early = Open("early.c");
+    ASSERT_NE(early, nullptr);
+    frame->show();
+    QApplication::processEvents();
+    const QSize shownArea = frame->GetMDIClient()->viewport()->size();
+    EXPECT_EQ(FrameOf(early)->geometry(),
+              QRect(0, 0, shownArea.width() * 3 / 4, shownArea.height() * 3 / 4));
+    app->CloseAllDocuments();
+    Settle();
+
+    // With the option on, a new window opens maximized, and comes back to the default size.
+    theOptions.m_OpenDocWndMaximized = 1;
+    testsupport::WriteWholeFile(folder.File("max.c"), Numbered(5));
+    CTextDoc* maximized = Open("max.c");
+    ASSERT_NE(maximized, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(FrameOf(maximized)->isMaximized());
+    FrameOf(maximized)->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(FrameOf(maximized)->geometry(), first);
+}
+
+TEST_F(ChildFrameTest, WindowMenuListsTheDocumentWindows)
+{
+    ASSERT_TRUE(started);
+    frame->show();
+    QMenu* menu = nullptr;
+    for (QAction* entry : frame->menuBar()->actions())
+        if (entry->text() == "&Window")
+            menu = entry->menu();
+    ASSERT_NE(menu, nullptr);
+    const auto open = [&] {
+        emit menu->aboutToShow();
+        return MenuTexts(menu);
+    };
+    const auto tail = [](const std::vector<std::string>& texts, size_t n) {
+        return std::vector<std::string>(texts.end() - static_cast<ptrdiff_t>(n), texts.end());
+    };
+    const auto entry = [&](const std::string& text) -> QAction* {
+        for (QAction* action : menu->actions())
+            if (action->text().toStdString() == text)
+                return action;
+        return nullptr;
+    };
+
+    // No document window: the windows dialog's entry is there all the same.
+    std::vector<std::string> texts = open();
+    EXPECT_EQ(tail(texts, 3), (std::vector<std::string>{"A&rrange Icons", "-", "&Windows..."}));
+
+    for (const char* name : {"a.c", "b&c.c", "c.c"})
+        testsupport::WriteWholeFile(folder.File(name), Numbered(5));
+    CTextDoc* a = Open("a.c");
+    CTextDoc* b = Open("b&c.c");
+    CTextDoc* c = Open("c.c");
+    ASSERT_TRUE(a && b && c);
+    texts = open();
+    EXPECT_EQ(tail(texts, 6), (std::vector<std::string>{"A&rrange Icons", "-", "&1 a.c",
+                                                        "&2 b&&c.c", "&3 c.c", "&Windows..."}));
+    // Opened again, the menu lists each window once.
+    EXPECT_EQ(open(), texts);
+    const auto checked = [&] {
+        std::vector<std::string> on;
+        for (QAction* action : menu->actions())
+            if (action->isChecked())
+                on.push_back(action->text().toStdString());
+        return on;
+    };
+    EXPECT_EQ(checked(), std::vector<std::string>{"&3 c.c"});
+
+    // Choosing a window activates it, and the menu checks it then.
+    entry("&1 a.c")->trigger();
+    EXPECT_EQ(frame->MDIGetActive(), FrameOf(a));
+    open();
+    EXPECT_EQ(checked(), std::vector<std::string>{"&1 a.c"});
+    // A closed window leaves the list; the others keep their order.
+    FrameOf(b)->close();
+    Settle();
+    EXPECT_EQ(tail(open(), 4), (std::vector<std::string>{"-", "&1 a.c", "&2 c.c", "&Windows..."}));
+
+    // The windows dialog's entry carries out its command.
+    QAction* windows = entry("&Windows...");
+    ASSERT_NE(windows, nullptr);
+    EXPECT_TRUE(windows->isEnabled());
+    bool shown = false;
+    WhenModal("CWindowsDialog", [&](QDialog* dialog) {
+        shown = true;
+        dialog->reject();
+        return true;
+    });
+    windows->trigger();
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(ChildFrameTest, F6AndShiftF6MoveBetweenThePanes)
+{
+    ASSERT_TRUE(started);
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    testsupport::WriteWholeFile(folder.File("panes.c"), Numbered(100));
+    CTextDoc* doc = Open("panes.c");
+    ASSERT_NE(doc, nullptr);
+    CChildFrame* child = FrameOf(doc);
+    CTextEdit* upper = Pane(child, 0);
+    // One pane: nowhere to go.
+    EXPECT_FALSE(Enabled(CMD_NEXT_PANE));
+    EXPECT_FALSE(Enabled(CMD_PREV_PANE));
+    ASSERT_TRUE(child->SplitRow());
+    CTextEdit* lower = Pane(child, 1);
+    ASSERT_NE(lower, nullptr);
+    upper->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(upper->hasFocus());
+    EXPECT_TRUE(Enabled(CMD_NEXT_PANE));
+    EXPECT_TRUE(Enabled(CMD_PREV_PANE));
+
+    QTest::keyClick(upper, Qt::Key_F6);
+    EXPECT_TRUE(lower->hasFocus());
+    EXPECT_EQ(child->GetActiveView(), lower);
+    QTest::keyClick(lower, Qt::Key_F6);
+    EXPECT_TRUE(upper->hasFocus()) << "F6 goes round";
+    QTest::keyClick(upper, Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_TRUE(lower->hasFocus());
+    QTest::keyClick(lower, Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_TRUE(upper->hasFocus());
+    EXPECT_EQ(child->GetActiveView(), upper);
+    // The keys type nothing into the text.
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(ChildFrameTest, GoingToALineOutOfSightShowsItInTheMiddle)
+{
+    ASSERT_TRUE(started);
+    frame->show();
+    testsupport::WriteWholeFile(folder.File("long.c"), Numbered(1000));
+    // Opened at a line: the new window shows it in its middle rows.
+    auto* doc =
+        dynamic_cast<CTextDoc*>(app->OpenDocumentAtLine(folder.File("long.c"), false, 400, true));
+    ASSERT_NE(doc, nullptr);
+    CTextEdit* view = Pane(FrameOf(doc), 0);
+    QApplication::processEvents();
+    const int rows = view->VisibleLines();
+    ASSERT_GE(rows, 8);
+    const auto rowOf = [&](int line) { return line - view->GetTopLine(); };
+    const auto middle = [&](int line) {
+        const int row = rowOf(line);
+        return row >= (rows - 1) / 2 - 1 && row <= rows / 2 + 1;
+    };
+    EXPECT_TRUE(middle(399)) << "row " << rowOf(399) << " of " << rows;
+
+    // The next message further down, out of sight: in the middle, not on the last row.
+    EXPECT_EQ(app->OpenDocumentAtLine(folder.File("long.c"), false, 700, true), doc);
+    EXPECT_TRUE(middle(699)) << "row " << rowOf(699) << " of " << rows;
+    // Up, out of sight: the same.
+    EXPECT_EQ(app->OpenDocumentAtLine(folder.File("long.c"), false, 100, true), doc);
+    EXPECT_TRUE(middle(99)) << "row " << rowOf(99) << " of " << rows;
+    // A line in sight: the view stays where it is.
+    const int top = view->GetTopLine();
+    EXPECT_EQ(app->OpenDocumentAtLine(folder.File("long.c"), false, top + 2, true), doc);
+    EXPECT_EQ(view->GetTopLine(), top);
+    EXPECT_EQ(view->GetCursorPos().y, top + 1);
+    // Near the start or the end of the file the view goes no further than its scroll bar.
+    view->GoToLine(2);
+    EXPECT_EQ(view->GetTopLine(), 0);
+    view->GoToLine(999);
+    EXPECT_EQ(view->GetTopLine(), view->verticalScrollBar()->maximum());
+    EXPECT_EQ(view->GetCursorPos().y, 999);
+    // The Go To dialog's way in, a line out of sight above.
+    view->GoToLine(500);
+    EXPECT_TRUE(middle(500)) << "row " << rowOf(500) << " of " << rows;
 }
 
 TEST_F(ChildFrameTest, Screenshot)

@@ -3,7 +3,8 @@
 // opens under that name; the New dialog and the New Project wizard work by keys; a second start
 // with -ddecmd hands its command to the running instance and ends without a window; a stopped
 // instance makes the hand-off give up after about a second; the socket of a killed instance is
-// taken over by the next one.
+// taken over by the next one; a file named on the command line opens in a window over most of the
+// document area.
 #include "oswondisplay.h"
 
 #include <QElapsedTimer>
@@ -147,6 +148,27 @@ TEST_F(OswDisplayTest, NewDialogAndNewProjectWizardByKeys)
     const std::string session =
         testsupport::ReadWholeFile(folder.File("abc/prj/abc.oss")).value_or("");
     EXPECT_NE(session.find("ActiveTab=1\r\n"), std::string::npos) << session;
+}
+
+TEST_F(OswDisplayTest, FileFromTheCommandLineOpensOverMostOfTheDocumentArea)
+{
+    SetOption("Settings\\Options", "OpenDocWndMaximized", RegValue::Dword(0));
+    std::string text;
+    for (int i = 1; i <= 200; ++i)
+        text += "int value" + std::to_string(i) + " = " + std::to_string(i * 3) + ";\n";
+    testsupport::WriteWholeFile(folder.File("first.c"), text);
+    QProcess& osw = StartOsw({QString::fromStdString(folder.File("first.c"))});
+    const unsigned long window = x.WaitForWindow(OSW_TITLE, 30000);
+    ASSERT_NE(window, 0u) << osw.readAllStandardError().toStdString();
+    // For people to look at: the window covers most of the area, not a small corner of it.
+    Screenshot("osw-document-from-command-line");
+    // The Window menu lists it, checked, above "Windows...".
+    x.XdoTool({"windowfocus", "--sync", QString::number(window)});
+    x.XdoTool({"key", "alt+w"});
+    Screenshot("osw-window-menu");
+    x.XdoTool({"key", "Escape", "Escape"});
+    Exit(osw, window);
+    EXPECT_EQ(osw.exitCode(), 0) << osw.readAllStandardError().toStdString();
 }
 
 TEST_F(OswDisplayTest, SecondStartHandsItsCommandToTheFirstAndEnds)
