@@ -18,6 +18,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <algorithm>
+#include <climits>
 
 namespace
 {
@@ -285,9 +286,14 @@ bool CChildFrame::SerializeSession(CIniFile& ini, const std::string& section, bo
     const int top = ini.GetInt(section, "NormalPos.top", 0);
     const int right = ini.GetInt(section, "NormalPos.right", 0);
     const int bottom = ini.GetInt(section, "NormalPos.bottom", 0);
-    // An empty or inverted rectangle leaves the window where the area puts new ones.
-    placement.normalPosition =
-        right > left && bottom > top ? QRect(left, top, right - left, bottom - top) : QRect();
+    // An empty or inverted rectangle leaves the window where the area puts new ones. The sides
+    // are subtracted in 64 bits: a width beyond what an int holds is cut to the largest one.
+    const auto extent = [](int from, int to) {
+        return static_cast<int>(std::min<long long>(static_cast<long long>(to) - from, INT_MAX));
+    };
+    placement.normalPosition = right > left && bottom > top
+                                   ? QRect(left, top, extent(left, right), extent(top, bottom))
+                                   : QRect();
     const std::string path = ini.GetString(section, "Document", "");
     if (path.empty())
         return false;

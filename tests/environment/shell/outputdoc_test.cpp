@@ -240,6 +240,35 @@ TEST_F(OutputDocTest, ClosingDuringABuildEndsTheBuildFirst)
     EXPECT_TRUE(WaitFor([&] { return !sleeping(); }, 10000));
 }
 
+TEST_F(OutputDocTest, ClosingTheMainWindowEndsASilentBuildAndItsChildren)
+{
+    // A make that prints nothing and waits for a program it started: no broken pipe ends
+    // either of them. The program exits with its main window closed, never deleted.
+    const std::string kit = folder.File("kit");
+    buildtest::WriteFile(kit + "/bin/coldfire/make.exe", "#!/bin/sh\nsleep 61.75 &\nwait\n",
+                         true);
+    Start(kit);
+    OpenStarterProject();
+    const auto sleeping = [] {
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const auto text = testsupport::ReadWholeFile(entry.path().string() + "/cmdline");
+            if (text && text->find("sleep") == 0 && text->find("61.75") != std::string::npos) {
+                // A child that has ended but is not reaped yet no longer runs.
+                const auto stat = testsupport::ReadWholeFile(entry.path().string() + "/stat");
+                const size_t paren = stat ? stat->rfind(')') : std::string::npos;
+                if (paren == std::string::npos || stat->compare(paren, 3, ") Z") != 0)
+                    return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(ExecuteCommand(*frame, ID_BUILD_BUILD));
+    ASSERT_TRUE(WaitFor(sleeping, 30000));
+    ASSERT_TRUE(frame->close());
+    EXPECT_TRUE(WaitFor([&] { return !sleeping(); }, 10000));
+    EXPECT_FALSE(doc->IsBuildRunning());
+}
+
 TEST_F(OutputDocTest, ActiveConfigurationBoxAndDialog)
 {
     Start(SleepingKit());
