@@ -577,3 +577,44 @@ TEST_F(OutputDocTest, RelativeNamesAreTakenFromTheProjectFolder)
     // The process's folder stays where it was.
     EXPECT_EQ(QDir::currentPath().toStdString(), before);
 }
+
+TEST_F(OutputDocTest, MessagesOfDroppedBuildLinesAreForgotten)
+{
+    Start(SleepingKit());
+    CBuildView& view = *doc->GetBuildView();
+    view.SetLineLimit(20, 0);
+    // Two messages early, one late, as the build filter records them.
+    const auto message = [&](int kind, int line) {
+        COutputInfo info;
+        info.file = folder.File("m.c");
+        info.line = line;
+        info.kind = kind;
+        info.item = view.AddLine("m.c(" + std::to_string(line) + ") : message");
+        doc->AddOutputInfo(info);
+        return info.item;
+    };
+    message(OUTPUT_KIND_ERROR, 1);
+    message(OUTPUT_KIND_WARNING, 2);
+    for (int i = 0; i < 10; ++i)
+        view.AddLine("filler");
+    const int late = message(OUTPUT_KIND_ERROR, 3);
+    view.FlushPending();
+    ASSERT_EQ(doc->GetOutputInfos().size(), 3u);
+    frame->SetActiveOutputTab(0);
+    ASSERT_TRUE(ExecuteCommand(*frame, ID_NEXT_ERROR));
+    ASSERT_TRUE(ExecuteCommand(*frame, ID_NEXT_ERROR));
+    EXPECT_EQ(doc->GetCurrentOutputInfo(), 1);
+
+    // Both early lines are dropped: their records go, the current one with them.
+    for (int i = 0; i < 15; ++i)
+        view.AddLine("filler");
+    view.FlushPending();
+    ASSERT_GT(view.GetFirstKeptLine(), 1);
+    const std::vector<COutputInfo> infos = doc->GetOutputInfos();
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].item, late);
+    EXPECT_EQ(doc->GetCurrentOutputInfo(), -1);
+    ASSERT_TRUE(ExecuteCommand(*frame, ID_NEXT_ERROR));
+    EXPECT_EQ(doc->GetCurrentOutputInfo(), 0);
+    EXPECT_EQ(view.GetSelectedLine(), late);
+}
