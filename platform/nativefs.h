@@ -18,6 +18,12 @@ PathKind GetPathKind(const std::string& nativePath);
 // names something as written; otherwise every "\" becomes "/".
 std::string NativeName(const std::string& path);
 
+// Opens a regular file for reading without ever waiting in the open (a FIFO blocks an ordinary
+// open until a writer comes, a device may never answer) and checks the open descriptor, so an
+// entry swapped after a test is not read either. The descriptor is in blocking mode again and
+// closes on exec; -1 with errno set (EINVAL for anything that is not a regular file).
+int OpenRegularFile(const std::string& nativePath);
+
 // The full path of the running executable; empty when it cannot be found.
 std::string GetExecutablePath();
 

@@ -2,10 +2,14 @@
 #include "filegrep.h"
 #include "filegrephandler.h"
 #include "regexliteral.h"
+#include "nativefs.h"
 #include "wildcard.h"
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -41,6 +45,28 @@ std::string JoinName(const std::string& folder, const char* name)
     if (folder.back() == '/')
         return folder + name;
     return folder + '/' + name;
+}
+
+// The path with every link resolved; empty when it cannot be resolved.
+std::string RealPath(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return std::string();
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+// Whether the real path lies in /proc, /sys or /dev.
+bool IsSystemTree(const std::string& real)
+{
+    for (const char* root : {"/proc", "/sys", "/dev"}) {
+        const size_t n = std::strlen(root);
+        if (real.compare(0, n, root) == 0 && (real.size() == n || real[n] == '/'))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -171,8 +197,10 @@ void CFileGrep::CollectFiles(const std::vector<std::string>& patterns, const std
 {
     std::vector<std::string> found;
     std::set<std::pair<unsigned long, unsigned long>> visited;
+    std::string real = RealPath(folder.empty() ? "." : folder);
+    m_insideSystemTree = IsSystemTree(real);
     if (!patterns.empty())
-        CollectFolder(patterns, folder, found, visited);
+        CollectFolder(patterns, folder, real, found, visited);
     for (const std::string& path : files)
         found.push_back(path);
     files.RemoveAll();
@@ -183,12 +211,17 @@ void CFileGrep::CollectFiles(const std::vector<std::string>& patterns, const std
 }
 
 void CFileGrep::CollectFolder(const std::vector<std::string>& patterns, const std::string& folder,
-                              std::vector<std::string>& files,
+                              const std::string& real, std::vector<std::string>& files,
                               std::set<std::pair<unsigned long, unsigned long>>& visited)
 {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (dir == nullptr)
+    if (dir == nullptr) {
+        // A folder that is there but cannot be listed is reported as a file that cannot be
+        // read is; one that is not there finds nothing.
+        if (errno != ENOENT && errno != ENOTDIR)
+            m_handler->OnFileUnreadable(this, folder);
         return;
+    }
     // A folder reached again through a symbolic link is not searched again: a link loop would
     // list every file once per round, or never end.
     struct stat self {
@@ -200,7 +233,8 @@ void CFileGrep::CollectFolder(const std::vector<std::string>& patterns, const st
         ::closedir(dir);
         return;
     }
-    std::vector<std::string> subfolders;
+    // Each subfolder with its real path.
+    std::vector<std::pair<std::string, std::string>> subfolders;
     while (const dirent* entry = ::readdir(dir)) {
         if (m_stop.load(std::memory_order_relaxed))
             break;
@@ -214,7 +248,8 @@ void CFileGrep::CollectFolder(const std::vector<std::string>& patterns, const st
                 break;
             }
         unsigned char type = entry->d_type;
-        if (type == DT_LNK || type == DT_UNKNOWN) {
+        const bool link = type == DT_LNK || type == DT_UNKNOWN;
+        if (link) {
             struct stat st {
             };
             if (::fstatat(::dirfd(dir), name, &st, 0) != 0)
@@ -222,59 +257,105 @@ void CFileGrep::CollectFolder(const std::vector<std::string>& patterns, const st
             type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
         }
         // Only regular files: a pipe or a device would block the search or never end.
-        if (type == DT_REG && matches)
+        if (type == DT_REG && matches) {
             files.push_back(JoinName(folder, name));
-        else if (type == DT_DIR && m_subfolders)
-            subfolders.push_back(JoinName(folder, name));
+        } else if (type == DT_DIR && m_subfolders) {
+            std::string path = JoinName(folder, name);
+            std::string realPath = link ? RealPath(path) : JoinName(real, name);
+            // The system's own trees (processes, devices, the kernel's objects) are never
+            // entered from outside them: a link there leads out of the chosen folder into
+            // endless or unreadable entries.
+            if (!m_insideSystemTree && (realPath.empty() || IsSystemTree(realPath)))
+                continue;
+            subfolders.emplace_back(std::move(path), std::move(realPath));
+        }
     }
     ::closedir(dir);
-    for (const std::string& subfolder : subfolders)
-        CollectFolder(patterns, subfolder, files, visited);
-}
-
-bool CFileGrep::ReadWholeFile(const std::string& path, std::string& bytes)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st {
-    };
-    // The entry may have been replaced by a pipe since the folder was listed.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(st.st_size));
-    size_t used = 0;
-    for (;;) {
-        if (used == bytes.size())
-            bytes.resize(bytes.size() + 65536);
-        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        used += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(used);
-    return true;
+    for (const auto& [subfolder, realPath] : subfolders)
+        CollectFolder(patterns, subfolder, realPath, files, visited);
 }
 
 void CFileGrep::SearchFile(const std::string& path)
 {
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
+    // Only regular files: the entry may have been replaced by a pipe since the folder was listed.
+    const int fd = nativefs::OpenRegularFile(path);
+    if (fd < 0) {
         m_handler->OnFileUnreadable(this, path);
         return;
     }
+    // The file is read in pieces; the buffer holds one piece and the unfinished line before it,
+    // so it never grows past kReadPiece + kMaxMatchedLine bytes, however large the file.
+    m_buffer.resize(kReadPiece + kMaxMatchedLine);
+    size_t used = 0;
+    bool skipping = false; // in the rest of a line cut at kMaxMatchedLine
+    bool readable = true;
+    m_lineNumber = 1;
+    for (;;) {
+        if (m_stop.load(std::memory_order_relaxed))
+            break;
+        const ssize_t got = ::read(fd, m_buffer.data() + used, kReadPiece);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            readable = false;
+            break;
+        }
+        char* const data = m_buffer.data();
+        if (skipping) {
+            const void* lf = std::memchr(data, '\n', static_cast<size_t>(got));
+            if (lf == nullptr) {
+                if (got == 0)
+                    break;
+                continue;
+            }
+            skipping = false;
+            const size_t rest = static_cast<size_t>(got) -
+                                static_cast<size_t>(static_cast<const char*>(lf) + 1 - data);
+            std::memmove(data, static_cast<const char*>(lf) + 1, rest);
+            used = rest;
+            if (used == 0)
+                continue;
+        } else {
+            used += static_cast<size_t>(got);
+        }
+        if (got == 0) {
+            // The last line needs no line end.
+            if (used > 0 && !SearchBytes(path, data, data + used))
+                readable = false;
+            break;
+        }
+        // Whole lines are searched now; the unfinished one waits for the next piece.
+        const void* lastLf = ::memrchr(data, '\n', used);
+        if (lastLf == nullptr) {
+            if (used < kMaxMatchedLine)
+                continue;
+            // A line longer than the cap is matched on its first kMaxMatchedLine bytes; the
+            // rest of it is passed over.
+            if (!SearchBytes(path, data, data + kMaxMatchedLine)) {
+                readable = false;
+                break;
+            }
+            const void* lf =
+                std::memchr(data + kMaxMatchedLine, '\n', used - kMaxMatchedLine);
+            skipping = lf == nullptr;
+            const size_t kept =
+                skipping ? 0 : static_cast<size_t>(data + used - static_cast<const char*>(lf) - 1);
+            std::memmove(data, data + used - kept, kept);
+            used = kept;
+            continue;
+        }
+        const size_t whole = static_cast<size_t>(static_cast<const char*>(lastLf) + 1 - data);
+        if (!SearchBytes(path, data, data + whole)) {
+            readable = false;
+            break;
+        }
+        std::memmove(data, data + whole, used - whole);
+        used -= whole;
+    }
+    ::close(fd);
     // The expression library gives up on some lines (its complexity and stack limits); the
     // file is then reported like an unreadable one and the search goes on.
-    if (!SearchBytes(path, bytes))
+    if (!readable)
         m_handler->OnFileUnreadable(this, path);
 }
 
@@ -286,42 +367,44 @@ void CFileGrep::ReportHit(const std::string& path, int lineNumber, const char* b
 }
 
 // The lines are those of the line reader: a line ends at LF, a CR right before the LF belongs
-// to the line end, and the last line needs no line end (a CR there stays in the line).
-bool CFileGrep::SearchBytes(const std::string& path, const std::string& bytes)
+// to the line end, and the last line needs no line end (a CR there stays in the line). The range
+// holds whole lines; the last one may lack its line end. m_lineNumber is that of its first line
+// and, afterwards, of the line after it.
+bool CFileGrep::SearchBytes(const std::string& path, const char* data, const char* end)
 {
-    const char* const data = bytes.data();
-    const char* const end = data + bytes.size();
+    const size_t size = static_cast<size_t>(end - data);
     const char* scan = data;
     if (!m_literal.empty() && m_foldLiteral) {
-        m_folded.resize(bytes.size());
-        for (size_t i = 0; i < bytes.size(); ++i)
-            m_folded[i] = FoldAscii(bytes[i]);
+        m_folded.resize(size);
+        for (size_t i = 0; i < size; ++i)
+            m_folded[i] = FoldAscii(data[i]);
         scan = m_folded.data();
     }
-    const char* const scanEnd = scan + bytes.size();
+    const char* const scanEnd = scan + size;
 
-    int lineNumber = 1;
+    int lineNumber = m_lineNumber;
     const char* lineStart = data;
     try {
         while (lineStart < end) {
             if (m_stop.load(std::memory_order_relaxed))
-                return true;
+                break;
             if (!m_literal.empty()) {
                 // Jump to the next line that holds the literal, counting the lines passed.
                 const char* at = scan + (lineStart - data);
                 const void* found = ::memmem(at, static_cast<size_t>(scanEnd - at),
                                              m_literal.data(), m_literal.size());
-                if (found == nullptr)
-                    return true;
-                const char* hit = data + (static_cast<const char*>(found) - scan);
-                for (const char* p = lineStart;;) {
-                    const void* lf = std::memchr(p, '\n', static_cast<size_t>(hit - p));
-                    if (lf == nullptr)
-                        break;
-                    ++lineNumber;
-                    p = static_cast<const char*>(lf) + 1;
-                    lineStart = p;
+                const char* hit =
+                    found == nullptr ? end : data + (static_cast<const char*>(found) - scan);
+                lineNumber += static_cast<int>(std::count(lineStart, hit, '\n'));
+                if (found == nullptr) {
+                    // A last line without its line end counts as well.
+                    if (end[-1] != '\n')
+                        ++lineNumber;
+                    break;
                 }
+                const void* lastLf = ::memrchr(lineStart, '\n', static_cast<size_t>(hit - lineStart));
+                if (lastLf != nullptr)
+                    lineStart = static_cast<const char*>(lastLf) + 1;
             }
             const char* lf = static_cast<const char*>(
                 std::memchr(lineStart, '\n', static_cast<size_t>(end - lineStart)));
@@ -336,7 +419,9 @@ bool CFileGrep::SearchBytes(const std::string& path, const std::string& bytes)
             lineStart = next;
         }
     } catch (const std::exception&) {
+        m_lineNumber = lineNumber;
         return false;
     }
+    m_lineNumber = lineNumber;
     return true;
 }

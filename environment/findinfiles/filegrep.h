@@ -50,23 +50,28 @@ class CFileGrep
     static void SplitFileTypes(const std::string& text, std::vector<std::string>& patterns);
     // Adds the regular files of the folder that match any pattern (and, with subfolders, of
     // every folder below it, each visited once however many links lead there) to the set, in
-    // byte order of their paths, without duplicates.
+    // byte order of their paths, without duplicates. /proc, /sys and /dev are entered only when
+    // the folder lies in them; a folder that cannot be listed is reported as OnFileUnreadable.
     void CollectFiles(const std::vector<std::string>& patterns, const std::string& folder,
                       CSortArray<std::string>& files);
-    // Reports the matching lines of one file, or OnFileUnreadable when it cannot be read or the
-    // expression gives up on one of its lines.
+    // Reports the matching lines of one file, read in bounded pieces, or OnFileUnreadable when
+    // it is no regular file, cannot be read, or the expression gives up on one of its lines.
     void SearchFile(const std::string& path);
 
     int GetHitCount() const { return m_hitCount; }
 
+    // A line is matched on its first kMaxMatchedLine bytes; the rest of a longer line is passed
+    // over. Files are read kReadPiece bytes at a time, so a search holds no more than the two.
+    static constexpr size_t kMaxMatchedLine = 1 << 20;
+    static constexpr size_t kReadPiece = 1 << 20;
+
   private:
     int Run();
     void CollectFolder(const std::vector<std::string>& patterns, const std::string& folder,
-                       std::vector<std::string>& files,
+                       const std::string& real, std::vector<std::string>& files,
                        std::set<std::pair<unsigned long, unsigned long>>& visited);
-    bool ReadWholeFile(const std::string& path, std::string& bytes);
     // False when the expression threw while matching.
-    bool SearchBytes(const std::string& path, const std::string& bytes);
+    bool SearchBytes(const std::string& path, const char* data, const char* end);
     void ReportHit(const std::string& path, int lineNumber, const char* begin, const char* end);
 
     CFileGrepHandler* m_handler = nullptr;
@@ -88,6 +93,11 @@ class CFileGrep
     // The literal alone decides (no whole word): the expression is not run at all.
     bool m_literalOnly = false;
     std::string m_folded;
+    // The piece of the file being searched and the number of its first line.
+    std::string m_buffer;
+    int m_lineNumber = 1;
+    // The chosen folder itself lies in /proc, /sys or /dev: then the walk may stay there.
+    bool m_insideSystemTree = false;
 
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_stop{false};

@@ -1,6 +1,7 @@
 // A document template (".ost"): header check and new files made from its body.
 #include "documenttemplatefile.h"
 
+#include "nativefs.h"
 #include "pathhelpers.h"
 
 #include <fcntl.h>
@@ -9,7 +10,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
+#include <cerrno>
+#include <sstream>
 
 namespace
 {
@@ -57,14 +59,44 @@ bool WriteAll(int fd, const std::string& bytes)
     return true;
 }
 
+// Reads at most limit bytes of a regular file (never waiting on a pipe or a device).
+bool ReadRegularFile(const std::string& path, size_t limit, std::string& bytes)
+{
+    bytes.clear();
+    const int fd = nativefs::OpenRegularFile(NativePath(path));
+    if (fd < 0)
+        return false;
+    char buffer[65536];
+    while (bytes.size() < limit) {
+        const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit - bytes.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return true;
+}
+
 } // namespace
 
 bool CDocumentTemplateFile::Read(const std::string& path)
 {
     m_path = path;
-    std::ifstream in(NativePath(path), std::ios::binary);
-    if (!in)
+    // Only the header is read, and no more of it than kMaxHeaderBytes: a huge file without line
+    // ends is no template, and must not hold up the New dialog that lists the templates.
+    std::string head;
+    if (!ReadRegularFile(path, kMaxHeaderBytes + 1, head))
         return false;
+    const bool cut = head.size() > kMaxHeaderBytes;
+    if (cut)
+        head.resize(kMaxHeaderBytes);
+    std::istringstream in(head);
     std::string line;
     if (!ReadLine(in, line) || line != "%TEMPLATE: Document")
         return false;
@@ -74,7 +106,8 @@ bool CDocumentTemplateFile::Read(const std::string& path)
         return false;
     if (!ReadLine(in, line) || !StartsWithNoCase(line, "%EXTENSION: ", m_extension))
         return false;
-    return !in.bad();
+    // The last header line must have ended within the bound.
+    return !(cut && in.eof());
 }
 
 std::string CDocumentTemplateFile::Expand(const std::string& line, const std::string& title)
@@ -87,9 +120,10 @@ std::string CDocumentTemplateFile::Expand(const std::string& line, const std::st
 
 bool CDocumentTemplateFile::Create(const std::string& target) const
 {
-    std::ifstream in(NativePath(m_path), std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (!ReadRegularFile(m_path, std::string::npos, bytes))
         return false;
+    std::istringstream in(bytes);
     const std::string native = NativePath(target);
     const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           0666);

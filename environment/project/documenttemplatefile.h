@@ -2,6 +2,7 @@
 // from its body with the file's title filled in.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class CDocumentTemplateFile
@@ -10,7 +11,10 @@ class CDocumentTemplateFile
     // Reads and checks the header: "%TEMPLATE: Document" exactly, then "%TITLE: ",
     // "%DESCRIPTION: " and "%EXTENSION: " (prefixes without regard to case, values as they
     // stand). False when the file cannot be read or a line is missing or breaks its rule.
+    // Only regular files are read, and of them no more than kMaxHeaderBytes: the four lines
+    // must end within it.
     bool Read(const std::string& path);
+    static constexpr size_t kMaxHeaderBytes = 65536;
 
     const std::string& GetPath() const { return m_path; }
     const std::string& GetTitle() const { return m_title; }

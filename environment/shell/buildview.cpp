@@ -76,6 +76,7 @@ QPixmap MessageImage()
 CBuildView::CBuildView(QWidget* parent) : COutputView(parent)
 {
     Model()->SetImages(MakeImages());
+    SetLineLimit(MOST_LINES, MOST_BYTES);
     ApplyFont();
 }
 

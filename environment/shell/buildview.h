@@ -18,6 +18,11 @@ class CBuildView : public COutputView
 {
     Q_OBJECT
   public:
+    // A make that never stops printing must not fill the memory: the view keeps the newest
+    // MOST_LINES lines or MOST_BYTES bytes of text, whichever bound comes first.
+    static constexpr int MOST_LINES = 1000000;
+    static constexpr size_t MOST_BYTES = size_t(256) << 20;
+
     explicit CBuildView(QWidget* parent = nullptr);
 
     // Another view chose a build message (hint 1): this view selects its line at the top.

@@ -16,6 +16,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <algorithm>
+#include <climits>
 
 namespace
 {

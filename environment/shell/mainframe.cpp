@@ -478,9 +478,15 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     }
     SaveWorkspaceState();
     CMDIFrameWnd::closeEvent(event);
-    if (!event->isAccepted())
+    if (!event->isAccepted()) {
         if (CApp* app = CApp::Get())
             app->m_bClosing = false;
+        return;
+    }
+    // The program ends with its main window, which is never destroyed before the exit: a build
+    // still running is stopped here, make with every program it started.
+    if (COutputDoc* output = GetOutputDoc())
+        output->EndWorkers();
 }
 
 void CMainFrame::OnActivateEditor()

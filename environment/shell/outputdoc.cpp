@@ -447,6 +447,24 @@ void COutputDoc::OnFinished(CFileGrep* grep, int hitCount)
     emit SearchFinished(hitCount);
 }
 
+void COutputDoc::OnLinesDropped(COutputView* view, int firstKept)
+{
+    // Records stand in the order of their lines.
+    const auto forget = [firstKept](auto& records, int& current) {
+        const auto kept = std::find_if(records.begin(), records.end(),
+                                       [firstKept](const auto& r) { return r.item >= firstKept; });
+        const int gone = static_cast<int>(kept - records.begin());
+        records.erase(records.begin(), kept);
+        current = current >= gone ? current - gone : -1;
+    };
+    std::lock_guard lock(m_listLock);
+    if (view != nullptr && view == static_cast<COutputView*>(m_build))
+        forget(m_infos, m_currentInfo);
+    for (int pane = 0; pane < 2; ++pane)
+        if (view != nullptr && view == static_cast<COutputView*>(m_find[pane]))
+            forget(m_hits[pane], m_currentHit[pane]);
+}
+
 // Going to messages and hits.
 
 void COutputDoc::GotoOutputInfo(int index)

@@ -91,6 +91,11 @@ class COutputDoc : public QObject, public CCmdTarget, public CFileGrepHandler,
     void OnFileUnreadable(CFileGrep* grep, const std::string& path) override;
     void OnFinished(CFileGrep* grep, int hitCount) override;
 
+    // On the user-interface thread: the view keeps only its lines from firstKept on; the
+    // messages or hits of the lines before it are forgotten, so F4 never steps to a line that is
+    // gone.
+    void OnLinesDropped(COutputView* view, int firstKept);
+
     // Opens the file of message or hit index at its line.
     void GotoOutputInfo(int index);
     void GotoGrepHit(int index);

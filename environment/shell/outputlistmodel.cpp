@@ -1,6 +1,8 @@
 // The lines of one output view.
 #include "outputlistmodel.h"
 
+#include <algorithm>
+
 #include <iterator>
 
 COutputListModel::COutputListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -82,4 +84,23 @@ void COutputListModel::SetImage(int row, int image)
     m_lines[static_cast<size_t>(row)].image = image;
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed, {Qt::DecorationRole});
+}
+
+void COutputListModel::RemoveFront(int count)
+{
+    count = std::min(count, rowCount());
+    if (count <= 0)
+        return;
+    beginRemoveRows(QModelIndex(), 0, count - 1);
+    m_lines.erase(m_lines.begin(), m_lines.begin() + count);
+    endRemoveRows();
+}
+
+void COutputListModel::Replace(int row, Line line)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    m_lines[static_cast<size_t>(row)] = std::move(line);
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed);
 }

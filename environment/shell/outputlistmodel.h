@@ -30,6 +30,10 @@ class COutputListModel : public QAbstractListModel
     void Clear();
     // Nothing for a row outside the list.
     void SetImage(int row, int image);
+    // Removes the first count lines as one removal.
+    void RemoveFront(int count);
+    // Gives a line another text and image.
+    void Replace(int row, Line line);
 
     const Line& At(int row) const { return m_lines[static_cast<size_t>(row)]; }
 

@@ -175,11 +175,14 @@ void COutputView::AddPending(std::string text, int image)
 
 void COutputView::SetImageHere(int item, int image)
 {
+    const int row = RowOf(item);
     const int shown = m_model->rowCount();
-    if (item >= shown && item - shown < static_cast<int>(m_pending.size()))
-        m_pending[static_cast<size_t>(item - shown)].image = image;
+    if (row < (m_dropped > 0 ? 1 : 0))
+        return; // dropped
+    if (row >= shown && row - shown < static_cast<int>(m_pending.size()))
+        m_pending[static_cast<size_t>(row - shown)].image = image;
     else
-        m_model->SetImage(item, image);
+        m_model->SetImage(row, image);
 }
 
 void COutputView::ClearHere()
@@ -187,6 +190,9 @@ void COutputView::ClearHere()
     m_flushTimer.stop();
     m_pending.clear();
     m_model->Clear();
+    m_base = 0;
+    m_dropped = 0;
+    m_listBytes = 0;
     m_widest = 0;
     m_longest = 0;
     SetContentWidth(0);
@@ -209,16 +215,19 @@ void COutputView::FlushPending()
     const int before = m_model->rowCount();
     // The first line of an empty list is selected; a list whose last line is selected follows
     // its end. Any other selection stays where the user put it.
-    const bool follow = before == 0 || GetSelectedLine() == before - 1;
+    const bool follow = before == 0 || GetSelectedLine() == m_base + before - 1;
 
     // Measuring every line would cost more than showing it: only a line of more characters than
     // every line before it is measured. In the fixed-pitch output font that finds the widest line
     // exactly; a proportional font gets a margin of two characters.
     const QFontMetrics metrics(m_font);
     int widest = m_widest;
-    for (const COutputListModel::Line& line : m_pending)
+    for (const COutputListModel::Line& line : m_pending) {
         widest = std::max(widest, WiderLine(metrics, line.text, m_longest));
+        m_listBytes += line.text.size();
+    }
     m_model->Append(m_pending);
+    DropOldestLines();
     if (widest != m_widest || before == 0) {
         m_widest = widest;
         SetContentWidth(ColumnWidth());
@@ -231,17 +240,61 @@ void COutputView::FlushPending()
         std::clamp<qint64>(3 * cost, FLUSH_DELAY_MS, LONGEST_FLUSH_DELAY_MS)));
 }
 
+void COutputView::SetLineLimit(int mostLines, size_t mostBytes)
+{
+    m_mostLines = std::max(0, mostLines);
+    m_mostBytes = mostBytes;
+    DropOldestLines();
+}
+
+int COutputView::GetFirstKeptLine() const
+{
+    return m_dropped > 0 ? m_base + 1 : m_base;
+}
+
+void COutputView::DropOldestLines()
+{
+    if (m_mostLines <= 0 && m_mostBytes == 0)
+        return;
+    const int rows = m_model->rowCount();
+    const int first = m_dropped > 0 ? 1 : 0; // the row of the oldest line kept
+    int drop = 0;
+    size_t bytes = m_listBytes;
+    while (first + drop < rows &&
+           ((m_mostLines > 0 && rows - first - drop > m_mostLines) ||
+            (m_mostBytes > 0 && bytes > m_mostBytes))) {
+        bytes -= m_model->At(first + drop).text.size();
+        ++drop;
+    }
+    if (drop == 0)
+        return;
+    // The rows before the last dropped line go; that line's row says what happened, and takes
+    // the last dropped line's index.
+    m_listBytes = bytes;
+    m_dropped += drop;
+    const int removed = first + drop - 1;
+    m_model->RemoveFront(removed);
+    m_base += removed;
+    m_model->Replace(0, {"... " + std::to_string(m_dropped) +
+                             " earlier lines were dropped: this view keeps the newest " +
+                             std::to_string(m_mostLines) + " lines or " +
+                             std::to_string(m_mostBytes >> 20) + " MB of text",
+                         -1});
+    if (m_document)
+        m_document->OnLinesDropped(this, GetFirstKeptLine());
+}
+
 void COutputView::SelectLine(int index, bool scrollToTop)
 {
     FlushPending();
-    SelectRow(index, scrollToTop);
+    SelectRow(RowOf(index), scrollToTop);
 }
 
-void COutputView::SelectRow(int index, bool scrollToTop)
+void COutputView::SelectRow(int row, bool scrollToTop)
 {
-    if (index < 0 || index >= m_model->rowCount())
+    if (row < 0 || row >= m_model->rowCount())
         return;
-    const QModelIndex item = m_model->index(index);
+    const QModelIndex item = m_model->index(row);
     selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect |
                                                 QItemSelectionModel::Rows);
     scrollTo(item, scrollToTop ? QAbstractItemView::PositionAtTop
@@ -285,19 +338,21 @@ std::string COutputView::GetLineText(int index)
 {
     TakeQueuedCalls();
     const int shown = m_model->rowCount();
-    if (index < 0 || index >= GetLineCount())
+    const int row = RowOf(index);
+    if (row < 0 || index >= GetLineCount())
         return {};
-    return index < shown ? m_model->At(index).text : m_pending[static_cast<size_t>(index - shown)].text;
+    return row < shown ? m_model->At(row).text : m_pending[static_cast<size_t>(row - shown)].text;
 }
 
 int COutputView::GetLineImage(int index)
 {
     TakeQueuedCalls();
     const int shown = m_model->rowCount();
-    if (index < 0 || index >= GetLineCount())
+    const int row = RowOf(index);
+    if (row < 0 || index >= GetLineCount())
         return -1;
-    return index < shown ? m_model->At(index).image
-                         : m_pending[static_cast<size_t>(index - shown)].image;
+    return row < shown ? m_model->At(row).image
+                       : m_pending[static_cast<size_t>(row - shown)].image;
 }
 
 int COutputView::GetSelectedLine() const
@@ -307,12 +362,12 @@ int COutputView::GetSelectedLine() const
     for (const QModelIndex& row : rows)
         if (first < 0 || row.row() < first)
             first = row.row();
-    return first;
+    return first < 0 ? -1 : first + m_base;
 }
 
 int COutputView::GetShownLineCount() const
 {
-    return m_model->rowCount();
+    return m_base + m_model->rowCount();
 }
 
 std::string COutputView::ExpandTabs(const std::string& text)

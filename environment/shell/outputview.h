@@ -68,6 +68,19 @@ class COutputView : public QAbstractItemView, public COutputLineSink
     // Shows the lines that wait, at once.
     void FlushPending();
 
+    // Keeps no more than the newest mostLines lines or mostBytes bytes of text, whichever is
+    // reached first (0: no bound). The oldest lines are dropped as new ones are shown; a line
+    // in place of the last dropped one says how many went. Indexes stay those that AddLine gave:
+    // a dropped line's index reads as an empty line, and the document forgets the records of
+    // dropped lines.
+    void SetLineLimit(int mostLines, size_t mostBytes);
+    int GetMostLines() const { return m_mostLines; }
+    size_t GetMostBytes() const { return m_mostBytes; }
+    // The index of the first line that is still kept (0 until a line is dropped).
+    int GetFirstKeptLine() const;
+    // How many lines were dropped since the last Clear.
+    int GetDroppedLineCount() const { return m_dropped; }
+
     // Every tab becomes two blanks.
     static std::string ExpandTabs(const std::string& text);
 
@@ -124,8 +137,12 @@ class COutputView : public QAbstractItemView, public COutputLineSink
     int VisibleRows() const;
     // The width of a row: the column's, or the viewport's when that is wider.
     int RowWidth() const;
-    // SelectLine for a line that is shown.
-    void SelectRow(int index, bool scrollToTop);
+    // SelectLine for a row of the list.
+    void SelectRow(int row, bool scrollToTop);
+    // The row of the list for a line's index (negative for a dropped line).
+    int RowOf(int index) const { return index - m_base; }
+    // Drops the oldest lines beyond the bound.
+    void DropOldestLines();
 
     COutputListModel* m_model;
     COutputDoc* m_document = nullptr;
@@ -145,4 +162,10 @@ class COutputView : public QAbstractItemView, public COutputLineSink
     bool m_fixedPitch = false;
     int m_rowHeight = 16;
     int m_contentWidth = 0;
+    // The bound (0: none), the index of row 0, the lines dropped and the text bytes in the list.
+    int m_mostLines = 0;
+    size_t m_mostBytes = 0;
+    int m_base = 0;
+    int m_dropped = 0;
+    size_t m_listBytes = 0;
 };

@@ -3,6 +3,7 @@
 
 #include "controlid.h"
 #include "dialogunits.h"
+#include "nativefs.h"
 #include "options.h"
 #include "promptservice.h"
 #include "resstrings.h"
@@ -18,6 +19,7 @@
 #include <ctime>
 #include <queue>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -130,13 +132,17 @@ CTipDlg::CTipDlg(QWidget* parent, const std::string& folder)
     const std::string base =
         folder.empty() ? QCoreApplication::applicationDirPath().toStdString() : folder;
     m_path = base + "/" + ResString(110, "Tips_english.txt");
-    m_pStream = std::fopen(m_path.c_str(), "rb");
-    if (!m_pStream)
+    // A folder, a pipe or anything else in the file's place that is no file counts as no file
+    // (a pipe would hold the open until some writer came).
+    const int fd = nativefs::OpenRegularFile(m_path);
+    if (fd < 0)
         return;
+    m_pStream = ::fdopen(fd, "rb");
     struct stat status {
     };
-    if (fstat(fileno(m_pStream), &status) != 0 || !S_ISREG(status.st_mode)) {
-        // A folder in the file's place, or anything else that is no file, counts as no file.
+    if (!m_pStream || fstat(fd, &status) != 0) {
+        if (!m_pStream)
+            ::close(fd);
         CloseFile();
         return;
     }

@@ -79,8 +79,9 @@ std::string EncodeExecute(const std::string& topic, const std::string& command)
 
 bool DecodeExecute(const std::string& body, std::string& topic, std::string& command)
 {
+    // The topic's zero and the command's: a body with one zero lacks its command.
     const size_t end = body.find('\0');
-    if (end == std::string::npos || body.empty() || body.back() != '\0')
+    if (end == std::string::npos || end + 1 >= body.size() || body.back() != '\0')
         return false;
     topic = body.substr(0, end);
     command = body.substr(end + 1, body.size() - end - 2);

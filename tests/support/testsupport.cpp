@@ -3,6 +3,7 @@
 #include "testsupport.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
@@ -119,6 +120,35 @@ bool RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
     if (::waitpid(pid, &status, 0) != pid)
         return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+FifoDeadline::FifoDeadline(std::string path, std::chrono::milliseconds deadline)
+    : m_path(std::move(path))
+{
+    m_thread = std::thread([this, deadline] {
+        std::unique_lock lock(m_lock);
+        if (m_wake.wait_for(lock, deadline, [this] { return m_done; }))
+            return;
+        m_fired = true;
+        // Each open of this end lets a waiting reader through; a reader that comes later finds
+        // the FIFO without a writer and reads its end at once.
+        while (!m_done) {
+            const int fd = ::open(m_path.c_str(), O_RDWR | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+            m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_done; });
+        }
+    });
+}
+
+FifoDeadline::~FifoDeadline()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_done = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
 }
 
 } // namespace testsupport

@@ -2,10 +2,15 @@
 // registry sandbox.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -30,6 +35,29 @@ private:
 std::optional<std::string> ReadWholeFile(const std::string& path);
 // Replaces the file with the bytes; false when it could not be written completely.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// Watches a FIFO while a reader is tried on it: once the deadline has passed, an open of it
+// that waits for a writer is set free (the FIFO is opened for reading and writing, which never
+// waits, and closed again), so a reader that blocks fails its test instead of hanging it.
+// Fired() tells whether that was needed.
+class FifoDeadline {
+public:
+    FifoDeadline(std::string path, std::chrono::milliseconds deadline);
+    // Ends the watch.
+    ~FifoDeadline();
+    FifoDeadline(const FifoDeadline&) = delete;
+    FifoDeadline& operator=(const FifoDeadline&) = delete;
+
+    bool Fired() const { return m_fired.load(); }
+
+private:
+    std::string m_path;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::atomic<bool> m_fired{false};
+    std::thread m_thread;
+};
 
 // Sets (or, without a value, removes) an environment variable and puts back what it was.
 class ScopedEnv {

@@ -1,6 +1,8 @@
-// Searches a folder tree (by default /usr/include) for a literal text and a regular expression
-// with the find-in-files engine and with grep -rnF / grep -rnE in the same run, compares their
-// hit lines, and times sorting a set of 155,000 file paths.
+// Searches a folder tree (by default /usr/include) for a set of patterns (a literal text, regular
+// expressions with and without plain text, alternation, a repeated class, case-insensitive, whole
+// word, anchored) with the find-in-files engine and with grep -rnF / grep -rnE in the same run,
+// best of interleaved runs, compares their hit lines, prints the ratio to grep with MET or
+// MISSED against its target, and times sorting a set of 155,000 file paths.
 // The engine follows symbolic links met in the walk (each folder once) and grep -r does not, so
 // both search a copy of the tree without its links: then they read the same files under the same
 // paths and their hit lines must be equal. grep runs in the C locale and reads every file as text
@@ -117,23 +119,24 @@ double RunEngine(const std::string& folder, const std::string& text, unsigned fl
     collector = Collector();
     CFileGrep grep;
     const auto start = Clock::now();
-    grep.Start(&collector, text, "*.*", folder,
-               flags | CFileGrep::kSubfolders | CFileGrep::kMatchCase);
+    grep.Start(&collector, text, "*.*", folder, flags | CFileGrep::kSubfolders);
     return Seconds(start);
 }
 
+// grepFlags: grep's options for the same search ("-F" or "-E", with "-i" or "-w" as flags has
+// them). The best of the interleaved runs counts for each side.
 void Compare(const char* what, const std::string& folder, const std::string& text, unsigned flags,
-             const char* grepFlag, double limit)
+             const std::string& grepFlags, double limit, int runs = 3)
 {
-    const int runs = 3;
     double engineBest = 1e9;
     double grepBest = 1e9;
     Collector collector;
     std::vector<std::string> grepKeys;
     int binary = 0;
     for (int i = 0; i < runs; ++i) {
-        grepBest = std::min(
-            grepBest, RunGrep({"grep", "-rna", grepFlag, "--", text, folder}, grepKeys, binary));
+        grepBest =
+            std::min(grepBest, RunGrep({"grep", "-rna" + grepFlags.substr(1), "--", text, folder},
+                                       grepKeys, binary));
         engineBest = std::min(engineBest, RunEngine(folder, text, flags, collector));
     }
     std::set<std::string> ours(collector.keys.begin(), collector.keys.end());
@@ -148,11 +151,11 @@ void Compare(const char* what, const std::string& folder, const std::string& tex
     char target[32] = "no target";
     if (limit > 0)
         std::snprintf(target, sizeof target, "target %.1f", limit);
-    std::printf("%-8s \"%s\": engine %.3f s, grep %s %.3f s, ratio %.2f (%s) %s\n", what,
-                text.c_str(), engineBest, grepFlag, grepBest, ratio, target,
+    std::printf("%-9s \"%s\": engine %.3f s, grep %s %.3f s, ratio %.2f (%s) %s\n", what,
+                text.c_str(), engineBest, grepFlags.c_str(), grepBest, ratio, target,
                 limit <= 0       ? ""
-                : ratio <= limit ? "ok"
-                                 : "OVER");
+                : ratio <= limit ? "MET"
+                                 : "MISSED");
     // The engine reports in path order, each file's lines in order: the order of a line-by-line
     // search of the sorted file list.
     const bool ordered = std::is_sorted(collector.order.begin(), collector.order.end());
@@ -209,12 +212,19 @@ int main(int argc, char** argv)
     // Warm the cache once.
     Collector warm;
     RunEngine(folder, "zzqqxxyy", 0, warm);
-    Compare("literal", folder, "uint32_t", 0, "-F", 1.5);
-    Compare("regex", folder, "static inline [a-z_]+ \\*?[a-z_]+\\(", CFileGrep::kRegularExpression,
-            "-E", 3.0);
-    // For scale: an expression with no plain text that every match holds runs on every line, and
-    // the expression library backtracks where grep's automaton does not.
-    Compare("regex", folder, "[a-z]+[0-9]+[A-Z]", CFileGrep::kRegularExpression, "-E", 0);
+    // Every kind of pattern within 1.5 times grep; a literal text ahead of it.
+    const unsigned re = CFileGrep::kRegularExpression;
+    const unsigned exact = CFileGrep::kMatchCase;
+    Compare("literal", folder, "uint32_t", exact, "-F", 1.0);
+    Compare("regex", folder, "static inline [a-z_]+ \\*?[a-z_]+\\(", re | exact, "-E", 1.5);
+    // No plain text that every match holds: the expression runs on every line.
+    Compare("no-lit", folder, "[a-z]+[0-9]+[A-Z]", re | exact, "-E", 1.5);
+    Compare("altern", folder, "uint8_t|int16_t|ssize_t", re | exact, "-E", 1.5);
+    Compare("class", folder, "[0-9A-F]{8,}", re | exact, "-E", 1.5);
+    Compare("icase", folder, "struct stat", 0, "-Fi", 1.5);
+    Compare("icase-re", folder, "define [a-z]+_h", re, "-Ei", 1.5);
+    Compare("word", folder, "int", exact | CFileGrep::kWholeWord, "-Fw", 1.5);
+    Compare("anchored", folder, "^#[ \t]*include <sys/", re | exact, "-E", 1.5);
     SortPaths();
     std::filesystem::remove_all(copy, error);
     return 0;

@@ -12,7 +12,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -493,3 +496,107 @@ TEST_F(FileGrepTest, DestroyingWhileRunningStopsAndJoins)
 }
 
 } // namespace
+
+TEST_F(FileGrepTest, LongFilesAndLinesAreReadInBoundedPieces)
+{
+    // Lines across the edges of the pieces keep their numbers and their CR LF ends; a hit on
+    // the last line, which has no line end, is found.
+    std::string text;
+    std::vector<Hit> expected;
+    int line = 1;
+    while (text.size() < 3 * CFileGrep::kReadPiece) {
+        const bool hit = line % 5000 == 0;
+        const std::string body = (hit ? "needle " : "hay ") + std::to_string(line);
+        if (hit)
+            expected.push_back({"long.c", line, body});
+        text += body + (line % 2 ? "\r\n" : "\n");
+        ++line;
+    }
+    text += "needle last\r";
+    expected.push_back({"long.c", line, "needle last\r"});
+    Write("long.c", text);
+    for (const unsigned flags : {0u, unsigned(CFileGrep::kRegularExpression)}) {
+        m_recorder.hits.clear();
+        ASSERT_EQ(Search(flags ? "ne+dle" : "needle", "*.c", flags), 1);
+        EXPECT_EQ(m_recorder.hits, expected) << flags;
+    }
+
+    // A line longer than the cap is matched on its first kMaxMatchedLine bytes only; the lines
+    // after it keep their numbers, whether it ends in the same piece or far later.
+    const size_t cap = CFileGrep::kMaxMatchedLine;
+    const std::string early = "a" + std::string(cap - 10, 'x') + "seen" + std::string(cap, 'y');
+    const std::string late = std::string(cap + 10, 'x') + "hidden" + std::string(3 * cap, 'z');
+    Write("cut.c", "seen 1\n" + early + "\n" + late + "\nseen 4\nhidden 5\n");
+    m_recorder.hits.clear();
+    ASSERT_EQ(Search("seen|hidden", "cut.c", CFileGrep::kRegularExpression), 1);
+    ASSERT_EQ(m_recorder.hits.size(), 4u);
+    EXPECT_EQ(m_recorder.hits[0], (Hit{"cut.c", 1, "seen 1"}));
+    EXPECT_EQ(m_recorder.hits[1].line, 2);
+    EXPECT_EQ(m_recorder.hits[1].text, early.substr(0, cap));
+    EXPECT_EQ(m_recorder.hits[2], (Hit{"cut.c", 4, "seen 4"}));
+    EXPECT_EQ(m_recorder.hits[3], (Hit{"cut.c", 5, "hidden 5"}));
+}
+
+TEST_F(FileGrepTest, LinksIntoTheSystemsTreesAreNotFollowed)
+{
+    // /proc/sys/kernel/ostype holds the system's name; through a link it stays unseen.
+    if (::access("/proc/sys/kernel/ostype", R_OK) != 0)
+        GTEST_SKIP() << "no /proc/sys/kernel/ostype";
+    MakeFolder("src");
+    Write("src/ostype", "Linux here\n");
+    Link("/proc/sys/kernel", "src/kernel");
+    Link("/dev", "devices");
+    Link("/sys", "system");
+    ASSERT_EQ(Search("Linux", "ostype", CFileGrep::kSubfolders), 1);
+    EXPECT_EQ(m_recorder.HitPaths(), std::vector<std::string>{"src/ostype"});
+    EXPECT_TRUE(m_recorder.unreadable.empty()) << ::testing::PrintToString(m_recorder.unreadable);
+
+    // Chosen on purpose, such a folder is searched.
+    CFileGrep grep;
+    Recorder recorder;
+    ASSERT_EQ(grep.Start(&recorder, "Linux", "ostype", "/proc/sys/kernel", 0), 1);
+    EXPECT_EQ(recorder.HitPaths(), std::vector<std::string>{"/proc/sys/kernel/ostype"});
+}
+
+TEST_F(FileGrepTest, AFolderThatCannotBeListedIsReportedAsUnreadable)
+{
+    // As an ordinary user (root lists every folder), in a child process.
+    MakeFolder("closed");
+    MakeFolder("open");
+    Write("open/a.c", "x\n");
+    Write("closed/b.c", "x\n");
+    ASSERT_EQ(::chmod(m_folder.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((m_root + "open").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((m_root + "open/a.c").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod((m_root + "closed").c_str(), 0), 0);
+    if (::geteuid() != 0 && ::access((m_root + "closed").c_str(), R_OK) == 0)
+        GTEST_SKIP() << "this user can list any folder";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(10);
+        if (::access((m_root + "open/a.c").c_str(), R_OK) != 0)
+            ::_exit(11);
+        Search("x", "*.c", CFileGrep::kSubfolders);
+        const bool ok = m_recorder.HitPaths() == std::vector<std::string>{"open/a.c"} &&
+                        m_recorder.unreadable == std::vector<std::string>{"closed"} &&
+                        m_recorder.finished == 1;
+        ::_exit(ok ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            FAIL() << "the search did not end";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::chmod((m_root + "closed").c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 11)
+        GTEST_SKIP() << "the ordinary user cannot reach the temporary folder";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: hits or reports differ; 10: no ordinary user";
+}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -65,6 +66,35 @@ TEST_F(DocumentTemplateFileTest, HeaderRules)
     EXPECT_EQ(file.GetDescription(), "Says what.");
     EXPECT_EQ(file.GetExtension(), ".asm");
     EXPECT_FALSE(CDocumentTemplateFile().Read(m_folder.File("missing.ost")));
+}
+
+TEST_F(DocumentTemplateFileTest, OnlyRegularFilesAndABoundedHeaderAreRead)
+{
+    // A FIFO in a template's place is no template, and reading it never waits for a writer.
+    const std::string fifo = m_folder.File("fifo.ost");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        testsupport::FifoDeadline deadline(fifo, std::chrono::seconds(5));
+        EXPECT_FALSE(CDocumentTemplateFile().Read(fifo));
+        EXPECT_FALSE(deadline.Fired()) << "the read waited on the FIFO";
+    }
+    EXPECT_FALSE(CDocumentTemplateFile().Read(m_folder.Path())) << "a folder";
+
+    // The four lines must end within the bound; a body of any length after them is no matter.
+    const std::string longTitle(CDocumentTemplateFile::kMaxHeaderBytes, 'T');
+    const std::string head = "%TEMPLATE: Document\n%TITLE: ";
+    const std::string tail = "\n%DESCRIPTION: D\n%EXTENSION: .c\n";
+    EXPECT_FALSE(CDocumentTemplateFile().Read(Template(head + longTitle + tail)));
+    const std::string fits(CDocumentTemplateFile::kMaxHeaderBytes - head.size() - tail.size(), 'T');
+    CDocumentTemplateFile file;
+    ASSERT_TRUE(file.Read(Template(head + fits + tail + std::string(3 << 20, 'b'))));
+    EXPECT_EQ(file.GetTitle(), fits);
+    EXPECT_EQ(file.GetExtension(), ".c");
+    // A large file without a single line end.
+    const std::string sparse = m_folder.File("sparse.ost");
+    ASSERT_TRUE(testsupport::WriteWholeFile(sparse, "%TEMPLATE: Document"));
+    ASSERT_EQ(::truncate(sparse.c_str(), 64 << 20), 0);
+    EXPECT_FALSE(CDocumentTemplateFile().Read(sparse));
 }
 
 TEST_F(DocumentTemplateFileTest, BodyIsWrittenWithTheTitleAndLineFeedsOnly)

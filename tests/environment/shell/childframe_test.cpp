@@ -328,6 +328,14 @@ TEST_F(ChildFrameTest, SessionSectionsAreReadWithTheirMends)
                                "NormalPos.right=-2147483648\r\nNormalPos.bottom=400\r\n"));
     EXPECT_EQ(Frames().front()->geometry(),
               QRect(0, 0, area.width() * 3 / 4, area.height() * 3 / 4));
+    app->CloseAllDocuments();
+    Settle();
+    // Sides at the ends of the int range: a width no int holds is cut, not wrapped round to an
+    // empty rectangle, and the window is fitted to the whole area.
+    ASSERT_TRUE(Restore(head + "ShowCmd=1\r\nNormalPos.left=-2147483648\r\nNormalPos.top=10\r\n"
+                               "NormalPos.right=2147483647\r\nNormalPos.bottom=110\r\n"));
+    placed = Frames().front()->geometry();
+    EXPECT_EQ(placed, QRect(0, 10, area.width(), 100));
 }
 
 TEST_F(ChildFrameTest, OpenAtLineMarksAndPlacesTheCaret)

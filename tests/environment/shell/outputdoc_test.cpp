@@ -240,6 +240,35 @@ TEST_F(OutputDocTest, ClosingDuringABuildEndsTheBuildFirst)
     EXPECT_TRUE(WaitFor([&] { return !sleeping(); }, 10000));
 }
 
+TEST_F(OutputDocTest, ClosingTheMainWindowEndsASilentBuildAndItsChildren)
+{
+    // A make that prints nothing and waits for a program it started: no broken pipe ends
+    // either of them. The program exits with its main window closed, never deleted.
+    const std::string kit = folder.File("kit");
+    buildtest::WriteFile(kit + "/bin/coldfire/make.exe", "#!/bin/sh\nsleep 61.75 &\nwait\n",
+                         true);
+    Start(kit);
+    OpenStarterProject();
+    const auto sleeping = [] {
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const auto text = testsupport::ReadWholeFile(entry.path().string() + "/cmdline");
+            if (text && text->find("sleep") == 0 && text->find("61.75") != std::string::npos) {
+                // A child that has ended but is not reaped yet no longer runs.
+                const auto stat = testsupport::ReadWholeFile(entry.path().string() + "/stat");
+                const size_t paren = stat ? stat->rfind(')') : std::string::npos;
+                if (paren == std::string::npos || stat->compare(paren, 3, ") Z") != 0)
+                    return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(ExecuteCommand(*frame, ID_BUILD_BUILD));
+    ASSERT_TRUE(WaitFor(sleeping, 30000));
+    ASSERT_TRUE(frame->close());
+    EXPECT_TRUE(WaitFor([&] { return !sleeping(); }, 10000));
+    EXPECT_FALSE(doc->IsBuildRunning());
+}
+
 TEST_F(OutputDocTest, ActiveConfigurationBoxAndDialog)
 {
     Start(SleepingKit());
@@ -547,4 +576,45 @@ TEST_F(OutputDocTest, RelativeNamesAreTakenFromTheProjectFolder)
     EXPECT_EQ(doc->ResolvePath("a\\b.c"), prj + "/a\\b.c");
     // The process's folder stays where it was.
     EXPECT_EQ(QDir::currentPath().toStdString(), before);
+}
+
+TEST_F(OutputDocTest, MessagesOfDroppedBuildLinesAreForgotten)
+{
+    Start(SleepingKit());
+    CBuildView& view = *doc->GetBuildView();
+    view.SetLineLimit(20, 0);
+    // Two messages early, one late, as the build filter records them.
+    const auto message = [&](int kind, int line) {
+        COutputInfo info;
+        info.file = folder.File("m.c");
+        info.line = line;
+        info.kind = kind;
+        info.item = view.AddLine("m.c(" + std::to_string(line) + ") : message");
+        doc->AddOutputInfo(info);
+        return info.item;
+    };
+    message(OUTPUT_KIND_ERROR, 1);
+    message(OUTPUT_KIND_WARNING, 2);
+    for (int i = 0; i < 10; ++i)
+        view.AddLine("filler");
+    const int late = message(OUTPUT_KIND_ERROR, 3);
+    view.FlushPending();
+    ASSERT_EQ(doc->GetOutputInfos().size(), 3u);
+    frame->SetActiveOutputTab(0);
+    ASSERT_TRUE(ExecuteCommand(*frame, ID_NEXT_ERROR));
+    ASSERT_TRUE(ExecuteCommand(*frame, ID_NEXT_ERROR));
+    EXPECT_EQ(doc->GetCurrentOutputInfo(), 1);
+
+    // Both early lines are dropped: their records go, the current one with them.
+    for (int i = 0; i < 15; ++i)
+        view.AddLine("filler");
+    view.FlushPending();
+    ASSERT_GT(view.GetFirstKeptLine(), 1);
+    const std::vector<COutputInfo> infos = doc->GetOutputInfos();
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].item, late);
+    EXPECT_EQ(doc->GetCurrentOutputInfo(), -1);
+    ASSERT_TRUE(ExecuteCommand(*frame, ID_NEXT_ERROR));
+    EXPECT_EQ(doc->GetCurrentOutputInfo(), 0);
+    EXPECT_EQ(view.GetSelectedLine(), late);
 }

@@ -1,6 +1,7 @@
 // The output view as a list: rows and points agree, the column fits the line of most characters,
 // a huge line shows only its beginning, keys move the selection and keep it in view, and a long
 // list follows its end batch after batch without moving a view the user has scrolled.
+#include "buildview.h"
 #include "grepview.h"
 #include "outputbartest.h"
 
@@ -182,4 +183,61 @@ TEST_F(OutputViewTest, ALongListFollowsItsEndBatchAfterBatch)
     EXPECT_EQ(view.GetSelectedLine(), 10);
     EXPECT_EQ(TopRow(View()), 10);
     EXPECT_EQ(view.GetLineText(20999), "line 20999");
+}
+
+TEST_F(OutputViewTest, TheBuildViewKeepsItsNewestMillionLines)
+{
+    // The bound as it ships: a line more than it holds drops the oldest ones, and a line in
+    // place of the last dropped one says so.
+    CBuildView& view = *bar.GetBuildView();
+    const int most = CBuildView::MOST_LINES;
+    const int total = most + 5;
+    for (int i = 0; i < total; ++i)
+        view.AddLine("line " + std::to_string(i));
+    view.FlushPending();
+    EXPECT_EQ(view.GetLineCount(), total);
+    EXPECT_EQ(view.model()->rowCount(), most + 1);
+    EXPECT_EQ(view.GetLineText(0), "");
+    EXPECT_NE(view.GetLineText(4).find("5 earlier lines were dropped"), std::string::npos)
+        << view.GetLineText(4);
+    EXPECT_EQ(view.GetLineText(5), "line 5");
+    EXPECT_EQ(view.GetLineText(total - 1), "line " + std::to_string(total - 1));
+    EXPECT_EQ(view.GetFirstKeptLine(), 5);
+    view.Clear();
+    EXPECT_EQ(view.GetLineCount(), 0);
+    EXPECT_EQ(view.model()->rowCount(), 0);
+}
+
+TEST_F(OutputViewTest, ABoundedViewDropsByLinesOrBytesAndKeepsItsIndexes)
+{
+    COutputView& view = View();
+    view.SetLineLimit(10, 0);
+    AddBatch(view, 8);
+    EXPECT_EQ(view.GetDroppedLineCount(), 0);
+    AddBatch(view, 8); // 16 lines: 6 go
+    EXPECT_EQ(view.GetDroppedLineCount(), 6);
+    EXPECT_EQ(view.model()->rowCount(), 11);
+    EXPECT_EQ(view.GetFirstKeptLine(), 6);
+    EXPECT_NE(view.GetLineText(5).find("6 earlier lines were dropped"), std::string::npos);
+    EXPECT_EQ(view.GetLineText(6), "line 6");
+    // The selection followed the end; indexes given out before stay valid.
+    EXPECT_EQ(view.GetSelectedLine(), 15);
+    view.SetItemImage(12, 2);
+    EXPECT_EQ(view.GetLineImage(12), 2);
+    view.SetItemImage(3, 2); // a dropped line: nothing happens
+    EXPECT_EQ(view.GetLineImage(3), -1);
+    AddBatch(view, 25); // 41 lines: 31 gone, the notice counts them all
+    EXPECT_EQ(view.GetDroppedLineCount(), 31);
+    EXPECT_EQ(view.model()->rowCount(), 11);
+    EXPECT_NE(view.GetLineText(30).find("31 earlier lines were dropped"), std::string::npos);
+    EXPECT_EQ(view.GetLineText(31), "line 31");
+    view.SelectLine(35, true);
+    EXPECT_EQ(view.GetSelectedLine(), 35);
+
+    // The bytes bound: lines of 100 bytes, at most 1,000 bytes.
+    view.Clear();
+    view.SetLineLimit(0, 1000);
+    AddBatch(view, 25, std::string(95, 'x'));
+    EXPECT_EQ(view.GetFirstKeptLine(), 25 - 1000 / 100 + 0);
+    EXPECT_EQ(view.GetLineText(24), std::string(95, 'x') + "24");
 }

@@ -157,6 +157,22 @@ TEST_F(TipTest, AFileWithoutATipOrAFolderCountsAsMissingAndOnlyBeeps)
     }
 }
 
+TEST_F(TipTest, APipeInTheFilesPlaceCountsAsMissingWithoutWaiting)
+{
+    testsupport::TempFolder folder("tipdlg_pipe");
+    const std::string path = folder.File("Tips_english.txt");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    m_prompts.Clear();
+    testsupport::FifoDeadline deadline(path, std::chrono::seconds(5));
+    {
+        CTipDlg tip(nullptr, folder.Path());
+        EXPECT_FALSE(tip.HasTipsFile());
+        EXPECT_EQ(tip.DoModal(), IDOK);
+    }
+    EXPECT_FALSE(deadline.Fired()) << "the dialog waited on the pipe";
+    EXPECT_EQ(m_prompts.BeepCount(), 1);
+}
+
 TEST_F(TipTest, CloseStoresTheStartUpChoiceEscapeDoesNot)
 {
     Write(TIPS);

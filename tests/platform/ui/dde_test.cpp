@@ -351,6 +351,9 @@ TEST(DdeSocket, NamesAndMessages)
     EXPECT_EQ(command, "");
     EXPECT_FALSE(dde::DecodeExecute(std::string("System\0a\0b\0", 11), topic, command));
     EXPECT_FALSE(dde::DecodeExecute("System", topic, command));
+    // One zero byte only: the command's own is missing.
+    EXPECT_FALSE(dde::DecodeExecute(std::string("System\0", 7), topic, command));
+    EXPECT_FALSE(dde::DecodeExecute(std::string("\0", 1), topic, command));
 }
 
 } // namespace
