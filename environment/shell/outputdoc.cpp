@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStatusBar>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -326,8 +327,10 @@ void COutputDoc::OnUpdateBuild(CCmdUI* ui)
                                        : QString::fromStdString(reason);
     if (action->statusTip() != tip)
         action->setStatusTip(tip);
+    // Once the menu is up: opening it clears the status bar's message.
     if (!reason.empty() && ui->IsMenuItem() && frame->statusBar())
-        frame->statusBar()->showMessage(tip);
+        QTimer::singleShot(0, frame->statusBar(),
+                           [bar = frame->statusBar(), tip] { bar->showMessage(tip); });
 }
 
 void COutputDoc::OnStopBuild()

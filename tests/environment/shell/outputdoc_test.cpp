@@ -195,9 +195,15 @@ TEST_F(OutputDocTest, WithoutTheSdkStartUpSaysWhatToRunAndTheBuildEntriesSayWhyT
         if (entry->text() == "&Build")
             menu = entry->menu();
     ASSERT_NE(menu, nullptr);
+    // Opened from the menu bar with its key, as the user does.
+    frame->show();
+    QApplication::setActiveWindow(frame);
     frame->statusBar()->clearMessage();
-    emit menu->aboutToShow();
+    QTest::keyClick(frame, Qt::Key_B, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }, 5000));
+    QTest::qWait(50);
     EXPECT_EQ(frame->statusBar()->currentMessage(), build->statusTip());
+    menu->hide();
 
     // With a configuration the entries are on and their own prompt is back.
     g_profiles.AddProfile("Ostrakine Debug", CProfile());
