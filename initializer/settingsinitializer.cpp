@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "registrystore.h"
+#include "userfolders.h"
 
 namespace
 {
@@ -38,6 +40,7 @@ int CSettingsInitializer::Run()
 
     // Steps 3 and 5 to 7 change the user's hive in one locked update, so that a program that
     // writes its own settings meanwhile loses nothing and a crash leaves the old hive.
+    const std::string output = userfolders::OutputFolder();
     bool edited = false;
     bool changed = false;
     auto edit = [&](RegHiveTree& user) {
@@ -67,7 +70,14 @@ int CSettingsInitializer::Run()
         if (!userCompany->FindKey(ToolkitSettingsKey)) {
             RegKeyNode& settings = userCompany->CreateKey(ToolkitSettingsKey);
             changed = true;
-            // The toolkit's file dialogs start in the kit's installation folder.
+            // The toolkit's file dialogs start where the builds put the applications: the
+            // user's output folder (the kit's folder, where products landed on the original
+            // system, is not the user's to write). Without a home folder, the kit's folder.
+            if (!output.empty()) {
+                settings.SetValue("apppath", RegValue::String(output));
+                settings.SetValue("midipath", RegValue::String(output));
+                return changed;
+            }
             const RegValue* native = mount->FindValue("native");
             if (native && native->data.size() <= NativePathRoom) {
                 RegValue folder{REG_SZ, native->data};
@@ -81,6 +91,11 @@ int CSettingsInitializer::Run()
     };
 
     const bool written = registry::Update(RegHive::CurrentUser, edit);
+    // The folder that the dialogs start in is there before the first build.
+    if (written && !output.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(output, error);
+    }
     if (!edited || (changed && !written))
         return InitNoUserKey;
     if (!machineVersion)

@@ -2,6 +2,7 @@
 #include "registrystore.h"
 
 #include "savefile.h"
+#include "userfolders.h"
 
 #include <algorithm>
 
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -687,20 +687,6 @@ const char* AbsoluteFolder(const char* name)
     return value && value[0] == '/' ? value : nullptr;
 }
 
-std::string HomeFromPasswordDatabase()
-{
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 16384));
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
-           buffer.size() < (1u << 20))
-        buffer.resize(buffer.size() * 2);
-    if (!found || !found->pw_dir || found->pw_dir[0] != '/')
-        return {};
-    return found->pw_dir;
-}
-
 } // namespace
 
 std::string HivePath(RegHive hive)
@@ -710,11 +696,7 @@ std::string HivePath(RegHive hive)
             return env;
         if (const char* xdg = AbsoluteFolder("XDG_CONFIG_HOME"))
             return std::string(xdg) + "/pellwick/user.reg";
-        std::string home;
-        if (const char* env = AbsoluteFolder("HOME"))
-            home = env;
-        else
-            home = HomeFromPasswordDatabase();
+        const std::string home = userfolders::HomeFolder();
         if (home.empty())
             return {};
         return home + "/.config/pellwick/user.reg";

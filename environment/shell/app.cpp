@@ -214,11 +214,21 @@ bool CApp::ActOnCommandLine()
     return true;
 }
 
+std::string CApp::SetupHint()
+{
+    std::string folder = QCoreApplication::applicationDirPath().toStdString();
+    if (folder.empty())
+        folder = ".";
+    return "To set it up, run \"scripts/run.sh\" in the kit's source folder, or run once as "
+           "root:\n    " +
+           folder + "/ostrasetup --machine\nthen start osw again.";
+}
+
 void CApp::AddDefaultConfigurations()
 {
     if (TranslateCygwinPath("/Ostrakine.sdk").empty()) {
-        AfxMessageBox(m_pMainWnd, LoadResString(32787), LoadResString(IDR_MAINFRAME),
-                      MB_OK | MB_ICONINFORMATION);
+        AfxMessageBox(m_pMainWnd, LoadResString(32787) + "\n\n" + SetupHint(),
+                      LoadResString(IDR_MAINFRAME), MB_OK | MB_ICONINFORMATION);
         return;
     }
     const std::string program = TranslateCygwinPath(LoadResString(32788));

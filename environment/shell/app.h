@@ -31,6 +31,9 @@ class CApp : public CProjectSupportingWinApp, public CProjectWorkspace
 
     // The application object when it is osw's.
     static CApp* Get();
+    // What to run to set the machine up for the kit when its SDK is missing: the set-up program
+    // beside osw.
+    static std::string SetupHint();
 
     // The source documents' kinds: document, frame and view. Start-up registers the source
     // template with them; a program that sets none has no source documents.

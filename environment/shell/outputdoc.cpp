@@ -5,6 +5,8 @@
 #include "app.h"
 #include "buildview.h"
 #include "commandids.h"
+#include "commandmanager.h"
+#include "cygwinmounts.h"
 #include "findinfilesdialog.h"
 #include "grepview.h"
 #include "loadresstring.h"
@@ -15,9 +17,13 @@
 #include "project.h"
 #include "threadpriority.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStatusBar>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -195,12 +201,24 @@ void COutputDoc::EndWorkers()
 
 bool COutputDoc::IsBuildAllowed() const
 {
+    return BuildDisabledReason().empty();
+}
+
+std::string COutputDoc::BuildDisabledReason() const
+{
     CApp* app = CApp::Get();
     if (!app || !app->GetOpenProject())
-        return false;
-    if (g_profiles.GetActiveProfileName().empty())
-        return false;
-    return !m_builder.IsRunning();
+        return "No project is open: open one, or make one with Project, New Project.";
+    if (g_profiles.GetActiveProfileName().empty()) {
+        if (TranslateCygwinPath("/Ostrakine.sdk").empty())
+            return "The Ostrakine SDK is not installed, so there is no build configuration. " +
+                   CApp::SetupHint();
+        return "No build configuration is active: choose one with Build, Set Active "
+               "Configuration.";
+    }
+    if (m_builder.IsRunning())
+        return "A build is running: Stop Build is on the Build tool bar.";
+    return {};
 }
 
 bool COutputDoc::IsSearchAllowed() const
@@ -285,7 +303,26 @@ void COutputDoc::OnClean()
 
 void COutputDoc::OnUpdateBuild(CCmdUI* ui)
 {
-    ui->Enable(IsBuildAllowed());
+    const std::string reason = BuildDisabledReason();
+    ui->Enable(reason.empty());
+    // A disabled entry tells why in the status bar, instead of its usual prompt: on the entry
+    // itself, and as soon as its menu opens (a disabled entry may not take the mouse).
+    CMainFrame* frame = Frame();
+    CCommandManager* commands = frame ? frame->GetCommandManager() : nullptr;
+    QAction* action = commands ? commands->FindAction(ui->m_nID) : nullptr;
+    if (!action)
+        return;
+    const char* promptProperty = "ostrakinePrompt";
+    if (!action->property(promptProperty).isValid())
+        action->setProperty(promptProperty, action->statusTip());
+    const QString tip = reason.empty() ? action->property(promptProperty).toString()
+                                       : QString::fromStdString(reason);
+    if (action->statusTip() != tip)
+        action->setStatusTip(tip);
+    // Once the menu is up: opening it clears the status bar's message.
+    if (!reason.empty() && ui->IsMenuItem() && frame->statusBar())
+        QTimer::singleShot(0, frame->statusBar(),
+                           [bar = frame->statusBar(), tip] { bar->showMessage(tip); });
 }
 
 void COutputDoc::OnStopBuild()

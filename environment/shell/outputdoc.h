@@ -60,6 +60,8 @@ class COutputDoc : public QObject, public CCmdTarget, public CFileGrepHandler,
 
     // The build may start: a project is open, a configuration is active, no build runs.
     bool IsBuildAllowed() const;
+    // Why Build, Rebuild All and Clean are disabled now; empty when they are enabled.
+    std::string BuildDisabledReason() const;
     bool IsBuildRunning() const { return m_builder.IsRunning(); }
     // No search runs.
     bool IsSearchAllowed() const;

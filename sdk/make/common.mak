@@ -9,8 +9,16 @@
 # it ("/Ostrakine.sdk").
 SDK := $(patsubst %/make/common.mak,%,$(filter %/make/common.mak,$(MAKEFILE_LIST)))
 
-# Build products go below this root, in the folder that a makefile's OUTDIR names.
-OSTRAKINE_OUTPUT ?= $(SDK)
+# Build products go below this root, in the folder that a makefile's OUTDIR names:
+# the user's own data folder, which every user may write, unless the environment
+# names another one.
+ifeq ($(filter /%,$(OSTRAKINE_OUTPUT)),)
+ifneq ($(filter /%,$(XDG_DATA_HOME)),)
+OSTRAKINE_OUTPUT := $(XDG_DATA_HOME)/ostrakine
+else
+OSTRAKINE_OUTPUT := $(HOME)/.local/share/ostrakine
+endif
+endif
 
 CF_CC    := m68k-linux-gnu-gcc
 CF_FLAGS := -mcpu=5307 -fno-show-column -fno-diagnostics-show-caret -fno-pic \

@@ -2,7 +2,7 @@
 # O S T R A K I N E   ColdFire application rules                               #
 ################################################################################
 # Set before including: APP (the ELF file's name) and OUTDIR (the output folder
-# below the kit's root). Every C file (.c) and assembler file (.S) of the
+# below the output root). Every C file (.c) and assembler file (.S) of the
 # folder is compiled and linked with the kit's start-up code and library.
 ################################################################################
 

@@ -2,7 +2,7 @@
 # O S T R A K I N E   DSP program rules                                        #
 ################################################################################
 # Set before including: DSPAPP (the DSP object, ".cld"), OUTDIR (the output
-# folder below the kit's root) and EXTRAGOALS (files made from the object, such
+# folder below the output root) and EXTRAGOALS (files made from the object, such
 # as the C header). Every DSP assembler file (.asm) of the folder is assembled
 # into the absolute object.
 ################################################################################

@@ -68,6 +68,10 @@ class SettingsInitializerTest : public testing::Test
     std::string m_dir = m_registry.Path();
     std::string m_user = m_registry.UserHive();
     std::string m_machine = m_registry.MachineHive();
+    // The user's data folder, where builds put their products.
+    testsupport::ScopedEnv m_noOutput{"OSTRAKINE_OUTPUT", std::nullopt};
+    testsupport::ScopedEnv m_data{"XDG_DATA_HOME", m_dir + "/data"};
+    std::string m_products = m_dir + "/data/ostrakine";
 };
 
 TEST_F(SettingsInitializerTest, FirstRunForANewUser)
@@ -85,10 +89,42 @@ TEST_F(SettingsInitializerTest, FirstRunForANewUser)
     EXPECT_TRUE(UserKey(std::string(UserMounts) + "\\/home"));
     EXPECT_FALSE(UserKey(Keyboard));
     EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, UserInterface, "MDITabs"), 1u);
+    // The toolkit's dialogs start in the folder that the builds put the products in, made
+    // ready for them.
     auto apppath = registry::GetValue(RegHive::CurrentUser, Settings, "apppath");
     ASSERT_TRUE(apppath);
-    EXPECT_EQ(*apppath, RegValue::String("/opt/ostrakine")); // REG_SZ with its zero
-    EXPECT_EQ(UserString(Settings, "midipath"), "/opt/ostrakine");
+    EXPECT_EQ(*apppath, RegValue::String(m_products)); // REG_SZ with its zero
+    EXPECT_EQ(UserString(Settings, "midipath"), m_products);
+    struct stat folder {
+    };
+    EXPECT_EQ(::stat(m_products.c_str(), &folder), 0);
+    EXPECT_TRUE(S_ISDIR(folder.st_mode));
+}
+
+TEST_F(SettingsInitializerTest, TheToolkitFoldersFollowTheOutputFolderTheMakeFilesUse)
+{
+    // OSTRAKINE_OUTPUT first, then $XDG_DATA_HOME/ostrakine, then ~/.local/share/ostrakine;
+    // relative folders do not count. Without any home folder, the kit's folder.
+    const struct {
+        std::optional<std::string> output, data, home;
+        std::string expected;
+    } cases[] = {
+        {m_dir + "/out", m_dir + "/data", m_dir, m_dir + "/out"},
+        {"relative", m_dir + "/data", m_dir, m_dir + "/data/ostrakine"},
+        {std::nullopt, "relative", m_dir + "/home", m_dir + "/home/.local/share/ostrakine"},
+        {std::nullopt, std::nullopt, m_dir + "/home", m_dir + "/home/.local/share/ostrakine"},
+    };
+    SeedMachine(5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        testsupport::ScopedEnv output("OSTRAKINE_OUTPUT", c.output);
+        testsupport::ScopedEnv data("XDG_DATA_HOME", c.data);
+        testsupport::ScopedEnv home("HOME", c.home);
+        ASSERT_TRUE(registry::DeleteKey(RegHive::CurrentUser, Company) || !UserKey(Company));
+        EXPECT_EQ(Run(), InitOk);
+        EXPECT_EQ(UserString(Settings, "apppath"), c.expected);
+        EXPECT_EQ(UserString(Settings, "midipath"), c.expected);
+    }
 }
 
 TEST_F(SettingsInitializerTest, UnchangedRerunChangesNothing)
@@ -176,23 +212,23 @@ TEST_F(SettingsInitializerTest, UserVersionThatCannotBeReadCountsAsZero)
     EXPECT_TRUE(UserKey(std::string(UserMounts) + "\\/gcc-m68k"));
     EXPECT_TRUE(UserKey(Keyboard));
     EXPECT_FALSE(registry::GetValue(RegHive::CurrentUser, Company, "Version"));
-    EXPECT_EQ(UserString(Settings, "apppath"), "/opt/ostrakine");
+    EXPECT_EQ(UserString(Settings, "apppath"), m_products);
 }
 
 TEST_F(SettingsInitializerTest, NativeFolderThatCannotBeRead)
 {
-    // Longer than 260 bytes: the new settings key stays empty, and the run still succeeds.
+    // Longer than 260 bytes: the run still succeeds, and the folders are the user's output
+    // folder, which does not depend on the kit's folder.
     SeedMachine(5, std::string(260, 'f'));
     EXPECT_EQ(Run(), InitOk);
     EXPECT_TRUE(UserKey(Settings));
-    EXPECT_FALSE(UserString(Settings, "apppath"));
+    EXPECT_EQ(UserString(Settings, "apppath"), m_products);
     EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, Company, "Version"), 5u);
 
-    // 259 characters and the zero fit exactly.
     ASSERT_TRUE(registry::DeleteKey(RegHive::CurrentUser, Settings));
     SeedMachine(5, std::string(259, 'f'));
     EXPECT_EQ(Run(), InitOk);
-    EXPECT_EQ(UserString(Settings, "apppath"), std::string(259, 'f'));
+    EXPECT_EQ(UserString(Settings, "apppath"), m_products);
 }
 
 TEST_F(SettingsInitializerTest, ExitCodes)
@@ -282,7 +318,7 @@ TEST_F(SettingsInitializerTest, SaveThatFailsIsNoSuccess)
     EXPECT_EQ(Run(), InitOk);
     EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, Company, "Version"), 2u);
     EXPECT_FALSE(UserKey(Keyboard));
-    EXPECT_EQ(UserString(Settings, "apppath"), "/opt/ostrakine");
+    EXPECT_EQ(UserString(Settings, "apppath"), m_products);
 
     // Without the machine's version: making the user's key comes first (3); a user who has the
     // key needs no save, and the missing version is what is reported (4).
@@ -317,7 +353,7 @@ TEST_F(SettingsInitializerTest, ProgramExitCode)
     SeedMachine(9);
     EXPECT_EQ(run(), InitOk);
     EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, Company, "Version"), 9u);
-    EXPECT_EQ(UserString(Settings, "apppath"), "/opt/ostrakine");
+    EXPECT_EQ(UserString(Settings, "apppath"), m_products);
 }
 
 } // namespace

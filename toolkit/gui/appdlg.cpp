@@ -20,8 +20,10 @@
 #include "toolkitres.h"
 #include "windowmessage.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -31,6 +33,7 @@
 #include <QShortcut>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -83,20 +86,26 @@ void CAppDlg::OnInitDialog()
 {
     setWindowIcon(QIcon(QPixmap::fromImage(LoadBitmapResource(IDR_MAINFRAME))));
 
-    auto makeButton = [this](int id, const char* tip) {
+    // Each button shows its name below its icon, and its tool tip names the key that does the
+    // same.
+    auto makeButton = [this](int id, const char* name, const char* tip) {
         auto* button = new CHoverButton(this);
         SetControlId(button, id);
-        button->setFixedSize(ICON_WIDTH + 16, ICON_HEIGHT + 8);
+        button->setText(name);
+        const QFontMetrics metrics(QApplication::font("QMessageBox"));
+        button->setFixedSize(std::max(ICON_WIDTH, metrics.horizontalAdvance("About")) + 16,
+                             ICON_HEIGHT + metrics.height() + 10);
         button->setAutoDefault(false);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setAccessibleName(tip);
+        button->setAccessibleName(name);
+        button->setToolTip(tip);
         return button;
     };
-    m_debug = makeButton(IDC_DEBUG, "Debug");
-    m_flash = makeButton(IDC_FLASH, "Flash");
-    m_midi = makeButton(IDC_MIDI, "MIDI");
-    m_exit = makeButton(IDC_EXIT, "Exit");
-    m_about = makeButton(IDC_ABOUT, "About");
+    m_debug = makeButton(IDC_DEBUG, "Debug", "Debug (Ctrl+D)");
+    m_flash = makeButton(IDC_FLASH, "Flash", "Flash (Ctrl+F)");
+    m_midi = makeButton(IDC_MIDI, "MIDI", "MIDI (Ctrl+M)");
+    m_exit = makeButton(IDC_EXIT, "Exit", "Exit");
+    m_about = makeButton(IDC_ABOUT, "About", "About");
     connect(m_debug, &QPushButton::clicked, this, &CAppDlg::OnDebug);
     connect(m_flash, &QPushButton::clicked, this, &CAppDlg::OnFlash);
     connect(m_midi, &QPushButton::clicked, this, &CAppDlg::OnMidi);

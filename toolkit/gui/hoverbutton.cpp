@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -139,16 +140,31 @@ void CHoverButton::DrawItem(QPainter& painter)
     DrawBitmap(painter);
 }
 
+QRect CHoverButton::IconRect() const
+{
+    const QPixmap& icon = CurrentIcon();
+    const int w = m_iconWidth > 0 ? m_iconWidth : icon.width();
+    const int h = m_iconHeight > 0 ? m_iconHeight : icon.height();
+    // With a name the icon stands at the top and the name below it; alone it is centred.
+    const int top = text().isEmpty() || icon.isNull()
+                        ? (height() - h) / 2
+                        : (height() - h - QFontMetrics(m_textFont).height() - 2) / 2;
+    return QRect(QPoint((width() - w) / 2, top), QSize(w, h));
+}
+
 void CHoverButton::DrawText(QPainter& painter)
 {
     if (text().isEmpty())
         return;
     QRect box = rect().adjusted(2, 2, -2, -2);
+    if (!CurrentIcon().isNull())
+        box.setTop(IconRect().bottom() + 2);
     if (IsPressed())
         box.translate(1, 1);
     painter.setFont(m_textFont);
     painter.setPen(isEnabled() ? m_text : m_grayText);
-    painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text());
+    const Qt::Alignment vertical = CurrentIcon().isNull() ? Qt::AlignVCenter : Qt::AlignTop;
+    painter.drawText(box, Qt::AlignHCenter | vertical | Qt::TextSingleLine, text());
 }
 
 void CHoverButton::DrawIcon(QPainter& painter)
@@ -156,17 +172,15 @@ void CHoverButton::DrawIcon(QPainter& painter)
     QPixmap icon = CurrentIcon();
     if (icon.isNull())
         return;
-    const int w = m_iconWidth > 0 ? m_iconWidth : icon.width();
-    const int h = m_iconHeight > 0 ? m_iconHeight : icon.height();
-    QPoint at((width() - w) / 2, (height() - h) / 2);
+    QRect box = IconRect();
     if (IsPressed() && m_pressedIcon.isNull())
-        at += QPoint(1, 1);
+        box.translate(1, 1);
     if (!isEnabled() && m_disabledIcon.isNull()) {
         QStyleOption option;
         option.initFrom(this);
         icon = style()->generatedIconPixmap(QIcon::Disabled, icon, &option);
     }
-    painter.drawPixmap(QRect(at, QSize(w, h)), icon);
+    painter.drawPixmap(box, icon);
 }
 
 void CHoverButton::DrawBitmap(QPainter& painter)

@@ -29,6 +29,8 @@ class CHoverButton : public QPushButton
     const QPixmap& DisabledIcon() const { return m_disabledIcon; }
     // The icon that painting shows now (before the disabled style is applied).
     const QPixmap& CurrentIcon() const;
+    // Where the icon is drawn: centred, or above the button's name when it has one.
+    QRect IconRect() const;
 
   protected:
     virtual void DrawItem(QPainter& painter);

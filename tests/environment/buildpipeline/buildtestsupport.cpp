@@ -124,10 +124,10 @@ namespace {
 constexpr const char* kKitPath = "/Ostrakine.sdk";
 } // namespace
 
-std::string CKitLink::Make(const std::string& kitDir)
+std::string CKitLink::Lock()
 {
-    namespace fs = std::filesystem;
-    m_lock = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_lock < 0)
+        m_lock = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     bool locked = false;
     for (int i = 0; m_lock >= 0 && i < 3000 && !locked; ++i) {
         locked = ::flock(m_lock, LOCK_EX | LOCK_NB) == 0;
@@ -136,6 +136,39 @@ std::string CKitLink::Make(const std::string& kitDir)
     }
     if (!locked)
         return "another test program keeps \"/Ostrakine.sdk\" busy";
+    return {};
+}
+
+std::string CKitLink::Clear()
+{
+    namespace fs = std::filesystem;
+    if (std::string busy = Lock(); !busy.empty())
+        return busy;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(kKitPath, error);
+    if (!fs::exists(status)) {
+        // What the suite makes there goes again.
+        m_existed = false;
+        m_changed = true;
+        return {};
+    }
+    if (!fs::is_symlink(status))
+        return "\"/Ostrakine.sdk\" exists and is no link; it is left alone";
+    if (::geteuid() != 0)
+        return "only root may take the link \"/Ostrakine.sdk\" away for a while";
+    m_previous = fs::read_symlink(kKitPath, error).string();
+    if (error || !fs::remove(kKitPath, error))
+        return "cannot take the link \"/Ostrakine.sdk\" away";
+    m_existed = true;
+    m_changed = true;
+    return {};
+}
+
+std::string CKitLink::Make(const std::string& kitDir)
+{
+    namespace fs = std::filesystem;
+    if (std::string busy = Lock(); !busy.empty())
+        return busy;
     const fs::path kit = fs::canonical(kitDir);
     std::error_code error;
     if (fs::equivalent(kKitPath, kit, error))

@@ -69,9 +69,16 @@ class CKitLink {
 public:
     // Empty when the link leads to the kit, else why it does not.
     std::string Make(const std::string& kitDir);
+    // Takes a link at "/Ostrakine.sdk" away while the suite runs, as on a machine where the kit
+    // was never set up; empty when nothing is there now, else why (a kit that is no link stays).
+    // Restore puts the link back, and removes what the suite made there meanwhile.
+    std::string Clear();
     void Restore();
 
 private:
+    // Empty when this program holds the lock on the root folder, else why not.
+    std::string Lock();
+
     // Made beside and renamed over, so that "/Ostrakine.sdk" is never missing meanwhile.
     static bool Point(const std::string& target);
 

@@ -33,8 +33,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -154,6 +157,60 @@ class OutputDocTest : public ::testing::Test, protected RunningOsw
 };
 
 } // namespace
+
+TEST_F(OutputDocTest, WithoutTheSdkStartUpSaysWhatToRunAndTheBuildEntriesSayWhyTheyAreOff)
+{
+    // A machine never set up: no mounts at all. Start-up's message names the set-up program
+    // beside osw.
+    g_profiles.RemoveAll();
+    FreeCygwinMounts();
+    ASSERT_TRUE(RunningOsw::Start());
+    const auto boxes = prompts.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("is not installed on this machine"), std::string::npos);
+    EXPECT_NE(boxes[0].text.find("scripts/run.sh"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("/ostrasetup --machine"), std::string::npos) << boxes[0].text;
+
+    // Each disabled entry's status bar text tells why, and the menu shows it as it opens.
+    QAction* build = frame->GetCommandManager()->FindAction(ID_BUILD_BUILD);
+    ASSERT_NE(build, nullptr);
+    const QString prompt = build->statusTip();
+    EXPECT_FALSE(Enabled(ID_BUILD_BUILD));
+    EXPECT_EQ(build->statusTip().toStdString(),
+              "No project is open: open one, or make one with Project, New Project.");
+    OpenStarterProject();
+    for (UINT id : {ID_BUILD_BUILD, ID_BUILD_REBUILD_ALL, ID_BUILD_CLEAN}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(Enabled(id));
+        const std::string tip =
+            frame->GetCommandManager()->FindAction(id)->statusTip().toStdString();
+        EXPECT_EQ(tip.find("The Ostrakine SDK is not installed, so there is no build "
+                           "configuration. To set it up, run"),
+                  0u)
+            << tip;
+        EXPECT_NE(tip.find("/ostrasetup --machine"), std::string::npos) << tip;
+    }
+    QMenu* menu = nullptr;
+    for (QAction* entry : frame->menuBar()->actions())
+        if (entry->text() == "&Build")
+            menu = entry->menu();
+    ASSERT_NE(menu, nullptr);
+    // Opened from the menu bar with its key, as the user does.
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    frame->statusBar()->clearMessage();
+    QTest::keyClick(frame, Qt::Key_B, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(frame->statusBar()->currentMessage(), build->statusTip());
+    menu->hide();
+
+    // With a configuration the entries are on and their own prompt is back.
+    g_profiles.AddProfile("Ostrakine Debug", CProfile());
+    EXPECT_TRUE(Enabled(ID_BUILD_BUILD));
+    EXPECT_EQ(build->statusTip(), prompt);
+    EXPECT_EQ(prompt.toStdString(), "Builds the project");
+}
 
 TEST_F(OutputDocTest, BuildCommandsFollowTheProjectTheConfigurationAndARunningBuild)
 {

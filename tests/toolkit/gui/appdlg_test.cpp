@@ -6,6 +6,7 @@
 #include "coldfireapp.h"
 #include "controlid.h"
 #include "debugsetupdlg.h"
+#include "hoverbutton.h"
 #include "registrysettings.h"
 #include "registrystore.h"
 #include "scriptedpromptservice.h"
@@ -16,6 +17,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -170,6 +173,46 @@ TEST_F(AppDlgTest, EscapeAndEnterDoNothingAndTheAcceleratorsOpenTheirFlows)
         EXPECT_FALSE(Enabled(CAppDlg::IDC_CONSOLE));
     }
     EXPECT_TRUE(m_prompts.MessageBoxes().empty());
+}
+
+TEST_F(AppDlgTest, EachButtonShowsItsNameBelowItsIconAndTellsItsKey)
+{
+    const struct {
+        int id;
+        const char* name;
+        const char* tip;
+    } buttons[] = {
+        {CAppDlg::IDC_DEBUG, "Debug", "Debug (Ctrl+D)"},
+        {CAppDlg::IDC_FLASH, "Flash", "Flash (Ctrl+F)"},
+        {CAppDlg::IDC_MIDI, "MIDI", "MIDI (Ctrl+M)"},
+        {CAppDlg::IDC_EXIT, "Exit", "Exit"},
+        {CAppDlg::IDC_ABOUT, "About", "About"},
+    };
+    m_dlg.show();
+    for (const auto& expected : buttons) {
+        SCOPED_TRACE(expected.name);
+        auto* button = FindControl<CHoverButton>(&m_dlg, expected.id);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text().toStdString(), expected.name);
+        EXPECT_EQ(button->toolTip().toStdString(), expected.tip);
+        EXPECT_FALSE(button->Icon().isNull());
+        // The icon lies inside the button, with room for the name below it, and the name is
+        // drawn there: the rows below the icon are not all of the button's face colour.
+        const QRect icon = button->IconRect();
+        EXPECT_TRUE(button->rect().contains(icon));
+        const int nameTop = icon.bottom() + 2;
+        EXPECT_LE(nameTop + QFontMetrics(QApplication::font("QMessageBox")).ascent(),
+                  button->height());
+        const QImage image = button->grab().toImage();
+        const QRgb face = image.pixel(1, image.height() - 2);
+        bool drawn = false;
+        for (int y = nameTop; y < image.height() - 1 && !drawn; ++y)
+            for (int x = 1; x < image.width() - 1 && !drawn; ++x)
+                drawn = image.pixel(x, y) != face;
+        EXPECT_TRUE(drawn) << "no name below the icon";
+        EXPECT_GE(button->width(),
+                  QFontMetrics(QApplication::font("QMessageBox")).horizontalAdvance(expected.name));
+    }
 }
 
 TEST_F(AppDlgTest, AboutShowsTheVersionAndComesBackWithTheButtonsEnabled)
