@@ -86,3 +86,18 @@ void FitWindowToScreen(QWidget& window)
     if (fitted.isValid() && fitted != inner)
         window.setGeometry(fitted);
 }
+
+void PlaceWindowByDefault(QWidget& window)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect space = screen->availableGeometry();
+    const QSize hint = window.sizeHint();
+    QSize size(std::max(hint.width(), space.width() * 3 / 4),
+               std::max(hint.height(), space.height() * 3 / 4));
+    size = size.boundedTo(space.size());
+    QRect rect(QPoint(0, 0), size);
+    rect.moveCenter(space.center());
+    window.setGeometry(rect);
+}

@@ -37,3 +37,8 @@ QRect CascadedWindowRect(const QSize& area, const QRect& previous, int step);
 // the screen it lands on (the one under its centre, else the primary screen), its frame
 // included; a window of another screen's size or place comes back whole and in reach.
 void FitWindowToScreen(QWidget& window);
+
+// Gives a top-level window that has no stored place the size a main window gets by default:
+// three quarters of the available part of the primary screen (never less than the window asks
+// for, never more than the screen), centred on it.
+void PlaceWindowByDefault(QWidget& window);
