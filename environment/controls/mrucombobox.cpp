@@ -1,6 +1,8 @@
 // The history combo box.
 #include "mrucombobox.h"
 
+#include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <algorithm>
 #include <vector>
@@ -89,6 +91,14 @@ void CMRUComboBox::RefreshList()
     setCurrentIndex(-1);
     setEditText(edit);
     blockSignals(blocked);
+}
+
+void CMRUComboBox::keyPressEvent(QKeyEvent* event)
+{
+    QComboBox::keyPressEvent(event);
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && lineEdit() && !view()->isVisible())
+        event->ignore();
 }
 
 bool CMRUComboBox::SetAutoSave(bool on)

@@ -34,6 +34,9 @@ class CMRUComboBox : public QComboBox
     void SetText(const std::string& text) { setEditText(QString::fromStdString(text)); }
 
   protected:
+    // Enter belongs to the dialog's default button, also when the edit's inline completion took
+    // it (it does while the whole text is selected and the history holds an entry).
+    void keyPressEvent(QKeyEvent* event) override;
     bool RebuildList();
 
     std::unique_ptr<CMRUList> m_history;

@@ -4,7 +4,9 @@
 #include "inifile.h"
 #include "textbuffer.h"
 
+#include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 
 CEditViewEx::CEditViewEx(QWidget* parent) : CEditView(parent) {}
 
@@ -32,14 +34,49 @@ bool CEditViewEx::SerializeSession(CIniFile& ini, const std::string& section, bo
     return true;
 }
 
+namespace
+{
+
+constexpr int kNotch = 120; // the wheel's angle of one notch, in eighths of a degree
+constexpr int kLinesPerNotch = 2;
+constexpr int kColumnsPerNotch = 3;
+
+// Adds delta to what is left of earlier messages and gives the notches made complete, positive
+// forward (up, or left); a turn the other way drops what was left.
+int CompleteNotches(int& rest, int delta)
+{
+    if (delta == 0)
+        return 0;
+    if (rest != 0 && (rest > 0) != (delta > 0))
+        rest = 0;
+    rest += delta;
+    const int notches = rest / kNotch;
+    rest -= notches * kNotch;
+    return notches;
+}
+
+} // namespace
+
 void CEditViewEx::wheelEvent(QWheelEvent* event)
 {
-    // Two lines per message, whatever the wheel's step: a fast wheel does not race away.
-    const int delta = event->angleDelta().y();
-    int top = GetTopLine() + (delta >= 0 ? -2 : 2);
-    if (top < 0)
-        top = 0;
-    if (top < GetLineCount())
-        ScrollToLine(top, true);
+    // A touchpad sends many small steps: they add up to a notch before anything moves. A message
+    // of several notches still moves one step, so that a fast wheel does not race away.
+    const QPoint angle = event->angleDelta();
+    if (const int notches = CompleteNotches(m_wheelRestY, angle.y()); notches != 0) {
+        const int top =
+            std::max(0, GetTopLine() + (notches > 0 ? -kLinesPerNotch : kLinesPerNotch));
+        if (top < GetLineCount())
+            ScrollToLine(top, true);
+    }
+    if (const int notches = CompleteNotches(m_wheelRestX, angle.x()); notches != 0) {
+        const int last = std::max(0, horizontalScrollBar()->maximum());
+        const int first = std::clamp(GetFirstVisibleColumn() +
+                                         (notches > 0 ? -kColumnsPerNotch : kColumnsPerNotch),
+                                     0, last);
+        if (first != GetFirstVisibleColumn()) {
+            ScrollToColumn(first, true);
+            SyncSiblingPanes(false);
+        }
+    }
     event->accept();
 }

@@ -1,5 +1,5 @@
 // CEditViewEx: the edit view of a program's documents: keeps its caret and scroll position in the
-// session file and scrolls by two lines per wheel message.
+// session file and scrolls by two lines per wheel notch, sideways for a sideways wheel.
 #pragma once
 
 #include "editview.h"
@@ -21,4 +21,9 @@ class CEditViewEx : public CEditView
 
   protected:
     void wheelEvent(QWheelEvent* event) override;
+
+  private:
+    // The wheel's angle not yet turned into a scroll step (below one notch), per direction.
+    int m_wheelRestX = 0;
+    int m_wheelRestY = 0;
 };

@@ -1,8 +1,11 @@
-// CGotoDialog: the line number box with its arrows; OK only while the number is a line.
+// CGotoDialog: the line number box with its arrows; OK only while the number is a line, and what
+// is wrong with any other text said while typing and again on OK.
 #include "gotodialog.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,9 +54,21 @@ CGotoDialog::CGotoDialog(int maxLine, QWidget* parent)
     row->addWidget(label);
     row->addWidget(m_edit);
     row->addWidget(m_upDown);
+    // The report has room for its longest text from the start, so that the dialog does not jump
+    // as the user types.
+    m_report = new QLabel(this);
+    m_report->setObjectName("report");
+    const QFontMetrics metrics = m_report->fontMetrics();
+    m_report->setMinimumSize(
+        std::max(
+            metrics.horizontalAdvance(QString::fromStdString(
+                AfxFormatString2(AFX_IDP_PARSE_INT_RANGE, "1", std::to_string(m_maxLine)))),
+            metrics.horizontalAdvance(QString::fromStdString(AfxLoadString(AFX_IDP_PARSE_INT)))),
+        metrics.height());
     auto* left = new QVBoxLayout;
     left->addStretch();
     left->addLayout(row);
+    left->addWidget(m_report);
     left->addStretch();
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
@@ -79,34 +94,53 @@ bool CGotoDialog::ReadLine(long& line) const
     const long value = std::strtol(text.c_str(), &end, 10);
     if (errno != 0 || end == text.c_str() || *end != '\0')
         return false;
-    if (value < 1 || value > m_maxLine)
-        return false;
     line = value;
     return true;
 }
 
-void CGotoDialog::OnEditChanged()
+std::string CGotoDialog::Problem() const
 {
     long line = 0;
-    const bool valid = ReadLine(line);
-    m_ok->setEnabled(valid);
-    if (valid && m_upDown->value() != line) {
+    if (!ReadLine(line))
+        return AfxLoadString(AFX_IDP_PARSE_INT);
+    if (line < 1 || line > m_maxLine)
+        return AfxFormatString2(AFX_IDP_PARSE_INT_RANGE, "1", std::to_string(m_maxLine));
+    return {};
+}
+
+void CGotoDialog::OnEditChanged()
+{
+    const std::string problem = Problem();
+    m_ok->setEnabled(problem.empty());
+    m_report->setText(QString::fromStdString(problem));
+    long line = 0;
+    if (problem.empty() && ReadLine(line) && m_upDown->value() != line) {
         const QSignalBlocker block(m_upDown);
         m_upDown->setValue(static_cast<int>(line));
     }
 }
 
+void CGotoDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Enter is OK even while OK is greyed: the user is told why the text is refused.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !m_ok->isEnabled() &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void CGotoDialog::accept()
 {
-    long line = 0;
-    if (!ReadLine(line)) {
-        AfxMessageBox(this,
-                      "Please enter an integer between 1 and " + std::to_string(m_maxLine) + ".",
-                      "", MB_OK | MB_ICONWARNING);
+    const std::string problem = Problem();
+    if (!problem.empty()) {
+        AfxMessageBox(this, problem, "", MB_OK | MB_ICONWARNING);
         m_edit->setFocus();
         m_edit->selectAll();
         return;
     }
-    m_nLine = line;
+    ReadLine(m_nLine);
     QDialog::accept();
 }

@@ -238,12 +238,12 @@ void CReplaceDialog::OnReplaceAll()
     AddHistories();
     if (m_sText.empty())
         return;
-    if (!m_bFound) {
-        m_ptFoundAt = m_ptCurrentPos;
-        m_bFound = SearchNext();
-        if (!m_bFound)
-            return;
-    }
+    // All of the scope, wherever the caret or the last occurrence stands: the whole file from
+    // its first line, the selection from its beginning.
+    m_ptFoundAt = m_nScope == 0 ? m_ptBlockBegin : TextPos{0, 0};
+    m_bFound = SearchNext();
+    if (!m_bFound)
+        return;
     // One repaint at the end instead of one scroll per occurrence.
     m_pBuddy->SetBatchUpdate(true);
     while (m_bFound)

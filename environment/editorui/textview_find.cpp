@@ -31,13 +31,13 @@ bool Before(TextPos a, TextPos b)
     return a.y < b.y || (a.y == b.y && a.x < b.x);
 }
 
-// A string resource with its one "%s" or "%d" filled in.
-std::string FormatRes(unsigned id, const std::string& text)
+// A string resource with its one "%s" filled in by document bytes, shown as the editor shows them.
+std::string FormatRes(unsigned id, const std::string& bytes)
 {
     std::string format = LoadResString(id);
     const size_t at = format.find("%s");
     if (at != std::string::npos)
-        format.replace(at, 2, text);
+        format.replace(at, 2, cp1252::ToQString(bytes).toStdString());
     return format;
 }
 

@@ -41,6 +41,7 @@
 #include <QTabWidget>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
@@ -555,9 +556,26 @@ void CApp::OnFileOpen()
             {filters.substr(start, bar1 - start), filters.substr(bar1 + 1, bar2 - bar1 - 1)});
         start = bar2 + 1;
     }
+    request.initialFolder = OpenDialogFolder();
+    bool readOnly = false;
+    request.openReadOnly = &readOnly;
     const std::optional<std::string> path = Prompts().GetOpenFileName(nullptr, request);
     if (path)
-        OpenDocumentAtLine(*path, false, -1, false);
+        OpenDocumentAtLine(*path, readOnly, -1, false);
+}
+
+std::string CApp::OpenDialogFolder() const
+{
+    std::string file;
+    if (CProject* project = GetOpenProject())
+        file = project->GetPathName();
+    if (file.empty())
+        if (CView* view = GetActiveTextEdit())
+            if (CDocument* document = view->GetDocument())
+                file = document->GetPathName();
+    // Untitled and without a project: the dialog's own choice.
+    return file.empty() ? std::string()
+                        : QFileInfo(QString::fromStdString(file)).absolutePath().toStdString();
 }
 
 void CApp::OnFileSaveAll()

@@ -133,6 +133,8 @@ class CApp : public CProjectSupportingWinApp, public CProjectWorkspace
     void OnToolsOptions();
     void OnHelpTip();
     void OnFileOpen();
+    // Where File Open starts: the open project's folder, else the active document's.
+    std::string OpenDialogFolder() const;
     void OnFileSaveAll();
     void OnUpdateDocumentCommand(CCmdUI* ui);
     void OnProjectSave();

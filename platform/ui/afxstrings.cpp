@@ -29,6 +29,10 @@ const char* LayerText(UINT id)
         return "Save changes to %1?";
     case AFX_IDP_FAILED_TO_CREATE_DOC:
         return "Failed to create empty document.";
+    case AFX_IDP_PARSE_INT:
+        return "Please enter an integer.";
+    case AFX_IDP_PARSE_INT_RANGE:
+        return "Please enter an integer between %1 and %2.";
     default:
         return nullptr;
     }
@@ -55,6 +59,22 @@ std::string AfxFormatString1(UINT id, const std::string& arg)
     if (pos != std::string::npos)
         text.replace(pos, 2, arg);
     return text;
+}
+
+std::string AfxFormatString2(UINT id, const std::string& arg1, const std::string& arg2)
+{
+    std::string text = AfxLoadString(id);
+    // One pass, so that a "%2" inside the first argument stays as it is.
+    std::string result;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == '1' || text[i + 1] == '2')) {
+            result += text[i + 1] == '1' ? arg1 : arg2;
+            ++i;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
 }
 
 void SetAfxStringSource(std::function<const char*(UINT)> source)

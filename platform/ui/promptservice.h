@@ -43,6 +43,8 @@ struct CFileDialogRequest {
     std::string initialName;   // proposed file name (save dialogs)
     std::vector<CFileFilter> filters;
     std::string defaultExtension; // ".log": appended when the user typed none
+    // Open dialogs: when set, the dialog offers "Open as read-only" and leaves its tick here.
+    bool* openReadOnly = nullptr;
     bool confirmOverwrite = false;
 };
 

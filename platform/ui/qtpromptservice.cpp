@@ -1,11 +1,21 @@
 // Qt message boxes and file dialogs behind the prompt service.
 #include "qtpromptservice.h"
 
+#include "controlid.h"
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStringList>
+#include <QTimer>
+#include <QTreeView>
+#include <algorithm>
 
 namespace
 {
@@ -23,6 +33,48 @@ QString NameFilters(const std::vector<CFileFilter>& filters)
         list << QString("%1 (%2)").arg(label.section(" (", 0, 0), pattern);
     }
     return list.join(";;");
+}
+
+// The file list's columns take the width of their longest text each time a folder has been read,
+// and the dialog grows (within its screen) so that they all show.
+void FitColumnsToText(QFileDialog& dialog)
+{
+    // Qt's dialog has its widgets once it runs; a dialog of the desktop's own has none of ours.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        auto* list = dialog.findChild<QTreeView*>();
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        if (!list || !model)
+            return;
+        const auto fit = [&dialog, list] {
+            QHeaderView* header = list->header();
+            for (int column = 0; column < header->count(); ++column)
+                if (!header->isSectionHidden(column))
+                    list->resizeColumnToContents(column);
+            const int missing = header->length() - list->viewport()->width();
+            if (missing <= 0)
+                return;
+            const QScreen* screen = dialog.screen();
+            const int room =
+                screen ? screen->availableGeometry().width() : dialog.width() + missing;
+            dialog.resize(std::max(dialog.width(), std::min(dialog.width() + missing, room)),
+                          dialog.height());
+        };
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, list, fit);
+        fit();
+    });
+}
+
+// The read-only choice of the open dialog, below the file type list; its tick is read on OK.
+QCheckBox* AddReadOnlyChoice(QFileDialog& dialog)
+{
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid)
+        return nullptr;
+    auto* box = new QCheckBox("Open as &read-only", &dialog);
+    // The check box of the system's open dialog carries this id.
+    SetControlId(box, 1040);
+    grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
 }
 
 std::optional<std::string> RunFileDialog(QWidget* parent, const CFileDialogRequest& request,
@@ -44,8 +96,17 @@ std::optional<std::string> RunFileDialog(QWidget* parent, const CFileDialogReque
     if (!request.initialName.empty())
         dialog.selectFile(QString::fromStdString(request.initialName));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    QCheckBox* readOnly = nullptr;
+    if (request.openReadOnly && mode == QFileDialog::AcceptOpen) {
+        // Only Qt's own dialog takes a widget of ours.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        readOnly = AddReadOnlyChoice(dialog);
+    }
+    FitColumnsToText(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    if (request.openReadOnly)
+        *request.openReadOnly = readOnly && readOnly->isChecked();
     return dialog.selectedFiles().front().toStdString();
 }
 

@@ -58,6 +58,11 @@ std::optional<std::string>
 CScriptedPromptService::GetOpenFileName(QWidget*, const CFileDialogRequest& request)
 {
     Record({Kind::OpenFile, request.title, {}, 0, request});
+    if (request.openReadOnly) {
+        *request.openReadOnly = !m_readOnlyAnswers.empty() && m_readOnlyAnswers.front();
+        if (!m_readOnlyAnswers.empty())
+            m_readOnlyAnswers.pop_front();
+    }
     return NextFile();
 }
 

@@ -35,6 +35,9 @@ class CScriptedPromptService : public CPromptService
     {
         m_fileListAnswers.push_back(std::move(paths));
     }
+    // The ticks of "Open as read-only", in order, for the open dialogs that offer it (a recorded
+    // request's openReadOnly only tells whether it was offered); without one it stays clear.
+    void AnswerReadOnly(bool ticked) { m_readOnlyAnswers.push_back(ticked); }
     // Called for every prompt, after it was recorded and before it is answered.
     void OnPrompt(std::function<void(const Prompt&)> handler) { m_onPrompt = std::move(handler); }
 
@@ -63,6 +66,7 @@ class CScriptedPromptService : public CPromptService
     std::vector<Prompt> m_prompts;
     std::deque<int> m_boxAnswers;
     std::deque<std::optional<std::string>> m_fileAnswers;
+    std::deque<bool> m_readOnlyAnswers;
     std::function<void(const Prompt&)> m_onPrompt;
     std::deque<std::optional<std::vector<std::string>>> m_fileListAnswers;
 };

@@ -9,6 +9,7 @@
 #include "replacedialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -110,6 +111,95 @@ TEST_F(FindDialogs, TheFindCommandRemembersTheSearchAndCancelEmptiesIt)
     Key(Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(view.HasLastSearch());
     EXPECT_EQ(view.GetLastSearchText(), "");
+}
+
+TEST_F(FindDialogs, EnterFindsTheHistorysEntryTheDialogOpensWith)
+{
+    SetHistory("Settings\\FindReplace\\MRUFind", "Find%d", {"beta", "alpha"});
+    SetHistory("Settings\\FindReplace\\MRUReplace", "Replace%d", {"BETA"});
+    Load({"alpha", "beta", "beta"});
+    // Enter on the control that has the focus, as the keyboard gives it; a dialog that Enter
+    // leaves open fails the test and is closed.
+    const auto enter = [](QDialog* dialog) {
+        QWidget* focus = dialog->focusWidget();
+        EXPECT_NE(qobject_cast<QComboBox*>(focus), nullptr)
+            << (focus ? focus->metaObject()->className() : "no focus");
+        QTest::keyClick(focus ? focus : dialog, Qt::Key_Return);
+        const bool open = dialog->isVisible();
+        if (open)
+            dialog->reject();
+        return !open;
+    };
+    bool closed = false;
+    WhenModal([&](QDialog* dialog) { closed = enter(dialog); });
+    Key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(closed) << "Enter did not search";
+    EXPECT_EQ(Selected(), "beta");
+    EXPECT_EQ(Pos(Cursor()), Pos({4, 1}));
+    EXPECT_TRUE(prompts.MessageBoxes().empty());
+
+    // Escape, then the dialog again: it opens with the history's entry once more.
+    Caret({4, 1});
+    WhenModal([](QDialog* dialog) {
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "Escape left the dialog open";
+            dialog->reject();
+        }
+    });
+    Key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(view.GetLastSearchText(), "");
+    closed = false;
+    WhenModal([&](QDialog* dialog) { closed = enter(dialog); });
+    Key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(closed) << "Enter did not search after Escape";
+    EXPECT_EQ(Pos(Cursor()), Pos({4, 2}));
+
+    // The Replace dialog's default button is Find Next: Enter selects the next occurrence.
+    Caret({0, 0});
+    WhenModal([](QDialog* dialog) {
+        QWidget* focus = dialog->focusWidget();
+        QTest::keyClick(focus ? focus : dialog, Qt::Key_Return);
+        dialog->reject();
+    });
+    Key(Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(Selected(), "beta");
+    EXPECT_EQ(Lines(buffer), (std::vector<std::string>{"alpha", "beta", "beta"}));
+}
+
+TEST_F(FindDialogs, ReplaceAllInTheWholeFileReplacesAboveTheCaretToo)
+{
+    Load({"cat one", "cat two", "cat three", "cat four"});
+    Caret({5, 2}); // after the third line's "cat"
+    WhenModal([](QDialog* dialog) {
+        FindControl<CMRUTrackSelComboBox>(dialog, 8605)->setEditText("cat");
+        FindControl<CMRUTrackSelComboBox>(dialog, 8609)->setEditText("dog");
+        EXPECT_TRUE(FindControl<QRadioButton>(dialog, 8614)->isChecked());
+        QTest::mouseClick(FindControl<QPushButton>(dialog, 8608), Qt::LeftButton);
+        dialog->reject();
+    });
+    Key(Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(Lines(buffer),
+              (std::vector<std::string>{"dog one", "dog two", "dog three", "dog four"}));
+    ASSERT_FALSE(prompts.MessageBoxes().empty());
+    EXPECT_EQ(prompts.MessageBoxes().back().text, "4 occurrences of\ncat\nreplaced");
+
+    // Also after stepping: Find Next selected the last one, Replace All still takes all.
+    prompts.Clear();
+    Load({"ab", "ab", "ab"});
+    CReplaceDialog dialog(&view);
+    dialog.m_nScope = 1;
+    dialog.m_bEnableScopeSelection = false;
+    dialog.m_ptCurrentPos = {0, 2};
+    dialog.show();
+    FindControl<CMRUTrackSelComboBox>(&dialog, 8605)->setEditText("ab");
+    FindControl<CMRUTrackSelComboBox>(&dialog, 8609)->setEditText("x");
+    QTest::mouseClick(FindControl<QPushButton>(&dialog, 8610), Qt::LeftButton);
+    EXPECT_EQ(Pos(Cursor()), Pos({2, 2}));
+    QTest::mouseClick(FindControl<QPushButton>(&dialog, 8608), Qt::LeftButton);
+    EXPECT_EQ(Lines(buffer), (std::vector<std::string>{"x", "x", "x"}));
+    ASSERT_FALSE(prompts.MessageBoxes().empty());
+    EXPECT_EQ(prompts.MessageBoxes().back().text, "3 occurrences of\nab\nreplaced");
 }
 
 TEST_F(FindDialogs, ReplaceStepsThroughTheOccurrences)

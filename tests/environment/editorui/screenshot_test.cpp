@@ -78,6 +78,8 @@ TEST(SourceScreenshot, SourceViewGoToAndTextFormatPage)
     go.m_nLine = 17;
     go.LineEdit()->setText("17");
     EXPECT_TRUE(SaveScreenshot(go, "editorui-goto-dialog"));
+    go.LineEdit()->setText("1235");
+    EXPECT_TRUE(SaveScreenshot(go, "editorui-goto-dialog-refused"));
     {
         CCustomizePageEditor page;
         page.resize(460, 300);

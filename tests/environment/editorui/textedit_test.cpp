@@ -12,6 +12,7 @@
 #include "windowtestsupport.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -201,23 +202,57 @@ TEST_F(TextEdit, SessionKeepsCaretAndTopLine)
     }
 }
 
-TEST_F(TextEdit, WheelScrollsTwoLinesPerMessage)
+TEST_F(TextEdit, WheelScrollsTwoLinesPerNotchAndSidewaysForASidewaysWheel)
 {
-    Open("w.c", Lines(100));
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += std::string(300, static_cast<char>('a' + i % 26)) + "\n";
+    Open("w.c", text);
     CTextEdit& view = View();
-    auto wheel = [&](int delta) {
-        QWheelEvent event(QPointF(10, 10), view.mapToGlobal(QPointF(10, 10)), QPoint(),
-                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    view.resize(400, 300);
+    QApplication::processEvents();
+    auto wheel = [&](QPoint angle) {
+        QWheelEvent event(QPointF(10, 10), view.mapToGlobal(QPointF(10, 10)), QPoint(), angle,
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view.viewport(), &event);
     };
     const TextPos caret = view.GetCursorPos();
+    // angle (x, y) of one message, then the first visible row and column after it.
     const struct {
-        int delta;
+        int x;
+        int y;
         int top;
-    } steps[] = {{120, 0}, {-120, 2}, {-480, 4}, {-1, 6}, {120, 4}, {480, 2}, {0, 0}, {0, 0}};
+        int column;
+    } steps[] = {
+        {0, 120, 0, 0},
+        {0, -120, 2, 0},
+        {0, -480, 4, 0},
+        // A touchpad's small steps add up to a notch; the first three move nothing.
+        {0, -40, 4, 0},
+        {0, -40, 4, 0},
+        {0, -30, 4, 0},
+        {0, -10, 6, 0},
+        // Turning back drops what was left of the other way.
+        {0, -60, 6, 0},
+        {0, 60, 6, 0},
+        {0, 60, 4, 0},
+        {0, 480, 2, 0},
+        // Sideways: no vertical move (a zero angle is no direction), columns instead.
+        {-120, 0, 2, 3},
+        {-120, 0, 2, 6},
+        {-50, 0, 2, 6},
+        {-70, 0, 2, 9},
+        {120, 0, 2, 6},
+        {480, 0, 2, 3},
+        {120, 0, 2, 0},
+        {120, 0, 2, 0},
+        {0, 120, 0, 0},
+        {0, 120, 0, 0},
+    };
     for (const auto& s : steps) {
-        wheel(s.delta);
-        EXPECT_EQ(view.GetTopLine(), s.top) << s.delta;
+        wheel(QPoint(s.x, s.y));
+        EXPECT_EQ(view.GetTopLine(), s.top) << s.x << "," << s.y;
+        EXPECT_EQ(view.GetFirstVisibleColumn(), s.column) << s.x << "," << s.y;
     }
     EXPECT_EQ(view.GetCursorPos(), caret);
 }
@@ -255,34 +290,53 @@ TEST_F(TextEdit, GoToAcceptsOnlyALineOfTheText)
 {
     CGotoDialog dialog(100000);
     dialog.m_nLine = 5;
+    const std::string range = "Please enter an integer between 1 and 100000.";
+    const std::string integer = "Please enter an integer.";
     const struct {
         const char* text;
-        bool ok;
+        std::string report; // empty: a line of the text, OK enabled
     } cases[] = {
-        {"1", true},       {"100000", true},
-        {"32768", true},   {"0", false},
-        {"100001", false}, {"-3", false},
-        {"abc", false},    {"", false},
-        {"12x", false},    {"99999999999999999999", false},
+        {"1", ""},         {"100000", ""},
+        {"32768", ""},     {"0", range},
+        {"100001", range}, {"-3", range},
+        {"abc", integer},  {"", integer},
+        {"12x", integer},  {"99999999999999999999", integer},
     };
-    OnNextDialog<CGotoDialog>([&cases](CGotoDialog* shown) {
+    OnNextDialog<CGotoDialog>([&](CGotoDialog* shown) {
         EXPECT_EQ(shown->LineEdit()->text(), "5");
+        EXPECT_TRUE(shown->Report()->text().isEmpty());
         for (const auto& c : cases) {
             shown->LineEdit()->setText(c.text);
-            EXPECT_EQ(shown->OkButton()->isEnabled(), c.ok) << c.text;
+            EXPECT_EQ(shown->OkButton()->isEnabled(), c.report.empty()) << c.text;
+            // Said while typing, in the dialog.
+            EXPECT_EQ(shown->Report()->text().toStdString(), c.report) << c.text;
+            EXPECT_TRUE(shown->Report()->isVisible());
         }
+        EXPECT_TRUE(prompts.MessageBoxes().empty()) << "typing opens no message box";
         // The arrows go up to the highest line and write it into the box.
         shown->UpDown()->setValue(100000);
         EXPECT_EQ(shown->LineEdit()->text(), "100000");
+        // OK by Enter and by the method: refused with the message, the dialog stays.
         shown->LineEdit()->setText("0");
-        shown->accept(); // refused with a message, the dialog stays
+        QTest::keyClick(shown->LineEdit(), Qt::Key_Return);
         EXPECT_TRUE(shown->isVisible());
-        shown->LineEdit()->setText("77777");
+        shown->LineEdit()->setText("x1");
         shown->accept();
+        EXPECT_TRUE(shown->isVisible());
+        const auto boxes = prompts.MessageBoxes();
+        EXPECT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes.size() > 0 ? boxes[0].text : "", range);
+        EXPECT_EQ(boxes.size() > 1 ? boxes[1].text : "", integer);
+        shown->LineEdit()->setText("77777");
+        QTest::keyClick(shown->LineEdit(), Qt::Key_Return);
+        if (shown->isVisible()) {
+            ADD_FAILURE() << "Enter on a line did not close the dialog";
+            shown->reject();
+        }
     });
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_EQ(dialog.m_nLine, 77777);
-    EXPECT_EQ(prompts.MessageBoxes().size(), 1u);
+    EXPECT_EQ(prompts.MessageBoxes().size(), 2u);
 }
 
 TEST_F(TextEdit, WhiteSpaceToggleSetsTheOptionAndOtherViewsFollowTheBroadcast)

@@ -355,6 +355,39 @@ TEST_F(TextView, IncrementalSearchKeys)
     EXPECT_EQ(Pos(status.GetCursorPos()), Pos({8, 1}));
 }
 
+TEST_F(TextView, SearchTextsAboveAsciiAreShownAsTheEditorShowsThem)
+{
+    // The euro sign and the typographic quotes lie in 0x80..0x9F, the accents above 0xBF.
+    Load({"caf\xe9 \x93quoted\x94 \x80"});
+    view.SetLastSearch("na\xefve \x80", 0);
+    Key(Qt::Key_F3);
+    ASSERT_EQ(prompts.MessageBoxes().size(), 1u);
+    EXPECT_EQ(prompts.MessageBoxes()[0].text, "Cannot find string\"na\u00efve \u20ac\"");
+
+    StatusView status;
+    status.resize(400, 300);
+    status.show();
+    status.BindBuffer(&buffer);
+    status.setFocus();
+    const auto type = [&](const QString& text) {
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(&status, &press);
+        }
+    };
+    const auto statusText = [&] {
+        CCmdUI ui(ID_EDIT_INDICATOR_POSITION);
+        UpdateCommandState(status, ui);
+        return status.shown.empty() ? std::string() : status.shown.back();
+    };
+    QTest::keyClick(&status, Qt::Key_I, Qt::ControlModifier);
+    type(QString::fromUtf8("\u201cquoted\u201d \u20ac"));
+    EXPECT_EQ(status.GetIncrementalSearchText(), "\x93quoted\x94 \x80");
+    EXPECT_EQ(statusText(), "Incremental search: \u201cquoted\u201d \u20ac");
+    type(QString::fromUtf8("\u00e9"));
+    EXPECT_EQ(statusText(), "Incremental search failed: \u201cquoted\u201d \u20ac\u00e9");
+}
+
 TEST_F(TextView, Bookmarks)
 {
     Load({"a", "b", "c", "d", "e", "f"});

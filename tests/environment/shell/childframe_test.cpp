@@ -506,6 +506,60 @@ TEST_F(ChildFrameTest, PrintSetupIsThePageSetupOfTheActiveSourceWindow)
     app->CloseAllDocuments();
     Settle();
     EXPECT_FALSE(Enabled(CMD_FILE_PRINT_SETUP)) << "the last source window closed";
+
+TEST_F(ChildFrameTest, FileOpenOffersReadOnlyAndStartsInTheProjectsOrTheDocumentsFolder)
+{
+    ASSERT_TRUE(started);
+    testsupport::TempFolder sources;
+    testsupport::WriteWholeFile(sources.File("a.c"), "int a;\n");
+    testsupport::WriteWholeFile(sources.File("b.c"), "int b;\n");
+    const auto lastOpenPrompt = [&]() -> CScriptedPromptService::Prompt {
+        for (auto it = prompts.Prompts().rbegin(); it != prompts.Prompts().rend(); ++it)
+            if (it->kind == CScriptedPromptService::Kind::OpenFile)
+                return *it;
+        ADD_FAILURE() << "no open dialog";
+        return {};
+    };
+
+    // Nothing open: the dialog's own choice. It offers the read-only choice; left clear, the
+    // document is writable.
+    prompts.AnswerFile(sources.File("a.c"));
+    ExecuteCommand(*frame, CMD_FILE_OPEN);
+    EXPECT_EQ(lastOpenPrompt().request.initialFolder, "");
+    EXPECT_NE(lastOpenPrompt().request.openReadOnly, nullptr);
+    ASSERT_EQ(app->m_pTextTemplate->GetDocuments().size(), 1u);
+    auto* writable = dynamic_cast<CTextDoc*>(app->m_pTextTemplate->GetDocuments().front());
+    ASSERT_NE(writable, nullptr);
+    EXPECT_FALSE(writable->IsReadOnly());
+
+    // The active document's folder; ticked, the same file opens again as a document of its own
+    // that refuses edits.
+    prompts.AnswerFile(sources.File("a.c"));
+    prompts.AnswerReadOnly(true);
+    ExecuteCommand(*frame, CMD_FILE_OPEN);
+    EXPECT_EQ(lastOpenPrompt().request.initialFolder, sources.Path());
+    ASSERT_EQ(app->m_pTextTemplate->GetDocuments().size(), 2u);
+    CTextDoc* locked = nullptr;
+    for (CDocument* doc : app->m_pTextTemplate->GetDocuments())
+        if (doc != writable)
+            locked = dynamic_cast<CTextDoc*>(doc);
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(locked->GetPathName(), sources.File("a.c"));
+    EXPECT_TRUE(locked->IsReadOnly());
+    EXPECT_FALSE(writable->IsReadOnly());
+    CTextEdit* lockedView = Pane(FrameOf(locked), 0);
+    ASSERT_NE(lockedView, nullptr);
+    EXPECT_EQ(app->GetActiveTextEdit(), lockedView);
+    QTest::keyClicks(lockedView, "zz");
+    EXPECT_FALSE(locked->IsModified());
+    EXPECT_EQ(locked->GetBuffer()->GetLine(0), "int a;");
+
+    // An open project's folder comes first.
+    const std::string project = WriteProject("p.osp");
+    ASSERT_TRUE(app->OpenProject(project));
+    prompts.AnswerFile(std::nullopt);
+    ExecuteCommand(*frame, CMD_FILE_OPEN);
+    EXPECT_EQ(lastOpenPrompt().request.initialFolder, folder.Path());
 }
 
 TEST_F(ChildFrameTest, ActivationOffersEachChangedDocumentOnce)
