@@ -506,6 +506,7 @@ TEST_F(ChildFrameTest, PrintSetupIsThePageSetupOfTheActiveSourceWindow)
     app->CloseAllDocuments();
     Settle();
     EXPECT_FALSE(Enabled(CMD_FILE_PRINT_SETUP)) << "the last source window closed";
+}
 
 TEST_F(ChildFrameTest, FileOpenOffersReadOnlyAndStartsInTheProjectsOrTheDocumentsFolder)
 {
