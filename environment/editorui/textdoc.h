@@ -3,6 +3,7 @@
 #pragma once
 
 #include "filechangeaware.h"
+#include "documentloadobserver.h"
 #include "filechangewatcher.h"
 #include "linedocument.h"
 #include "textbufferex.h"
@@ -37,6 +38,9 @@ class CTextDoc : public CDocument,
 
     CTextDoc();
     ~CTextDoc() override;
+
+    // Whether the user stopped the last load of this document.
+    bool WasLoadCancelled() const { return m_loadCancelled; }
 
     CTextBufferEx* GetBuffer() const { return m_buffer.get(); }
     // The buffer's write protection: a document opened read-only refuses edits.
@@ -76,10 +80,13 @@ class CTextDoc : public CDocument,
     bool DoPromptFileName(std::string& name, UINT titleId) override;
 
   private:
+    // Loads path into the buffer, telling the observer how it goes.
+    bool LoadBuffer(const std::string& path);
     void OnUpdateFileSave(CCmdUI* ui);
     void OnFileSendMail();
     void OnUpdateFileSendMail(CCmdUI* ui);
 
     std::unique_ptr<CTextBufferEx> m_buffer;
     int m_linePosition = 0;
+    bool m_loadCancelled = false;
 };

@@ -4,6 +4,7 @@
 #include "inifile.h"
 #include "options.h"
 #include "pathhelpers.h"
+#include "pathlimit.h"
 #include "projectcommands.h"
 #include "projectfileio.h"
 #include "projecthost.h"
@@ -118,6 +119,9 @@ bool COstrakineProject::SerializeProject(CIniFile& ini, bool write)
         std::string path = ini.GetString(section, "Path", "");
         std::string file = ini.GetString(section, "File", "");
         if ((type != CProjectItem::Folder && type != CProjectItem::File) || path.empty())
+            continue;
+        // No file has a name longer than a path can be: such an item names nothing.
+        if (!IsPossiblePathLength(path) || !IsPossiblePathLength(file))
             continue;
         // A carriage return inside a line cannot be written back into a line of its own: such
         // an item would be lost or changed by the next save, so it is dropped now.

@@ -9,6 +9,7 @@
 #include "inifile.h"
 #include "mdiframewnd.h"
 #include "options.h"
+#include "pathlimit.h"
 #include "splitbox.h"
 #include "view.h"
 
@@ -289,7 +290,7 @@ bool CChildFrame::SerializeSession(CIniFile& ini, const std::string& section, bo
     placement.normalPosition =
         right > left && bottom > top ? QRect(left, top, right - left, bottom - top) : QRect();
     const std::string path = ini.GetString(section, "Document", "");
-    if (path.empty())
+    if (path.empty() || !IsPossiblePathLength(path))
         return false;
 
     CApp* app = CApp::Get();
