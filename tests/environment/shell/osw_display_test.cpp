@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QThread>
 #include <signal.h>
 
@@ -198,12 +199,10 @@ TEST_F(OswDisplayTest, SocketOfAKilledInstanceIsTakenOver)
     EXPECT_NE(hive.find("\"LastProject\"=\"" + project + "\""), std::string::npos) << hive;
 }
 
-// Disabled until they pass: the frames come back 587 x 364 rather than 600 x 400, and the tab
-// state is not yet seen in the stored settings.
+// Disabled until it passes: the frames come back 587 x 364 rather than 600 x 400.
 // A project named on the command line opens into the main window at its size: the session's
 // frames keep their stored size through a start and a close (the session used to be restored
-// into the window before it was shown, and every frame came back 100 x 30). With document tabs
-// on, the command line's file is a tab like any other.
+// into the window before it was shown, and every frame came back 100 x 30).
 TEST_F(OswDisplayTest, DISABLED_CommandLineProjectKeepsItsFramesSizes)
 {
     const std::string project = WriteProject(folder, "demo.osp");
@@ -238,16 +237,51 @@ TEST_F(OswDisplayTest, DISABLED_CommandLineProjectKeepsItsFramesSizes)
     }
 }
 
-TEST_F(OswDisplayTest, DISABLED_CommandLineFileOpensAsATabWhenTabsAreOn)
+// With document tabs on, a document opened at start-up is a tab filling the document area, as
+// every other is: from the command line, from the project's session and from a -ddecmd command
+// that no running instance took. It used to be a small framed window over the area's empty
+// ground until another tab was chosen: the screenshot counts that ground's grey.
+TEST_F(OswDisplayTest, DocumentsOpenedAtStartUpAreTabsWhenTabsAreOn)
 {
     SetOption("User Interface", "MDITabs", RegValue::Dword(1));
-    testsupport::WriteWholeFile(folder.File("main.c"), "int main(void) { return 0; }\n");
-    QProcess& osw = StartOsw({QString::fromStdString(folder.File("main.c"))});
-    const unsigned long window = x.WaitForWindow(OSW_TITLE, 30000);
-    ASSERT_NE(window, 0u) << osw.readAllStandardError().toStdString();
-    Screenshot("osw-command-line-file-tabs");
-    Exit(osw, window);
-    // A tab's window is maximised in the area: that is what the next start finds stored.
-    const std::string hive = testsupport::ReadWholeFile(registry.UserHive()).value_or("");
-    EXPECT_NE(hive.find("\"OpenDocWndMaximized\"=dword:00000001"), std::string::npos) << hive;
+    const std::string project = WriteProject(folder, "tabs.osp");
+    testsupport::WriteWholeFile(
+        folder.File("tabs.oss"),
+        "[FormatInfo]\r\nType=OstrakineSessionInformation\r\nVersion=1\r\n\r\n"
+        "[SessionInfo]\r\nFrameCount=1\r\n\r\n[Frame0]\r\nColumns=1\r\nRows=1\r\nShowCmd=1\r\n"
+        "NormalPos.left=0\r\nNormalPos.top=0\r\nNormalPos.right=250\r\nNormalPos.bottom=200\r\n"
+        "Document=" +
+            folder.File("main.c") + "\r\n");
+    const struct {
+        const char* name;
+        QStringList arguments;
+    } starts[] = {
+        {"command-line-file", {QString::fromStdString(folder.File("main.c"))}},
+        {"session", {QString::fromStdString(project)}},
+        {"ddecmd",
+         {"-ddecmd", QString::fromStdString("[goto(\"" + folder.File("main.c") + "\",\"1\")]")}},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.name);
+        QProcess& osw = StartOsw(start.arguments);
+        const unsigned long window = x.WaitForWindow(OSW_TITLE, 30000);
+        ASSERT_NE(window, 0u) << osw.readAllStandardError().toStdString();
+        const std::string shot = std::string("osw-tabs-at-start-up-") + start.name;
+        Screenshot(shot);
+        const std::string file = std::string(OSTRAKINE_SCREENSHOT_DIR) + "/" + shot + ".png";
+        const QImage image(QString::fromStdString(file));
+        ASSERT_FALSE(image.isNull());
+        // The document area's own ground (a mid grey) shows only around a framed window.
+        int ground = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int xPos = 0; xPos < image.width(); ++xPos) {
+                const QRgb pixel = image.pixel(xPos, y);
+                ground += qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel) &&
+                          qRed(pixel) >= 150 && qRed(pixel) <= 170;
+            }
+        EXPECT_LT(ground, 10000) << "grey pixels of the document area's ground";
+        Exit(osw, window);
+        // The session's next start has no project to open.
+        SetOption("Session", "LoadLastProject", RegValue::Dword(0));
+    }
 }
