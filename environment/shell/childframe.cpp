@@ -243,7 +243,9 @@ bool CChildFrame::SerializeSession(CIniFile& ini, const std::string& section, bo
     if (store) {
         const CWindowPlacement placement = GetWindowPlacement();
         const std::vector<CView*> views = GetViews();
-        const QRect normal = placement.normalPosition;
+        QRect normal = placement.normalPosition;
+        if (m_sessionNormal.isValid() && normal == m_fittedNormal)
+            normal = m_sessionNormal;
         ini.SetInt(section, "Columns", 1, true);
         ini.SetInt(section, "Rows", static_cast<int>(views.size()), true);
         ini.SetInt(section, "Flags", static_cast<int>(placement.flags), true);
@@ -314,8 +316,11 @@ bool CChildFrame::SerializeSession(CIniFile& ini, const std::string& section, bo
     // A hidden window would be lost to the user: it comes back shown.
     if (placement.showCmd == SW_HIDE)
         placement.showCmd = SW_SHOWNORMAL;
-    if (placement.normalPosition.isValid())
+    if (placement.normalPosition.isValid()) {
+        m_sessionNormal = placement.normalPosition;
         placement.normalPosition = FitIntoMDIArea(placement.normalPosition);
+        m_fittedNormal = placement.normalPosition;
+    }
     m_bRestoring = true;
     SetWindowPlacement(placement);
     m_bRestoring = false;

@@ -199,11 +199,11 @@ TEST_F(OswDisplayTest, SocketOfAKilledInstanceIsTakenOver)
     EXPECT_NE(hive.find("\"LastProject\"=\"" + project + "\""), std::string::npos) << hive;
 }
 
-// Disabled until it passes: the frames come back 587 x 364 rather than 600 x 400.
 // A project named on the command line opens into the main window at its size: the session's
 // frames keep their stored size through a start and a close (the session used to be restored
-// into the window before it was shown, and every frame came back 100 x 30).
-TEST_F(OswDisplayTest, DISABLED_CommandLineProjectKeepsItsFramesSizes)
+// into the window before it was shown, and every frame came back 100 x 30; then the fit into
+// the smaller document area was written back as the frames' size).
+TEST_F(OswDisplayTest, CommandLineProjectKeepsItsFramesSizes)
 {
     const std::string project = WriteProject(folder, "demo.osp");
     testsupport::WriteWholeFile(folder.File("other.c"), "int other;\n");
