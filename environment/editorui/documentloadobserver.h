@@ -20,3 +20,5 @@ void SetDocumentLoadObserver(CDocumentLoadObserver* observer);
 // Whether a file is being loaded into a source document now: its text is not there yet, and
 // nothing may look at the documents, save them or open another file until it is.
 bool IsDocumentLoadInProgress();
+// How many loads the observer has stopped so far.
+int DocumentLoadsStopped();

@@ -41,6 +41,7 @@ std::string Format1(unsigned id, const std::string& arg)
 
 CDocumentLoadObserver* g_loadObserver = nullptr;
 int g_loadDepth = 0;
+int g_loadsStopped = 0;
 
 } // namespace
 
@@ -52,6 +53,11 @@ void SetDocumentLoadObserver(CDocumentLoadObserver* observer)
 bool IsDocumentLoadInProgress()
 {
     return g_loadDepth > 0;
+}
+
+int DocumentLoadsStopped()
+{
+    return g_loadsStopped;
 }
 
 bool CTextDoc::LoadBuffer(const std::string& path)
@@ -76,6 +82,8 @@ bool CTextDoc::LoadBuffer(const std::string& path)
         });
     if (started)
         observer->LoadFinished();
+    if (m_loadCancelled)
+        ++g_loadsStopped;
     return loaded;
 }
 

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <set>
 
 namespace
 {
@@ -142,11 +143,28 @@ bool COstrakineProject::SerializeSession(CIniFile& ini, bool write)
             ini.SetInt("SessionInfo", "ActiveTab", workspace->GetActiveNavigatorTab(), true);
         ini.SetInt("SessionInfo", "FrameCount", 0, true);
         int count = 0;
+        std::set<std::string> documents;
         if (workspace) {
             for (CSessionFrame* frame : workspace->GetSessionFrames()) {
-                frame->SerializeSession(ini, "Frame" + std::to_string(count), true);
+                const std::string section = "Frame" + std::to_string(count);
+                frame->SerializeSession(ini, section, true);
+                documents.insert(ini.GetString(section, "Document", ""));
                 ++count;
             }
+        }
+        // The frames whose load was stopped come next, unless their document has a window now.
+        for (const KeptFrame& kept : m_keptFrames) {
+            std::string document;
+            for (const auto& [key, value] : kept.front().second)
+                if (key == "Document")
+                    document = value;
+            if (documents.count(document) != 0)
+                continue;
+            const std::string frame = "Frame" + std::to_string(count);
+            for (const auto& [suffix, entries] : kept)
+                for (const auto& [key, value] : entries)
+                    ini.SetString(frame + suffix, key, value, true);
+            ++count;
         }
         ini.SetInt("SessionInfo", "FrameCount", count, true);
         return true;
@@ -157,11 +175,27 @@ bool COstrakineProject::SerializeSession(CIniFile& ini, bool write)
         return false;
     const int count = ini.GetInt("SessionInfo", "FrameCount", 0);
     // Frames come back in the order written: the bottom one first, the top one last.
-    for (int number : FindNumberedSections(ini, "Frame", count))
-        if (workspace)
-            workspace->RestoreSessionFrame(ini, "Frame" + std::to_string(number));
+    m_keptFrames.clear();
+    for (int number : FindNumberedSections(ini, "Frame", count)) {
+        const std::string section = "Frame" + std::to_string(number);
+        if (workspace && workspace->RestoreSessionFrame(ini, section) ==
+                             CProjectWorkspace::FrameRestore::Stopped)
+            m_keptFrames.push_back(KeepSessionFrame(ini, section));
+    }
     m_nActiveTab = ini.GetInt("SessionInfo", "ActiveTab", 0);
     return true;
+}
+
+COstrakineProject::KeptFrame COstrakineProject::KeepSessionFrame(const CIniFile& ini,
+                                                                 const std::string& section)
+{
+    KeptFrame kept{{std::string(), ini.GetEntries(section)}};
+    // The frame's other sections are named "FrameN_" and what the frame adds.
+    const std::string prefix = section + "_";
+    for (const std::string& name : ini.GetSectionNames())
+        if (name.compare(0, prefix.size(), prefix) == 0)
+            kept.emplace_back(name.substr(section.size()), ini.GetEntries(name));
+    return kept;
 }
 
 bool COstrakineProject::CreateProjectFile(const std::string& path, std::vector<CProjectItem> items)

@@ -769,16 +769,17 @@ std::vector<CSessionFrame*> CApp::GetSessionFrames()
     return frames;
 }
 
-bool CApp::RestoreSessionFrame(CIniFile& ini, const std::string& section)
+CProjectWorkspace::FrameRestore CApp::RestoreSessionFrame(CIniFile& ini, const std::string& section)
 {
     const TextDocumentType& type = TextType();
     CMDIChildWnd* frame = type.makeFrame ? type.makeFrame() : nullptr;
     auto* sessionFrame = dynamic_cast<CSessionFrame*>(frame);
+    const int stopped = DocumentLoadsStopped();
     if (sessionFrame == nullptr || !sessionFrame->SerializeSession(ini, section, false)) {
         delete frame;
-        return false;
+        return DocumentLoadsStopped() != stopped ? FrameRestore::Stopped : FrameRestore::Failed;
     }
-    return true;
+    return FrameRestore::Restored;
 }
 
 bool CApp::SaveAllModifiedDocuments()

@@ -110,7 +110,7 @@ class CApp : public CProjectSupportingWinApp, public CProjectWorkspace
     CProjectViewBase* CreateProjectView(COstrakineProject& project, int activeTab) override;
     void DestroyProjectView(CProjectViewBase* view) override;
     std::vector<CSessionFrame*> GetSessionFrames() override;
-    bool RestoreSessionFrame(CIniFile& ini, const std::string& section) override;
+    FrameRestore RestoreSessionFrame(CIniFile& ini, const std::string& section) override;
     bool SaveAllModifiedDocuments() override;
     void CloseAllDocuments() override;
     using CWinApp::CloseAllDocuments;

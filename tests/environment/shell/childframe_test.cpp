@@ -95,7 +95,7 @@ class ChildFrameTest : public ::testing::Test, protected RunningOsw
         testsupport::WriteWholeFile(path, body);
         CIniFile ini(path);
         EXPECT_TRUE(ini.Load());
-        return app->RestoreSessionFrame(ini, "Frame0");
+        return app->RestoreSessionFrame(ini, "Frame0") == CApp::FrameRestore::Restored;
     }
 
     // The normal rectangle the frame writes to its session section.

@@ -4,6 +4,7 @@
 // the whole file.
 #include "app.h"
 #include "ddeclient.h"
+#include "inifile.h"
 #include "mainframe.h"
 #include "shelltestsupport.h"
 #include "textdoc.h"
@@ -119,4 +120,37 @@ TEST_F(DocumentLoadTest, EscapeStopsALongLoadAndALaterCommandWaitsForIt)
     EXPECT_EQ(doc->GetBuffer()->GetLineCount(), lines);
     EXPECT_TRUE(IsOpen(big));
     EXPECT_TRUE(frame->statusBar()->currentMessage().isEmpty());
+}
+
+// A session frame whose load the user stopped is told apart from one whose file is gone: the
+// project keeps the first in its session and drops the second.
+TEST_F(DocumentLoadTest, SessionFrameWhoseLoadIsStoppedIsToldApart)
+{
+    ASSERT_TRUE(started);
+    int lines = 0;
+    const std::string big = WriteBigFile(lines);
+    const std::string session = folder.File("s.oss");
+    testsupport::WriteWholeFile(session, "[Frame0]\r\nDocument=" + big +
+                                             "\r\n\r\n[Frame1]\r\n"
+                                             "Document=" +
+                                             folder.File("gone.c") + "\r\n");
+    CIniFile ini(session);
+    ASSERT_TRUE(ini.Load());
+    bool escaped = false;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!escaped && !frame->statusBar()->currentMessage().isEmpty()) {
+            escaped = true;
+            QTest::keyClick(frame, Qt::Key_Escape);
+        }
+    });
+    ticker.start();
+    EXPECT_EQ(app->RestoreSessionFrame(ini, "Frame0"), CApp::FrameRestore::Stopped);
+    ticker.stop();
+    ASSERT_TRUE(escaped);
+    EXPECT_EQ(app->RestoreSessionFrame(ini, "Frame1"), CApp::FrameRestore::Failed);
+    EXPECT_FALSE(IsOpen(big));
+    EXPECT_EQ(app->RestoreSessionFrame(ini, "Frame0"), CApp::FrameRestore::Restored);
+    EXPECT_TRUE(IsOpen(big));
 }
