@@ -310,7 +310,7 @@ void CTextBuffer::ResetHistory()
     m_undoLimit = kUndoLimit;
 }
 
-bool CTextBuffer::Load(const std::string& path, int style)
+bool CTextBuffer::Load(const std::string& path, int style, const LoadProgress& progress)
 {
     // The file is read into new storage; the buffer changes only once the whole file is in, so a
     // reload that fails keeps the text the user had.
@@ -351,6 +351,10 @@ bool CTextBuffer::Load(const std::string& path, int style)
                 break;
             offset += n;
             if (!assembler.Feed(block.data(), static_cast<size_t>(n), offset)) {
+                ok = false;
+                break;
+            }
+            if (progress && !progress(offset, static_cast<long long>(st.st_size))) {
                 ok = false;
                 break;
             }

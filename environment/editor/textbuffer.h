@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,8 +82,12 @@ public:
     // Filling and emptying.
     bool CreateEmpty(int style = LineEndDos);
     void Clear();
+    // Told between the blocks of a load how many bytes of the file are in; false stops the load,
+    // which then fails.
+    using LoadProgress = std::function<bool(long long done, long long total)>;
     // Loads a file. On failure the buffer keeps the text, history and state it had.
-    bool Load(const std::string& path, int style = LineEndDetect);
+    bool Load(const std::string& path, int style = LineEndDetect,
+              const LoadProgress& progress = {});
     // Writes the text through CSaveFile (savefile.h): a failed save leaves the target as it
     // was, and a write-protected target is refused. style -1 keeps the buffer's style. An empty
     // buffer writes an empty file. expected is the file's identity when it was read, when known:

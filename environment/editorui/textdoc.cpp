@@ -39,7 +39,53 @@ std::string Format1(unsigned id, const std::string& arg)
     return text;
 }
 
+CDocumentLoadObserver* g_loadObserver = nullptr;
+int g_loadDepth = 0;
+int g_loadsStopped = 0;
+
 } // namespace
+
+void SetDocumentLoadObserver(CDocumentLoadObserver* observer)
+{
+    g_loadObserver = observer;
+}
+
+bool IsDocumentLoadInProgress()
+{
+    return g_loadDepth > 0;
+}
+
+int DocumentLoadsStopped()
+{
+    return g_loadsStopped;
+}
+
+bool CTextDoc::LoadBuffer(const std::string& path)
+{
+    CDocumentLoadObserver* observer = g_loadDepth == 0 ? g_loadObserver : nullptr;
+    struct Depth {
+        Depth() { ++g_loadDepth; }
+        ~Depth() { --g_loadDepth; }
+    } depth;
+    m_loadCancelled = false;
+    if (observer == nullptr)
+        return m_buffer->Load(path, LineEndDetect);
+    bool started = false;
+    const bool loaded =
+        m_buffer->Load(path, LineEndDetect, [&](long long done, long long total) {
+            if (!started) {
+                started = true;
+                observer->LoadStarted(path, total);
+            }
+            m_loadCancelled = !observer->LoadProgress(done);
+            return !m_loadCancelled;
+        });
+    if (started)
+        observer->LoadFinished();
+    if (m_loadCancelled)
+        ++g_loadsStopped;
+    return loaded;
+}
 
 CTextDoc::CTextDoc() : m_buffer(std::make_unique<CTextBufferEx>(this))
 {
@@ -61,7 +107,7 @@ bool CTextDoc::OnNewDocument()
 
 bool CTextDoc::OnOpenDocument(const std::string& path)
 {
-    return m_buffer->Load(path, LineEndDetect);
+    return LoadBuffer(path);
 }
 
 void CTextDoc::DeleteContents()
@@ -129,7 +175,7 @@ bool CTextDoc::SaveTextFile(const std::string& path)
 bool CTextDoc::LoadTextFile(const std::string& path)
 {
     m_buffer->Clear();
-    if (!m_buffer->Load(path, LineEndDetect))
+    if (!LoadBuffer(path))
         return false;
     SetModifiedFlag(true);
     return true;
@@ -179,7 +225,10 @@ CTextDoc::FileCheck CTextDoc::AskReload()
                       MB_YESNO | (modified ? MB_ICONWARNING : MB_ICONINFORMATION));
     if (answer != IDYES)
         return FileCheck::Kept;
-    if (!m_buffer->Load(path, LineEndDetect)) {
+    if (!LoadBuffer(path)) {
+        // Stopped by the user: the text stays as it was, as if the answer had been No.
+        if (m_loadCancelled)
+            return FileCheck::Kept;
         AfxMessageBox(MainWindow(), Format1(IDS_CANNOT_REOPEN, path), "",
                       MB_OK | MB_ICONINFORMATION);
         m_buffer->SetReadOnly(true);

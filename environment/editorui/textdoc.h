@@ -3,6 +3,7 @@
 #pragma once
 
 #include "filechangeaware.h"
+#include "documentloadobserver.h"
 #include "filechangewatcher.h"
 #include "linedocument.h"
 #include "textbufferex.h"
@@ -37,6 +38,9 @@ class CTextDoc : public CDocument,
 
     CTextDoc();
     ~CTextDoc() override;
+
+    // Whether the user stopped the last load of this document.
+    bool WasLoadCancelled() const { return m_loadCancelled; }
 
     CTextBufferEx* GetBuffer() const { return m_buffer.get(); }
     // The buffer's write protection: a document opened read-only refuses edits.
@@ -76,6 +80,8 @@ class CTextDoc : public CDocument,
     bool DoPromptFileName(std::string& name, UINT titleId) override;
 
   private:
+    // Loads path into the buffer, telling the observer how it goes.
+    bool LoadBuffer(const std::string& path);
     void OnUpdateFileSave(CCmdUI* ui);
     void OnFileSendMail();
     void OnUpdateFileSendMail(CCmdUI* ui);
@@ -85,4 +91,5 @@ class CTextDoc : public CDocument,
     // What the document's path led to when it was named or last saved.
     CSaveFile::Identity m_fileIdentity;
     std::string m_identityPath;
+    bool m_loadCancelled = false;
 };

@@ -212,7 +212,7 @@ void CTextEdit::focusInEvent(QFocusEvent* event)
 {
     CEditViewEx::focusInEvent(event);
     // A check from inside a modal dialog would stack a question on it; the next focus asks.
-    if (QApplication::activeModalWidget() != nullptr)
+    if (QApplication::activeModalWidget() != nullptr || IsDocumentLoadInProgress())
         return;
     if (CTextDoc* doc = GetTextDoc())
         doc->CheckFileChanged();

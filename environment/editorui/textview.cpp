@@ -11,6 +11,7 @@
 #include "syntaxparser.h"
 #include "textblocksink.h"
 #include "textbuffer.h"
+#include "startupmarker.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -903,6 +904,8 @@ void CTextView::paintEvent(QPaintEvent* event)
     const int count = GetLineCount();
     const int firstRow = std::max(0, area.top() / lh);
     const int lastRow = area.bottom() / lh;
+    if (count > 0 && m_topLine < count)
+        MarkStartupMoment("text painted");
     for (int row = firstRow; row <= lastRow; ++row) {
         const int line = m_topLine + row;
         const int y = row * lh;

@@ -154,6 +154,29 @@ std::string CIniFile::GetString(const std::string& section, const std::string& k
     return m_sections[static_cast<size_t>(s)].values[static_cast<size_t>(k)];
 }
 
+std::vector<std::string> CIniFile::GetSectionNames() const
+{
+    std::vector<std::string> names;
+    names.reserve(m_sections.size());
+    for (const Section& section : m_sections)
+        names.push_back(section.name);
+    return names;
+}
+
+std::vector<std::pair<std::string, std::string>>
+CIniFile::GetEntries(const std::string& section) const
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    const int s = FindSectionIndex(section);
+    if (s < 0)
+        return entries;
+    const Section& found = m_sections[static_cast<size_t>(s)];
+    entries.reserve(found.keys.size());
+    for (size_t k = 0; k < found.keys.size(); ++k)
+        entries.emplace_back(found.keys[k], found.values[k]);
+    return entries;
+}
+
 int CIniFile::GetInt(const std::string& section, const std::string& key, int defaultValue) const
 {
     const int s = FindSectionIndex(section);

@@ -36,6 +36,11 @@ public:
                    bool create);
     bool SetInt(const std::string& section, const std::string& key, int value, bool create);
 
+    // The names of the sections in the file's order, and one section's keys with their values
+    // (none for a section that is not there).
+    std::vector<std::string> GetSectionNames() const;
+    std::vector<std::pair<std::string, std::string>> GetEntries(const std::string& section) const;
+
     const std::string& GetPath() const { return m_path; }
     // The file's content as Save writes it.
     std::string Format() const;

@@ -3,6 +3,7 @@
 
 #include "nativefs.h"
 #include "pathhelpers.h"
+#include "pathlimit.h"
 #include "registrystore.h"
 
 #include <cstring>
@@ -108,6 +109,9 @@ void COptions::LoadSaveOptions(bool save)
         ProfileString("Tip", "TimeStamp", m_TimeStamp, save, "");
         ProfileInt("Session", "LoadLastProject", m_LoadLastProject, save, 1);
         ProfileString("Session", "LastProject", m_LastProject, save, "");
+        // A value longer than any path names no project.
+        if (!save && !IsPossiblePathLength(m_LastProject))
+            m_LastProject.clear();
 
         const LOGFONTA courier = MakePointFont(100, "Courier");
         const LOGFONTA sansSerif = MakePointFont(80, "MS Sans Serif");

@@ -4,6 +4,7 @@
 #include "inifile.h"
 #include "options.h"
 #include "pathhelpers.h"
+#include "pathlimit.h"
 #include "projectcommands.h"
 #include "projectfileio.h"
 #include "projecthost.h"
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <set>
 
 namespace
 {
@@ -119,6 +121,9 @@ bool COstrakineProject::SerializeProject(CIniFile& ini, bool write)
         std::string file = ini.GetString(section, "File", "");
         if ((type != CProjectItem::Folder && type != CProjectItem::File) || path.empty())
             continue;
+        // No file has a name longer than a path can be: such an item names nothing.
+        if (!IsPossiblePathLength(path) || !IsPossiblePathLength(file))
+            continue;
         // A carriage return inside a line cannot be written back into a line of its own: such
         // an item would be lost or changed by the next save, so it is dropped now.
         if (path.find('\r') != std::string::npos || file.find('\r') != std::string::npos)
@@ -138,11 +143,28 @@ bool COstrakineProject::SerializeSession(CIniFile& ini, bool write)
             ini.SetInt("SessionInfo", "ActiveTab", workspace->GetActiveNavigatorTab(), true);
         ini.SetInt("SessionInfo", "FrameCount", 0, true);
         int count = 0;
+        std::set<std::string> documents;
         if (workspace) {
             for (CSessionFrame* frame : workspace->GetSessionFrames()) {
-                frame->SerializeSession(ini, "Frame" + std::to_string(count), true);
+                const std::string section = "Frame" + std::to_string(count);
+                frame->SerializeSession(ini, section, true);
+                documents.insert(ini.GetString(section, "Document", ""));
                 ++count;
             }
+        }
+        // The frames whose load was stopped come next, unless their document has a window now.
+        for (const KeptFrame& kept : m_keptFrames) {
+            std::string document;
+            for (const auto& [key, value] : kept.front().second)
+                if (key == "Document")
+                    document = value;
+            if (documents.count(document) != 0)
+                continue;
+            const std::string frame = "Frame" + std::to_string(count);
+            for (const auto& [suffix, entries] : kept)
+                for (const auto& [key, value] : entries)
+                    ini.SetString(frame + suffix, key, value, true);
+            ++count;
         }
         ini.SetInt("SessionInfo", "FrameCount", count, true);
         return true;
@@ -153,11 +175,27 @@ bool COstrakineProject::SerializeSession(CIniFile& ini, bool write)
         return false;
     const int count = ini.GetInt("SessionInfo", "FrameCount", 0);
     // Frames come back in the order written: the bottom one first, the top one last.
-    for (int number : FindNumberedSections(ini, "Frame", count))
-        if (workspace)
-            workspace->RestoreSessionFrame(ini, "Frame" + std::to_string(number));
+    m_keptFrames.clear();
+    for (int number : FindNumberedSections(ini, "Frame", count)) {
+        const std::string section = "Frame" + std::to_string(number);
+        if (workspace && workspace->RestoreSessionFrame(ini, section) ==
+                             CProjectWorkspace::FrameRestore::Stopped)
+            m_keptFrames.push_back(KeepSessionFrame(ini, section));
+    }
     m_nActiveTab = ini.GetInt("SessionInfo", "ActiveTab", 0);
     return true;
+}
+
+COstrakineProject::KeptFrame COstrakineProject::KeepSessionFrame(const CIniFile& ini,
+                                                                 const std::string& section)
+{
+    KeptFrame kept{{std::string(), ini.GetEntries(section)}};
+    // The frame's other sections are named "FrameN_" and what the frame adds.
+    const std::string prefix = section + "_";
+    for (const std::string& name : ini.GetSectionNames())
+        if (name.compare(0, prefix.size(), prefix) == 0)
+            kept.emplace_back(name.substr(section.size()), ini.GetEntries(name));
+    return kept;
 }
 
 bool COstrakineProject::CreateProjectFile(const std::string& path, std::vector<CProjectItem> items)

@@ -8,6 +8,7 @@
 #include "projectitemmap.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class CIniFile;
@@ -75,7 +76,15 @@ class COstrakineProject : public CProject
     // Opening's last steps: the tree, the root item, the items, the Project tab.
     void ShowProject();
 
+    // The session's sections of a frame whose document load the user stopped, each named by what
+    // follows "FrameN" (the frame's own section has the empty suffix), with their keys and values:
+    // written back with the session, so that the window is not lost.
+    using SessionSection = std::pair<std::string, std::vector<std::pair<std::string, std::string>>>;
+    using KeptFrame = std::vector<SessionSection>;
+    static KeptFrame KeepSessionFrame(const CIniFile& ini, const std::string& section);
+
     std::vector<CProjectItem> m_items;
+    std::vector<KeptFrame> m_keptFrames;
     CProjectItemMap m_itemMap;
     CProjectViewBase* m_pProjectView = nullptr;
     int m_nActiveTab = 0;

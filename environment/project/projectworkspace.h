@@ -32,9 +32,10 @@ class CProjectWorkspace
 
     // The document frames of the main window, from the bottom of the z-order to the top.
     virtual std::vector<CSessionFrame*> GetSessionFrames() = 0;
-    // Makes a new document frame that restores itself from section; deletes it again and gives
-    // false when that fails.
-    virtual bool RestoreSessionFrame(CIniFile& ini, const std::string& section) = 0;
+    // Makes a new document frame that restores itself from section; deletes it again when that
+    // fails. Stopped: the user stopped its document's load (the frame stays in the session).
+    enum class FrameRestore { Restored, Failed, Stopped };
+    virtual FrameRestore RestoreSessionFrame(CIniFile& ini, const std::string& section) = 0;
 
     // The save question for every modified source document; false when one was refused.
     virtual bool SaveAllModifiedDocuments() = 0;

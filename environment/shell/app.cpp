@@ -8,6 +8,7 @@
 #include "ddeclient.h"
 #include "ddeserver.h"
 #include "document.h"
+#include "documentloadprogress.h"
 #include "documentnewdialog.h"
 #include "filebaseddocumenttemplateitem.h"
 #include "fileidentity.h"
@@ -32,6 +33,7 @@
 #include "shellopen.h"
 #include "usertoolsmanager.h"
 #include "singleprojecttemplate.h"
+#include "startupmarker.h"
 #include "view.h"
 #include "workspacebar.h"
 
@@ -43,7 +45,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QElapsedTimer>
 #include <QMdiSubWindow>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <clocale>
 #include <unistd.h>
@@ -143,18 +148,27 @@ bool CApp::InitInstance()
     m_pFrameManager = std::make_unique<CMDIFrameManager>();
     m_pFrameManager->Attach(frame->GetMDIClient());
     frame->setAcceptDrops(true);
+    // Long loads show their progress in the frame's status bar and can be stopped there.
+    m_pLoadProgress = std::make_unique<CDocumentLoadProgress>(frame);
+    m_pLoadProgress->SetFinishedHandler([this] {
+        if (!m_deferredDde.empty())
+            QTimer::singleShot(0, GetMainFrame(), [this] { RunDeferredDdeCommands(); });
+    });
+    SetDocumentLoadObserver(m_pLoadProgress.get());
     // The single-instance service: commands of later starts arrive here. Without it (another
     // instance serves already) this one runs on alone.
     m_pDdeServer = std::make_unique<CDdeServer>();
     QObject::connect(m_pDdeServer.get(), &CDdeServer::execute, m_pDdeServer.get(),
-                     [this](const QByteArray& command) { OnDDECommand(command.toStdString()); });
+                     [this](const QByteArray& command) { OnDdeExecute(command.toStdString()); });
     m_pDdeServer->Start(DDE_SERVICE, DDE_TOPIC);
     RegisterShellFileTypes(true);
 
+    // The window comes first: documents named on the command line or in the project's session
+    // open into a window that is there, at its size, and long loads show their progress in it.
+    ShowMainWindowFirst();
     if (!ActOnCommandLine())
         return false;
 
-    frame->show();
     AddDefaultConfigurations();
     g_profiles.LoadActiveProfile();
     UpdateConfigurationCombos();
@@ -162,7 +176,40 @@ bool CApp::InitInstance()
         OpenProject(theOptions.m_LastProject);
     frame->OnCmdMsg(ID_OPTIONS_CHANGED, CN_COMMAND, nullptr);
     ShowTipAtStartup();
+    MarkStartupMoment("started");
     return true;
+}
+
+void CApp::ShowMainWindowFirst()
+{
+    CMainFrame* frame = GetMainFrame();
+    frame->show();
+    // The window system maps the window and asks for its paint; what it asks for within a moment
+    // is done before the first document loads.
+    QWindow* window = frame->windowHandle();
+    QElapsedTimer clock;
+    clock.start();
+    while (window != nullptr && !window->isExposed() && clock.elapsed() < 500)
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CApp::OnDdeExecute(const std::string& command)
+{
+    if (IsDocumentLoadInProgress() || !m_deferredDde.empty()) {
+        m_deferredDde.push_back(command);
+        return;
+    }
+    OnDDECommand(command);
+}
+
+void CApp::RunDeferredDdeCommands()
+{
+    while (!m_deferredDde.empty() && !IsDocumentLoadInProgress()) {
+        const std::string command = m_deferredDde.front();
+        m_deferredDde.erase(m_deferredDde.begin());
+        OnDDECommand(command);
+    }
 }
 
 void CApp::ShowTipAtStartup()
@@ -249,6 +296,8 @@ int CApp::ExitInstance()
     if (m_bHandedOff)
         return 0;
     m_pDdeServer.reset();
+    SetDocumentLoadObserver(nullptr);
+    m_pLoadProgress.reset();
     if (GetProjectWorkspace() == this)
         SetProjectWorkspace(nullptr);
     m_pFrameManager.reset();
@@ -751,16 +800,17 @@ std::vector<CSessionFrame*> CApp::GetSessionFrames()
     return frames;
 }
 
-bool CApp::RestoreSessionFrame(CIniFile& ini, const std::string& section)
+CProjectWorkspace::FrameRestore CApp::RestoreSessionFrame(CIniFile& ini, const std::string& section)
 {
     const TextDocumentType& type = TextType();
     CMDIChildWnd* frame = type.makeFrame ? type.makeFrame() : nullptr;
     auto* sessionFrame = dynamic_cast<CSessionFrame*>(frame);
+    const int stopped = DocumentLoadsStopped();
     if (sessionFrame == nullptr || !sessionFrame->SerializeSession(ini, section, false)) {
         delete frame;
-        return false;
+        return DocumentLoadsStopped() != stopped ? FrameRestore::Stopped : FrameRestore::Failed;
     }
-    return true;
+    return FrameRestore::Restored;
 }
 
 bool CApp::SaveAllModifiedDocuments()

@@ -10,8 +10,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDdeServer;
+class CDocumentLoadProgress;
 class CDocument;
 class CView;
 class CMainFrame;
@@ -80,6 +82,7 @@ class CApp : public CProjectSupportingWinApp, public CProjectWorkspace
     CMainFrame* GetMainFrame() const;
     CMDIFrameManager* GetFrameManager() const { return m_pFrameManager.get(); }
     CDdeServer* GetDdeServer() const { return m_pDdeServer.get(); }
+    CDocumentLoadProgress* GetLoadProgress() const { return m_pLoadProgress.get(); }
     CRecentFileList& GetProjectMRU() { return m_projectMRU; }
     CUserToolsManager* GetUserToolsManager() const { return m_pUserTools.get(); }
     const CAppCommandLineInfo& GetCommandLine() const { return m_cmdInfo; }
@@ -111,7 +114,7 @@ class CApp : public CProjectSupportingWinApp, public CProjectWorkspace
     CProjectViewBase* CreateProjectView(COstrakineProject& project, int activeTab) override;
     void DestroyProjectView(CProjectViewBase* view) override;
     std::vector<CSessionFrame*> GetSessionFrames() override;
-    bool RestoreSessionFrame(CIniFile& ini, const std::string& section) override;
+    FrameRestore RestoreSessionFrame(CIniFile& ini, const std::string& section) override;
     bool SaveAllModifiedDocuments() override;
     void CloseAllDocuments() override;
     using CWinApp::CloseAllDocuments;
@@ -127,6 +130,11 @@ class CApp : public CProjectSupportingWinApp, public CProjectWorkspace
     // The start-up steps after the main window exists.
     void AddDefaultConfigurations();
     bool ActOnCommandLine();
+    // Shows the main window and lets it paint before anything is loaded into it.
+    void ShowMainWindowFirst();
+    // A command of another start that came while a document loaded runs once the load is done.
+    void OnDdeExecute(const std::string& command);
+    void RunDeferredDdeCommands();
 
     void OnFileNew();
     void OnFileNewText();
@@ -152,6 +160,8 @@ class CApp : public CProjectSupportingWinApp, public CProjectWorkspace
 
     std::unique_ptr<CMDIFrameManager> m_pFrameManager;
     std::unique_ptr<CDdeServer> m_pDdeServer;
+    std::unique_ptr<CDocumentLoadProgress> m_pLoadProgress;
+    std::vector<std::string> m_deferredDde;
     std::unique_ptr<CUserToolsManager> m_pUserTools;
     // The command line went to a running instance: this one ends without saving anything.
     bool m_bHandedOff = false;

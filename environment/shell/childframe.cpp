@@ -9,6 +9,7 @@
 #include "inifile.h"
 #include "mdiframewnd.h"
 #include "options.h"
+#include "pathlimit.h"
 #include "splitbox.h"
 #include "view.h"
 
@@ -255,7 +256,9 @@ bool CChildFrame::SerializeSession(CIniFile& ini, const std::string& section, bo
     if (store) {
         const CWindowPlacement placement = GetWindowPlacement();
         const std::vector<CView*> views = GetViews();
-        const QRect normal = placement.normalPosition;
+        QRect normal = placement.normalPosition;
+        if (m_sessionNormal.isValid() && normal == m_fittedNormal)
+            normal = m_sessionNormal;
         ini.SetInt(section, "Columns", 1, true);
         ini.SetInt(section, "Rows", static_cast<int>(views.size()), true);
         ini.SetInt(section, "Flags", static_cast<int>(placement.flags), true);
@@ -299,7 +302,7 @@ bool CChildFrame::SerializeSession(CIniFile& ini, const std::string& section, bo
         ini.GetInt(section, "NormalPos.left", 0), ini.GetInt(section, "NormalPos.top", 0),
         ini.GetInt(section, "NormalPos.right", 0), ini.GetInt(section, "NormalPos.bottom", 0)};
     const std::string path = ini.GetString(section, "Document", "");
-    if (path.empty())
+    if (path.empty() || !IsPossiblePathLength(path))
         return false;
 
     CApp* app = CApp::Get();
@@ -323,8 +326,16 @@ bool CChildFrame::SerializeSession(CIniFile& ini, const std::string& section, bo
     // A hidden window would be lost to the user: it comes back shown.
     if (placement.showCmd == SW_HIDE)
         placement.showCmd = SW_SHOWNORMAL;
-    // A rectangle of a larger screen comes back inside the document area, in reach.
+    // A rectangle of a larger screen comes back inside the document area, in reach. While the
+    // window stays where it was put, the session keeps the rectangle it stored.
     placement.normalPosition = FitIntoMDIArea(normal);
+    m_fittedNormal = placement.normalPosition;
+    m_sessionNormal = QRect();
+    if (placement.normalPosition.isValid() && normal.right - normal.left <= INT_MAX &&
+        normal.bottom - normal.top <= INT_MAX)
+        m_sessionNormal = QRect(static_cast<int>(normal.left), static_cast<int>(normal.top),
+                                static_cast<int>(normal.right - normal.left),
+                                static_cast<int>(normal.bottom - normal.top));
     m_bRestoring = true;
     SetWindowPlacement(placement);
     m_bRestoring = false;

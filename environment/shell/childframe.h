@@ -7,6 +7,7 @@
 #include "sessionframe.h"
 #include "windowgeometry.h"
 
+#include <QRect>
 #include <string>
 
 class CChildFrame : public CMDIChildWnd, public CSessionFrame
@@ -64,4 +65,9 @@ class CChildFrame : public CMDIChildWnd, public CSessionFrame
     bool m_bInitialUpdateDone = false;
     // While the session restores the stored show state, the maximize option stays out.
     bool m_bRestoring = false;
+    // The session's normal rectangle and where the fit into the document area put it: while the
+    // window stays there, the session keeps the rectangle it had (the area may be larger next
+    // time).
+    QRect m_sessionNormal;
+    QRect m_fittedNormal;
 };

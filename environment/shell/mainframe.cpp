@@ -9,6 +9,7 @@
 #include "customizepagecommands.h"
 #include "customizesheet.h"
 #include "doctemplate.h"
+#include "documentloadobserver.h"
 #include "droppedfiles.h"
 #include "document.h"
 #include "filechangeaware.h"
@@ -21,6 +22,7 @@
 #include "outputbar.h"
 #include "outputdoc.h"
 #include "shelldialogs.h"
+#include "startupmarker.h"
 #include "toolbareditor.h"
 #include "toolbarimages.h"
 #include "usertoolbars.h"
@@ -427,8 +429,9 @@ void CMainFrame::OnOptionsChanged()
 void CMainFrame::OnAutoSaveTimer()
 {
     // Never inside its own save (a failed save's message box) nor under another modal dialog:
-    // the round is skipped and the next one comes a period later.
-    if (m_inAutoSave || QApplication::activeModalWidget())
+    // the round is skipped and the next one comes a period later. A document that is still
+    // loading has no text to save yet.
+    if (m_inAutoSave || QApplication::activeModalWidget() || IsDocumentLoadInProgress())
         return;
     CApp* app = CApp::Get();
     if (!app)
@@ -441,7 +444,7 @@ void CMainFrame::OnAutoSaveTimer()
 void CMainFrame::CheckFilesChanged()
 {
     // A reload question re-activates the frame when it closes: no second round inside the first.
-    if (m_inFileCheck || QApplication::activeModalWidget())
+    if (m_inFileCheck || QApplication::activeModalWidget() || IsDocumentLoadInProgress())
         return;
     CApp* app = CApp::Get();
     if (!app || !app->m_pTextTemplate)
@@ -467,6 +470,12 @@ void CMainFrame::changeEvent(QEvent* event)
     CMDIFrameWnd::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         CheckFilesChanged();
+}
+
+void CMainFrame::paintEvent(QPaintEvent* event)
+{
+    CMDIFrameWnd::paintEvent(event);
+    MarkStartupMoment("window painted");
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

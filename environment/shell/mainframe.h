@@ -97,6 +97,7 @@ class CMainFrame : public CMDIFrameWnd
     bool OnFrameCmdMsg(UINT id, int code, CCmdUI* ui) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Files dropped anywhere on the window (views that refuse file drags pass them on) open.

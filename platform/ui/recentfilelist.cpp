@@ -3,6 +3,7 @@
 
 #include "commandmanager.h"
 #include "fileidentity.h"
+#include "pathlimit.h"
 #include "registrystore.h"
 #include "winapp.h"
 
@@ -65,8 +66,9 @@ void CRecentFileList::ReadList(const CWinApp& app)
     std::vector<std::string> entries;
     for (int i = 0; i < GetSize(); ++i) {
         const std::string path = app.GetProfileString(m_section, EntryName(i + 1));
-        // Hand-edited or old lists may hold doubles; keep the first.
-        if (!path.empty() && std::find(entries.begin(), entries.end(), path) == entries.end())
+        // Hand-edited or old lists may hold doubles; keep the first. A value longer than any
+        // path names no file.
+        if (!path.empty() && IsPossiblePathLength(path) && std::find(entries.begin(), entries.end(), path) == entries.end())
             entries.push_back(path);
     }
     entries.resize(m_entries.size());

@@ -6,6 +6,7 @@
 #include "textbufferex.h"
 #include "textbufferowner.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,6 +158,48 @@ TEST(TextBufferLoadSave, FailedLoadKeepsTextHistoryAndState)
         EXPECT_TRUE(view.updates.empty());
         buffer.DetachView(&view);
     }
+}
+
+// A load the progress stops fails like a failed read: the text and its history stay; the progress
+// is told of every block, up to the file's size.
+TEST(TextBufferLoadSave, LoadStoppedByItsProgressKeepsTheText)
+{
+    TempDir dir;
+    WriteFile(dir.File("a.txt"), "one\ntwo");
+    std::string big;
+    for (int i = 0; i < 20000; ++i)
+        big += "line " + std::to_string(i) + "\n";
+    WriteFile(dir.File("big.txt"), big);
+    CTextBuffer buffer;
+    ASSERT_TRUE(buffer.Load(dir.File("a.txt")));
+    int endLine = 0;
+    int endColumn = 0;
+    ASSERT_TRUE(buffer.InsertString(nullptr, 0, 3, "!", endLine, endColumn, CTextBuffer::Typing));
+
+    std::vector<long long> seen;
+    RecordingView view;
+    buffer.AttachView(&view);
+    EXPECT_FALSE(buffer.Load(dir.File("big.txt"), LineEndDetect, [&](long long done, long long total) {
+        EXPECT_EQ(total, static_cast<long long>(big.size()));
+        seen.push_back(done);
+        return seen.size() < 3;
+    }));
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(Lines(buffer), (std::vector<std::string>{"one!", "two"}));
+    EXPECT_TRUE(buffer.IsModified());
+    EXPECT_TRUE(buffer.CanUndo());
+    EXPECT_TRUE(view.updates.empty());
+
+    seen.clear();
+    ASSERT_TRUE(buffer.Load(dir.File("big.txt"), LineEndDetect, [&](long long done, long long) {
+        seen.push_back(done);
+        return true;
+    }));
+    EXPECT_EQ(buffer.GetLineCount(), 20001);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), static_cast<long long>(big.size()));
+    buffer.DetachView(&view);
 }
 
 TEST(TextBufferLoadSave, ReadOnlyFileLoadsReadOnly)

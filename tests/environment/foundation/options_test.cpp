@@ -7,6 +7,7 @@
 #include "registrystore.h"
 #include "testsupport.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -134,6 +135,9 @@ TEST_F(OptionsTest, StoredValuesOfTheWrongShapeGiveDefaults)
     ASSERT_TRUE(registry::SetString(hkcu, kApp + "\\Settings\\Options", "SaveInterval", "9"));
     ASSERT_TRUE(registry::SetDword(hkcu, kApp + "\\Settings\\Options", "ProjectDir", 3));
     ASSERT_TRUE(registry::SetString(hkcu, kApp + "\\Settings", "SkinURL", "http://skins/"));
+    // A last project longer than any path names none.
+    ASSERT_TRUE(registry::SetString(hkcu, kApp + "\\Session", "LastProject",
+                                    "/" + std::string(PATH_MAX, 'p')));
 
     COptions options;
     options.LoadSaveOptions(false);
@@ -144,6 +148,7 @@ TEST_F(OptionsTest, StoredValuesOfTheWrongShapeGiveDefaults)
     EXPECT_EQ(options.m_SaveInterval, 5);
     EXPECT_EQ(options.m_ProjectDir, "");
     EXPECT_EQ(options.m_SkinURL, "http://skins/");
+    EXPECT_EQ(options.m_LastProject, "");
 }
 
 TEST_F(OptionsTest, EveryOptionHasItsSectionNameAndTypeAndTravelsInItsOwnField)

@@ -10,6 +10,7 @@
 
 #include "testsupport.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -248,6 +249,14 @@ TEST_F(OstrakineProjectTest, MalformedProjectFiles)
          "[ProjectInfo]\nItemCount=1\n[Item0]\nType=1\nPath=/a\n",
          true,
          {"/", "/a"}},
+        {"a path or file longer than any path names nothing; one just short of it is kept",
+         head + "[ProjectInfo]\r\nItemCount=4\r\n[Item0]\r\nType=1\r\nPath=/" +
+             std::string(PATH_MAX, 'p') +
+             "\r\n[Item1]\r\nType=2\r\nPath=/x\r\nFile=" + std::string(PATH_MAX, 'f') +
+             "\r\n[Item2]\r\nType=2\r\nPath=/a\r\nFile=" + std::string(PATH_MAX - 1, 'f') + "\r\n",
+         true,
+         {"/", "/a"},
+         std::string(PATH_MAX - 1, 'f')},
         {"the later of two items with one path wins",
          head + "[ProjectInfo]\r\nItemCount=2\r\n[Item0]\r\nType=2\r\nPath=/a\r\nFile=first\r\n"
                 "[Item1]\r\nType=2\r\nPath=/a\r\nFile=second\r\n",
@@ -383,6 +392,46 @@ TEST_F(OstrakineProjectTest, ClosingWritesTheSessionAndRecordsTheLastProject)
     EXPECT_EQ(theOptions.m_LastProject, m_path);
     EXPECT_EQ(Read(m_session), "[FormatInfo]\r\nType=OstrakineSessionInformation\r\nVersion=1\r\n"
                                "\r\n[SessionInfo]\r\nFrameCount=0\r\n\r\n");
+}
+
+// A frame whose document load the user stopped while the session came back is not lost: the
+// session written next keeps its sections (after the frames that have windows) until its
+// document gets a window of its own.
+TEST_F(OstrakineProjectTest, FramesWhoseLoadWasStoppedStayInTheSession)
+{
+    Write(m_path, Fixture("abc.osp"));
+    for (const char* name : {"/one.c", "/two.c", "/three.c"})
+        Write(m_dir + name, "text");
+    Write(m_session, ReplaceAll(ReplaceAll(Fixture("session-three-frames.oss"), "@DIR@", m_dir),
+                                "[Frame1_View0,0]\r\nCursor.row=0\r\n",
+                                "[Frame1_View0,0]\r\nCursor.row=7\r\nCursor.column=3\r\n\r\n"
+                                "[Frame1_Row0]\r\ncyCur=55\r\n"));
+    m_workspace.m_stoppedDocuments = {m_dir + "/two.c"};
+    ASSERT_NE(Open(m_path), nullptr);
+    ASSERT_EQ(m_workspace.m_frames.size(), 2u);
+    m_manager.CloseAllProjects(false);
+    const std::string written = Read(m_session);
+    EXPECT_NE(written.find("FrameCount=3\r\n"), std::string::npos) << written;
+    const std::string kept = "[Frame2]\r\nRows=1\r\nDocument=" + m_dir +
+                             "/two.c\r\n\r\n[Frame2_View0,0]\r\nCursor.row=7\r\nCursor.column=3"
+                             "\r\n\r\n[Frame2_Row0]\r\ncyCur=55\r\n";
+    EXPECT_NE(written.find(kept), std::string::npos) << written;
+
+    // Stopped again, it stays again; opened by the user meanwhile, it is written once.
+    m_workspace.m_frames.clear();
+    ASSERT_NE(Open(m_path), nullptr);
+    m_workspace.m_frames.push_back(std::make_unique<CFakeFrame>(m_dir + "/two.c"));
+    m_manager.CloseAllProjects(false);
+    const std::string once = Read(m_session);
+    EXPECT_NE(once.find("FrameCount=3\r\n"), std::string::npos) << once;
+    EXPECT_EQ(once.find("[Frame3]"), std::string::npos) << once;
+
+    // Not stopped, it comes back with the others.
+    m_workspace.m_stoppedDocuments.clear();
+    m_workspace.m_frames.clear();
+    m_workspace.m_restoreSections.clear();
+    ASSERT_NE(Open(m_path), nullptr);
+    EXPECT_EQ(m_workspace.m_frames.size(), 3u);
 }
 
 TEST_F(OstrakineProjectTest, FailedOpeningClosesNothingAndKeepsTheSession)

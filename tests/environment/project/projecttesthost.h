@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -143,14 +144,16 @@ class CFakeWorkspace : public CProjectWorkspace
             frames.push_back(frame.get());
         return frames;
     }
-    bool RestoreSessionFrame(CIniFile& ini, const std::string& section) override
+    FrameRestore RestoreSessionFrame(CIniFile& ini, const std::string& section) override
     {
         m_restoreSections.push_back(section);
+        if (m_stoppedDocuments.count(ini.GetString(section, "Document", "")) != 0)
+            return FrameRestore::Stopped;
         auto frame = std::make_unique<CFakeFrame>();
         if (!frame->SerializeSession(ini, section, false))
-            return false;
+            return FrameRestore::Failed;
         m_frames.push_back(std::move(frame));
-        return true;
+        return FrameRestore::Restored;
     }
     bool SaveAllModifiedDocuments() override
     {
@@ -179,6 +182,8 @@ class CFakeWorkspace : public CProjectWorkspace
     int m_destroyedViews = 0;
     std::vector<std::unique_ptr<CFakeFrame>> m_frames;
     std::vector<std::string> m_restoreSections;
+    // Documents whose load the user stops while the session restores them.
+    std::set<std::string> m_stoppedDocuments;
     int m_documentQuestions = 0;
     bool m_documentsAnswer = true;
     int m_documentCloses = 0;

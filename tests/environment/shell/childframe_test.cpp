@@ -110,7 +110,18 @@ class ChildFrameTest : public ::testing::Test, protected RunningOsw
         testsupport::WriteWholeFile(path, body);
         CIniFile ini(path);
         EXPECT_TRUE(ini.Load());
-        return app->RestoreSessionFrame(ini, "Frame0");
+        return app->RestoreSessionFrame(ini, "Frame0") == CApp::FrameRestore::Restored;
+    }
+
+    // The normal rectangle the frame writes to its session section.
+    QRect StoredNormal(CChildFrame* child)
+    {
+        CIniFile ini(folder.File("stored.oss"));
+        if (!child->SerializeSession(ini, "Frame0", true))
+            return {};
+        auto value = [&](const char* key) { return ini.GetInt("Frame0", key, -1); };
+        return QRect(QPoint(value("NormalPos.left"), value("NormalPos.top")),
+                     QPoint(value("NormalPos.right") - 1, value("NormalPos.bottom") - 1));
     }
 
     bool started = false;
@@ -303,6 +314,19 @@ TEST_F(ChildFrameTest, SessionSectionsAreReadWithTheirMends)
     EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(placed))
         << placed.x() << "," << placed.y() << " in " << area.width() << "x" << area.height();
     EXPECT_EQ(placed.size(), QSize(400, 300));
+    // Left where the fit put it, the window keeps the session's rectangle for the next time;
+    // moved by the user, it has its new one.
+    EXPECT_EQ(StoredNormal(Frames().front()), QRect(4000, 3000, 400, 300));
+    Frames().front()->move(placed.topLeft() - QPoint(1, 1));
+    EXPECT_EQ(StoredNormal(Frames().front()),
+              QRect(placed.topLeft() - QPoint(1, 1), placed.size()));
+    app->CloseAllDocuments();
+    Settle();
+    // A window larger than the area is shrunk into it, and keeps its size in the session.
+    ASSERT_TRUE(Restore(head + "ShowCmd=1\r\nNormalPos.left=10\r\nNormalPos.top=20\r\n"
+                               "NormalPos.right=3010\r\nNormalPos.bottom=2020\r\n"));
+    EXPECT_EQ(Frames().front()->geometry().size(), area);
+    EXPECT_EQ(StoredNormal(Frames().front()), QRect(10, 20, 3000, 2000));
     app->CloseAllDocuments();
     Settle();
     ASSERT_TRUE(Restore(head + "ShowCmd=1\r\nNormalPos.left=-900\r\nNormalPos.top=20\r\n"

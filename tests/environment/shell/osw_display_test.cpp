@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QThread>
 #include <signal.h>
 
@@ -238,4 +239,91 @@ TEST_F(OswDisplayTest, SocketOfAKilledInstanceIsTakenOver)
     Exit(next, window);
     const std::string hive = testsupport::ReadWholeFile(registry.UserHive()).value_or("");
     EXPECT_NE(hive.find("\"LastProject\"=\"" + project + "\""), std::string::npos) << hive;
+}
+
+// A project named on the command line opens into the main window at its size: the session's
+// frames keep their stored size through a start and a close (the session used to be restored
+// into the window before it was shown, and every frame came back 100 x 30; then the fit into
+// the smaller document area was written back as the frames' size).
+TEST_F(OswDisplayTest, CommandLineProjectKeepsItsFramesSizes)
+{
+    const std::string project = WriteProject(folder, "demo.osp");
+    testsupport::WriteWholeFile(folder.File("other.c"), "int other;\n");
+    const std::string frameText = "Columns=1\r\nRows=1\r\nShowCmd=1\r\nNormalPos.left=10\r\n"
+                                  "NormalPos.top=20\r\nNormalPos.right=610\r\n"
+                                  "NormalPos.bottom=420\r\n";
+    testsupport::WriteWholeFile(
+        folder.File("demo.oss"),
+        "[FormatInfo]\r\nType=OstrakineSessionInformation\r\nVersion=1\r\n\r\n"
+        "[SessionInfo]\r\nFrameCount=2\r\n\r\n[Frame0]\r\n" +
+            frameText + "Document=" + folder.File("main.c") + "\r\n\r\n[Frame1]\r\n" +
+            frameText + "Document=" + folder.File("other.c") + "\r\n");
+    QProcess& osw = StartOsw({QString::fromStdString(project)});
+    const unsigned long window = x.WaitForWindow(OSW_TITLE, 30000);
+    ASSERT_NE(window, 0u) << osw.readAllStandardError().toStdString();
+    Screenshot("osw-project-session-frames");
+    Exit(osw, window);
+    const std::string session = testsupport::ReadWholeFile(folder.File("demo.oss")).value_or("");
+    for (const char* frame : {"[Frame0]", "[Frame1]"}) {
+        const size_t at = session.find(frame);
+        ASSERT_NE(at, std::string::npos) << session;
+        const std::string section = session.substr(at, session.find("\r\n\r\n", at) - at);
+        auto value = [&](const std::string& key) {
+            const size_t line = section.find("\r\n" + key + "=");
+            return line == std::string::npos
+                       ? -1
+                       : std::atoi(section.c_str() + line + key.size() + 3);
+        };
+        EXPECT_EQ(value("NormalPos.right") - value("NormalPos.left"), 600) << section;
+        EXPECT_EQ(value("NormalPos.bottom") - value("NormalPos.top"), 400) << section;
+    }
+}
+
+// With document tabs on, a document opened at start-up is a tab filling the document area, as
+// every other is: from the command line, from the project's session and from a -ddecmd command
+// that no running instance took. It used to be a small framed window over the area's empty
+// ground until another tab was chosen: the screenshot counts that ground's grey.
+TEST_F(OswDisplayTest, DocumentsOpenedAtStartUpAreTabsWhenTabsAreOn)
+{
+    SetOption("User Interface", "MDITabs", RegValue::Dword(1));
+    const std::string project = WriteProject(folder, "tabs.osp");
+    testsupport::WriteWholeFile(
+        folder.File("tabs.oss"),
+        "[FormatInfo]\r\nType=OstrakineSessionInformation\r\nVersion=1\r\n\r\n"
+        "[SessionInfo]\r\nFrameCount=1\r\n\r\n[Frame0]\r\nColumns=1\r\nRows=1\r\nShowCmd=1\r\n"
+        "NormalPos.left=0\r\nNormalPos.top=0\r\nNormalPos.right=250\r\nNormalPos.bottom=200\r\n"
+        "Document=" +
+            folder.File("main.c") + "\r\n");
+    const struct {
+        const char* name;
+        QStringList arguments;
+    } starts[] = {
+        {"command-line-file", {QString::fromStdString(folder.File("main.c"))}},
+        {"session", {QString::fromStdString(project)}},
+        {"ddecmd",
+         {"-ddecmd", QString::fromStdString("[goto(\"" + folder.File("main.c") + "\",\"1\")]")}},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.name);
+        QProcess& osw = StartOsw(start.arguments);
+        const unsigned long window = x.WaitForWindow(OSW_TITLE, 30000);
+        ASSERT_NE(window, 0u) << osw.readAllStandardError().toStdString();
+        const std::string shot = std::string("osw-tabs-at-start-up-") + start.name;
+        Screenshot(shot);
+        const std::string file = std::string(OSTRAKINE_SCREENSHOT_DIR) + "/" + shot + ".png";
+        const QImage image(QString::fromStdString(file));
+        ASSERT_FALSE(image.isNull());
+        // The document area's own ground (a mid grey) shows only around a framed window.
+        int ground = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int xPos = 0; xPos < image.width(); ++xPos) {
+                const QRgb pixel = image.pixel(xPos, y);
+                ground += qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel) &&
+                          qRed(pixel) >= 150 && qRed(pixel) <= 170;
+            }
+        EXPECT_LT(ground, 10000) << "grey pixels of the document area's ground";
+        Exit(osw, window);
+        // The session's next start has no project to open.
+        SetOption("Session", "LoadLastProject", RegValue::Dword(0));
+    }
 }

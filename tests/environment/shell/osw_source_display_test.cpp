@@ -62,10 +62,22 @@ TEST_F(OswSourceDisplayTest, HundredMegabyteFileGetsOneByteAtItsEnd)
         ASSERT_EQ(text.size(), 100'000'000u);
         ASSERT_TRUE(testsupport::WriteWholeFile(path, text));
     }
+    // osw marks the end of its start-up on standard error.
+    testsupport::ScopedEnv markers("OSTRAKINE_MARKERS", "1");
     Start({"big.c"});
     const unsigned long window = x.WaitForWindow(OSW_TITLE, 60000);
     ASSERT_NE(window, 0u) << osw->readAllStandardError().toStdString();
-    // The document was loaded before the window showed: keys go to its view.
+    // The window shows first and the document loads into it (keys meanwhile go nowhere): once
+    // start-up is done, keys go to its view.
+    std::string errors;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            osw->waitForReadyRead(50);
+            errors += osw->readAllStandardError().toStdString();
+            return errors.find("osw-marker: started") != std::string::npos;
+        },
+        120000))
+        << errors;
     Keys(window, {"ctrl+End", "x", "ctrl+s"});
     ASSERT_TRUE(WaitUntil([&] { return FileSize(path) == 100'000'001; }, 120000))
         << FileSize(path) << " " << osw->readAllStandardError().toStdString();

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace
@@ -76,6 +77,15 @@ TEST(RecentFileList, StoredAsNumberedProfileEntries)
     EXPECT_EQ(registry::GetString(RegHive::CurrentUser, key, "Project1"), "/p/one.osp");
     EXPECT_FALSE(registry::GetValue(RegHive::CurrentUser, key, "Project2"));
     EXPECT_FALSE(registry::GetValue(RegHive::CurrentUser, key, "Project3"));
+
+    // An entry longer than any path names no file: it is left out, the others stay in order.
+    ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, key, "Project1", "/p/first.osp"));
+    ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, key, "Project2",
+                                    "/" + std::string(PATH_MAX, 'p')));
+    ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, key, "Project3", "/p/third.osp"));
+    CRecentFileList longer(37940, "Recent Project List", "Project%d", 4);
+    longer.ReadList(app);
+    EXPECT_EQ(Entries(longer), (std::vector<std::string>{"/p/first.osp", "/p/third.osp", "", ""}));
 }
 
 TEST(RecentFileList, DisplayNames)

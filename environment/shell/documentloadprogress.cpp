@@ -1,0 +1,100 @@
+// The progress of a long document load in the main window's status bar, and Escape to stop it.
+#include "documentloadprogress.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QStatusBar>
+
+CDocumentLoadProgress::CDocumentLoadProgress(QMainWindow* frame) : m_frame(frame) {}
+
+CDocumentLoadProgress::~CDocumentLoadProgress()
+{
+    if (m_shown)
+        qApp->removeEventFilter(this);
+}
+
+void CDocumentLoadProgress::LoadStarted(const std::string& path, long long size)
+{
+    const size_t slash = path.find_last_of('/');
+    m_name = slash == std::string::npos ? path : path.substr(slash + 1);
+    m_size = size;
+    m_percent = -1;
+    m_running = true;
+    m_shown = false;
+    m_cancelled = false;
+    m_lastEvents = 0;
+    m_clock.start();
+}
+
+bool CDocumentLoadProgress::LoadProgress(long long done)
+{
+    const qint64 now = m_clock.elapsed();
+    if (now < kMomentMs || now - m_lastEvents < kIntervalMs)
+        return !m_cancelled;
+    m_lastEvents = now;
+    if (!m_shown) {
+        m_shown = true;
+        qApp->installEventFilter(this);
+    }
+    const int percent = m_size > 0 ? static_cast<int>(std::min(done, m_size) * 100 / m_size) : 0;
+    if (percent != m_percent && m_frame) {
+        m_percent = percent;
+        m_frame->statusBar()->showMessage(
+            QStringLiteral("Loading %1: %2%  (Esc stops)")
+                .arg(QString::fromStdString(m_name))
+                .arg(percent));
+    }
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return !m_cancelled;
+}
+
+void CDocumentLoadProgress::LoadFinished()
+{
+    if (m_shown) {
+        qApp->removeEventFilter(this);
+        if (m_frame)
+            m_frame->statusBar()->clearMessage();
+    }
+    m_running = false;
+    m_shown = false;
+    if (m_finished)
+        m_finished();
+}
+
+bool CDocumentLoadProgress::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Taken as the key's own, so no shortcut carries out a command meanwhile.
+        event->accept();
+        [[fallthrough]];
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            m_cancelled = true;
+        return true;
+    case QEvent::Close:
+        // Closing the window stops the load first; the window stays for the user to close.
+        if (watched == m_frame) {
+            m_cancelled = true;
+            event->ignore();
+            return true;
+        }
+        return false;
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
+}
