@@ -33,13 +33,14 @@ struct Harness {
 
 Harness& Get()
 {
-    static Harness* harness = [] {
+    [[maybe_unused]] static const bool application = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         testsupport::EnsureQApplication(nullptr);
-        // Kept to the end of the process: the dialogs of every run use it.
-        return new Harness;
+        return true;
     }();
-    return *harness;
+    // Destroyed at exit, which removes the folder.
+    static Harness harness;
+    return harness;
 }
 
 } // namespace
