@@ -53,8 +53,11 @@ if [ "${OSTRAKINE_QUICK:-0}" != 1 ]; then
         name=$(basename "$fuzzer")
         local work="$fuzz_logs/$name.work"
         mkdir -p "$work"
-        if "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" "$corpus" \
-            < /dev/null > "$fuzz_logs/$name.log" 2>&1; then
+        # The leak checker skips the caches the system font library keeps to the end, as in
+        # the tests.
+        if LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" "$fuzzer" \
+            -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" "$corpus" < /dev/null \
+            > "$fuzz_logs/$name.log" 2>&1; then
             touch "$fuzz_logs/$name.ok"
         fi
         rm -rf "$work"
