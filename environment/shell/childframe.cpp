@@ -14,6 +14,7 @@
 #include "view.h"
 
 #include <QAbstractScrollArea>
+#include <QIcon>
 #include <QSplitter>
 #include <QStyle>
 #include <algorithm>
@@ -37,12 +38,19 @@ std::string ViewSection(const std::string& section, int row, int column)
     return section + "_View" + std::to_string(row) + "," + std::to_string(column);
 }
 
+// One icon for every document window: made once, shared (a session may open hundreds).
+const QIcon& DocumentIcon(const QStyle* style)
+{
+    static const QIcon* const icon = new QIcon(style->standardIcon(QStyle::SP_FileIcon));
+    return *icon;
+}
+
 } // namespace
 
 CChildFrame::CChildFrame(QWidget* parent) : CMDIChildWnd(parent)
 {
     // A document's icon in its title bar and tab, not the toolkit's logo.
-    setWindowIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    setWindowIcon(DocumentIcon(style()));
     // A pane dragged below its size by the divider closes instead of staying as a sliver.
     GetSplitter()->setChildrenCollapsible(true);
     connect(GetSplitter(), &QSplitter::splitterMoved, this, [this] { OnSplitterMoved(); });

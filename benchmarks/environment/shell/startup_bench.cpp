@@ -7,7 +7,8 @@
 // 10 MB path and with a 10 MB value in the user's settings. The cases run interleaved, and each
 // figure is the best of the runs.
 //
-// Usage: startup_bench [runs]   (needs Xvfb: scripts/setup.sh)
+// Usage: startup_bench [runs [case]]   (needs Xvfb: scripts/setup.sh; case: a part of the names of
+// the cases to run, e.g. "500 frames")
 #include "bigcsource.h"
 #include "oswprofile.h"
 #include "xvfbsession.h"
@@ -331,6 +332,15 @@ int main(int argc, char** argv)
          true, quiet},
         {"osw, 10 MB value in the user's settings", osw, {}, OSW_TITLE, false, true, bigValue},
     };
+    if (argc > 2) {
+        const std::string only = argv[2];
+        std::erase_if(cases,
+                      [&only](const Case& c) { return c.name.find(only) == std::string::npos; });
+        if (cases.empty()) {
+            std::fprintf(stderr, "startup_bench: no case named like \"%s\"\n", only.c_str());
+            return 1;
+        }
+    }
     // One round first, so that fonts and libraries are in the page cache for all that follow.
     for (const Case& c : cases)
         RunOnce(watcher, env, c);
@@ -354,6 +364,10 @@ int main(int argc, char** argv)
         if (c.close)
             PrintFigure("close", Best(r, &Run::close), 1000);
     }
+    // The ratios need their cases.
+    if (results.count("osw, no project") == 0 || results.count("bare Qt main window") == 0 ||
+        results.count("osw big.c (100 MB, 2 M lines)") == 0)
+        return 0;
     const std::vector<Run>& empty = results["osw, no project"];
     PrintRatio("osw without a project against a bare Qt main window, mapped",
                Best(empty, &Run::map), Best(results["bare Qt main window"], &Run::map), 1.5);
