@@ -318,9 +318,15 @@ TEST_F(OutputBuilderTest, StopBuildEndsTheBuildAfterMakeHasEnded)
         ASSERT_TRUE(builder.StartBuild(BUILD_MODE_BUILD, &m_receiver, &m_view, m_dir.Path(), 0,
                                        THREAD_PRIORITY_BELOW_NORMAL));
         ASSERT_TRUE(m_view.WaitForLine("started", std::chrono::seconds(30)));
-        for (int i = 0; i < 500 && LiveProcesses(0, sleeper).empty(); ++i)
-            ::usleep(10000);
-        ASSERT_FALSE(LiveProcesses(0, sleeper).empty());
+        // Seen once is enough: while setsid turns into the sleeper, its command line reads empty
+        // for an instant, so a second look can miss a process that runs.
+        bool seen = false;
+        for (int i = 0; i < 500 && !seen; ++i) {
+            seen = !LiveProcesses(0, sleeper).empty();
+            if (!seen)
+                ::usleep(10000);
+        }
+        ASSERT_TRUE(seen);
         EXPECT_TRUE(NoneLeft(0, "leaves-one.sh"));
         // The build goes on while the pipe is held.
         EXPECT_EQ(builder.Wait(200), WAIT_TIMEOUT);
