@@ -174,7 +174,6 @@ TEST_F(OutputDocTest, WithoutTheSdkStartUpSaysWhatToRunAndTheBuildEntriesSayWhyT
     // Each disabled entry's status bar text tells why, and the menu shows it as it opens.
     QAction* build = frame->GetCommandManager()->FindAction(ID_BUILD_BUILD);
     ASSERT_NE(build, nullptr);
-    const QString prompt = build->statusTip();
     EXPECT_FALSE(Enabled(ID_BUILD_BUILD));
     EXPECT_EQ(build->statusTip().toStdString(),
               "No project is open: open one, or make one with Project, New Project.");
@@ -208,8 +207,7 @@ TEST_F(OutputDocTest, WithoutTheSdkStartUpSaysWhatToRunAndTheBuildEntriesSayWhyT
     // With a configuration the entries are on and their own prompt is back.
     g_profiles.AddProfile("Ostrakine Debug", CProfile());
     EXPECT_TRUE(Enabled(ID_BUILD_BUILD));
-    EXPECT_EQ(build->statusTip(), prompt);
-    EXPECT_EQ(prompt.toStdString(), "Builds the project");
+    EXPECT_EQ(build->statusTip().toStdString(), "Builds the project");
 }
 
 TEST_F(OutputDocTest, BuildCommandsFollowTheProjectTheConfigurationAndARunningBuild)
