@@ -362,10 +362,9 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 }
 
 // Reads a quoted string starting at text[pos] == '"'; pos ends after the closing quote. A
-// backslash takes the next character as it is.
-// Out is a string or a byte vector; runs without a backslash are copied whole.
-template <typename Out>
-bool ParseQuoted(std::string_view text, size_t& pos, Out& out)
+// backslash takes the next character as it is. Out is a string or a byte vector; runs without a
+// backslash are copied whole.
+template <typename Out> bool ParseQuoted(std::string_view text, size_t& pos, Out& out)
 {
     if (pos >= text.size() || text[pos] != '"')
         return false;

@@ -14,7 +14,8 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 double BestMs(int runs, const std::function<bool()>& step)
 {
@@ -26,8 +27,8 @@ double BestMs(int runs, const std::function<bool()>& step)
             std::fprintf(stderr, "registrystore_bench: a step failed\n");
             std::exit(1);
         }
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start)
-                                  .count());
+        best =
+            std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     return best;
 }
@@ -54,16 +55,13 @@ int main(int argc, char** argv)
             << std::string(static_cast<size_t>(megabytes) << 20, 'b') << "\"\r\n\r\n"
             << "[HKEY_CURRENT_USER\\" << key << "]\r\n\"Small\"=dword:00000001\r\n\r\n";
     }
-    const double read = BestMs(runs, [&] {
-        return registry::GetDword(RegHive::CurrentUser, key, "Small") == 1u;
-    });
-    const double same = BestMs(runs, [&] {
-        return registry::SetDword(RegHive::CurrentUser, key, "Small", 1);
-    });
+    const double read =
+        BestMs(runs, [&] { return registry::GetDword(RegHive::CurrentUser, key, "Small") == 1u; });
+    const double same =
+        BestMs(runs, [&] { return registry::SetDword(RegHive::CurrentUser, key, "Small", 1); });
     unsigned next = 2;
-    const double changed = BestMs(runs, [&] {
-        return registry::SetDword(RegHive::CurrentUser, key, "Small", next++);
-    });
+    const double changed = BestMs(
+        runs, [&] { return registry::SetDword(RegHive::CurrentUser, key, "Small", next++); });
     std::printf("registrystore_bench: best of %d runs, user hive with a %ld MB value\n", runs,
                 megabytes);
     std::printf("  read of a small value             %9.1f ms\n", read);
