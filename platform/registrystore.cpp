@@ -849,6 +849,43 @@ std::optional<RegHiveTree> Load(RegHive hive)
     return LoadFrom(hive, HivePath(hive));
 }
 
+namespace {
+
+// The hive as last parsed, with the bytes it was parsed from. Every read reads the file again;
+// only when its bytes are the same is the tree not parsed again (parsing is what costs with a
+// large value, and many values are read one by one).
+std::shared_ptr<const RegHiveTree> LoadShared(RegHive hive)
+{
+    struct Parsed {
+        std::string path;
+        std::string text;
+        std::shared_ptr<const RegHiveTree> tree;
+    };
+    static std::mutex mutex;
+    static Parsed cache[2];
+    const std::string path = HivePath(hive);
+    if (path.empty()) {
+        ReportNoHome();
+        return nullptr;
+    }
+    auto text = ReadFile(path);
+    if (!text)
+        return nullptr;
+    Parsed& slot = cache[hive == RegHive::CurrentUser ? 0 : 1];
+    {
+        std::lock_guard lock(mutex);
+        if (slot.tree && slot.path == path && slot.text == *text)
+            return slot.tree;
+    }
+    auto tree = std::make_shared<RegHiveTree>();
+    tree->Parse(*text, HiveRootName(hive));
+    std::lock_guard lock(mutex);
+    slot = {path, std::move(*text), tree};
+    return tree;
+}
+
+} // namespace
+
 bool Update(RegHive hive, const std::function<bool(RegHiveTree&)>& edit)
 {
     const std::string path = HivePath(hive);
@@ -897,7 +934,7 @@ bool Update(RegHive hive, const std::function<bool(RegHiveTree&)>& edit)
 
 bool KeyExists(RegHive hive, std::string_view key)
 {
-    auto tree = Load(hive);
+    auto tree = LoadShared(hive);
     return tree && tree->Root().FindKey(key) != nullptr;
 }
 
@@ -930,7 +967,7 @@ namespace {
 template <typename Result, typename Read>
 std::optional<Result> ReadKey(RegHive hive, std::string_view key, Read read)
 {
-    auto tree = Load(hive);
+    auto tree = LoadShared(hive);
     if (!tree)
         return std::nullopt;
     const RegKeyNode* node = tree->Root().FindKey(key);
@@ -953,6 +990,16 @@ bool SetValue(RegHive hive, std::string_view key, std::string_view name, const R
 {
     if (!ValidKeyPath(key) || !RegKeyNode::IsValidName(name))
         return false;
+    // A value (type and bytes) that is already stored needs neither the lock nor a write.
+    if (auto tree = LoadShared(hive)) {
+        const RegKeyNode* node = tree->Root().FindKey(key);
+        const RegValue* stored = node ? node->FindValue(name) : nullptr;
+        struct stat st {};
+        if (stored && *stored == value && node->IsNamed() &&
+            (hive != RegHive::CurrentUser ||
+             (::stat(HivePath(hive).c_str(), &st) == 0 && (st.st_mode & 07777) == 0600)))
+            return true;
+    }
     return Update(hive, [&](RegHiveTree& t) {
         t.Root().CreateKey(key).SetValue(name, value);
         return true;

@@ -493,21 +493,24 @@ TEST_F(RegistryStoreTest, WritingWhatIsStoredLeavesTheFileAlone)
     EXPECT_FALSE(SameFile(StateOf(m_user), before));
     EXPECT_EQ(registry::GetValue(RegHive::CurrentUser, key, "Port")->type, REG_BINARY);
 
-    // A hive that another program wrote in its own way (line ends, blanks) is written out in
-    // the store's form on the next write, and the other program's values stay.
+    // A hive that another program wrote in its own way (line ends, blanks) stays as it is while
+    // what is written is stored already; a change writes it out in the store's form, and the
+    // other program's values stay.
     WriteWholeFile(m_user, "Windows Registry Editor Version 5.00\r\n\r\n"
                            "[HKEY_CURRENT_USER\\Software\\Pellwick\\Settings]\r\n"
                            "\"Port\" = dword:0000000a\r\n\"Other\"=\"x\"\r\n");
     ::chmod(m_user.c_str(), 0600);
     const FileState foreign = StateOf(m_user);
     EXPECT_TRUE(registry::SetDword(RegHive::CurrentUser, key, "Port", 10));
+    EXPECT_TRUE(SameFile(StateOf(m_user), foreign));
+    EXPECT_TRUE(registry::SetDword(RegHive::CurrentUser, key, "Port", 11));
     EXPECT_FALSE(SameFile(StateOf(m_user), foreign));
     EXPECT_EQ(registry::GetString(RegHive::CurrentUser, key, "Other"), "x");
     EXPECT_EQ(ReadWholeFile(m_user).value_or("\r").find('\r'), std::string::npos);
 
     // The user's hive is private: a write of a stored value still takes back a mode it lost.
     ::chmod(m_user.c_str(), 0644);
-    EXPECT_TRUE(registry::SetDword(RegHive::CurrentUser, key, "Port", 10));
+    EXPECT_TRUE(registry::SetDword(RegHive::CurrentUser, key, "Port", 11));
     EXPECT_EQ(StateOf(m_user).mode, 0600u);
 }
 
