@@ -362,23 +362,29 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 }
 
 // Reads a quoted string starting at text[pos] == '"'; pos ends after the closing quote. A
-// backslash takes the next character as it is.
-bool ParseQuoted(std::string_view text, size_t& pos, std::string& out)
+// backslash takes the next character as it is. Out is a string or a byte vector; runs without a
+// backslash are copied whole.
+template <typename Out> bool ParseQuoted(std::string_view text, size_t& pos, Out& out)
 {
     if (pos >= text.size() || text[pos] != '"')
         return false;
     ++pos;
     out.clear();
     while (pos < text.size()) {
+        size_t stop = pos;
+        while (stop < text.size() && text[stop] != '"' && text[stop] != '\\')
+            ++stop;
+        out.insert(out.end(), text.begin() + static_cast<std::ptrdiff_t>(pos),
+                   text.begin() + static_cast<std::ptrdiff_t>(stop));
+        pos = stop;
+        if (pos >= text.size())
+            return false;
         char c = text[pos++];
         if (c == '"')
             return true;
-        if (c == '\\') {
-            if (pos >= text.size())
-                return false;
-            c = text[pos++];
-        }
-        out += c;
+        if (pos >= text.size())
+            return false;
+        out.push_back(text[pos++]);
     }
     return false;
 }
@@ -428,10 +434,10 @@ bool ParseValueData(std::string_view text, RegValue& value)
 {
     if (!text.empty() && text[0] == '"') {
         size_t pos = 0;
-        std::string s;
-        if (!ParseQuoted(text, pos, s) || pos != text.size())
+        value.type = REG_SZ;
+        if (!ParseQuoted(text, pos, value.data) || pos != text.size())
             return false;
-        value = RegValue::String(s);
+        value.data.push_back(0);
         return true;
     }
     if (StartsWithNoCase(text, "dword:")) {
@@ -608,21 +614,33 @@ bool RegHiveTree::Parse(std::string_view input, std::string_view rootName)
         else
             m_preamble.push_back(std::move(raw));
     };
+    // The lines of one entry as they stand (its first and the lines continuing it), copied
+    // only when the entry is kept as it was read.
+    std::vector<std::string_view> rawLines;
+    auto rawText = [&rawLines] {
+        std::string raw;
+        for (size_t i = 0; i < rawLines.size(); ++i) {
+            if (i)
+                raw += '\n';
+            raw += rawLines[i];
+        }
+        return raw;
+    };
     while (pos < text.size()) {
         std::string_view first = nextLine();
-        std::string raw(first);
+        rawLines.assign(1, first);
         std::string_view line = Trim(first);
         if (line.empty())
             continue;
         if (line == kHeader || line == "REGEDIT4")
             continue;
         if (line[0] == ';') {
-            keep(std::move(raw), true);
+            keep(rawText(), true);
             continue;
         }
         // A line break inside a line (a lone carriage return) is no text that we write.
-        if (raw.find('\r') != std::string::npos) {
-            keep(std::move(raw), false);
+        if (first.find('\r') != std::string_view::npos) {
+            keep(rawText(), false);
             continue;
         }
         if (line[0] == '[') {
@@ -632,14 +650,14 @@ bool RegHiveTree::Parse(std::string_view input, std::string_view rootName)
                               (path.size() == rootName.size() || path[rootName.size()] == '\\');
             if (!ours) {
                 // Its lines stay together with it, in the key above it.
-                keep(std::move(raw), false);
+                keep(rawText(), false);
                 foreign = true;
                 continue;
             }
             const std::string_view below = path.substr(rootName.size());
             if (SplitKey(below).size() > RegKeyNode::kMaxDepth) {
                 // A key this deep is no key of ours: its lines stay as they are, in the key above.
-                keep(std::move(raw), false);
+                keep(rawText(), false);
                 foreign = true;
                 continue;
             }
@@ -648,8 +666,9 @@ bool RegHiveTree::Parse(std::string_view input, std::string_view rootName)
             continue;
         }
         // Long hex data goes on over several lines, each but the last ending in a backslash.
-        std::string joined(line);
-        while (!joined.empty() && joined.back() == '\\' && pos < text.size()) {
+        std::string joined;
+        std::string_view entry = line;
+        while (!entry.empty() && entry.back() == '\\' && pos < text.size()) {
             const size_t save = pos;
             std::string_view more = nextLine();
             if (!IsHexContinuation(more)) {
@@ -658,15 +677,17 @@ bool RegHiveTree::Parse(std::string_view input, std::string_view rootName)
                     pos = save;
                 break;
             }
+            if (joined.empty())
+                joined = entry;
             joined.pop_back();
             joined += Trim(more);
-            raw += '\n';
-            raw += more;
+            entry = joined;
+            rawLines.push_back(more);
         }
         std::string name;
         RegValue value;
-        if (foreign || !current || !ParseValueLine(joined, name, value)) {
-            keep(std::move(raw), false);
+        if (foreign || !current || !ParseValueLine(entry, name, value)) {
+            keep(rawText(), false);
             continue;
         }
         current->SetValue(name, std::move(value));
@@ -720,6 +741,9 @@ std::optional<std::string> ReadFile(const std::string& path)
     if (fd < 0)
         return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
     std::string text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        text.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
@@ -749,17 +773,21 @@ void ReportNoHome()
     });
 }
 
-std::optional<RegHiveTree> LoadFrom(RegHive hive, const std::string& path)
+// Reads and parses the hive; text, when given, receives the file's bytes as they were read.
+std::optional<RegHiveTree> LoadFrom(RegHive hive, const std::string& path,
+                                    std::string* text = nullptr)
 {
     if (path.empty()) {
         ReportNoHome();
         return std::nullopt;
     }
-    auto text = ReadFile(path);
-    if (!text)
+    auto read = ReadFile(path);
+    if (!read)
         return std::nullopt;
     RegHiveTree tree;
-    tree.Parse(*text, HiveRootName(hive));
+    tree.Parse(*read, HiveRootName(hive));
+    if (text)
+        *text = std::move(*read);
     return tree;
 }
 
@@ -821,6 +849,43 @@ std::optional<RegHiveTree> Load(RegHive hive)
     return LoadFrom(hive, HivePath(hive));
 }
 
+namespace {
+
+// The hive as last parsed, with the bytes it was parsed from. Every read reads the file again;
+// only when its bytes are the same is the tree not parsed again (parsing is what costs with a
+// large value, and many values are read one by one).
+std::shared_ptr<const RegHiveTree> LoadShared(RegHive hive)
+{
+    struct Parsed {
+        std::string path;
+        std::string text;
+        std::shared_ptr<const RegHiveTree> tree;
+    };
+    static std::mutex mutex;
+    static Parsed cache[2];
+    const std::string path = HivePath(hive);
+    if (path.empty()) {
+        ReportNoHome();
+        return nullptr;
+    }
+    auto text = ReadFile(path);
+    if (!text)
+        return nullptr;
+    Parsed& slot = cache[hive == RegHive::CurrentUser ? 0 : 1];
+    {
+        std::lock_guard lock(mutex);
+        if (slot.tree && slot.path == path && slot.text == *text)
+            return slot.tree;
+    }
+    auto tree = std::make_shared<RegHiveTree>();
+    tree->Parse(*text, HiveRootName(hive));
+    std::lock_guard lock(mutex);
+    slot = {path, std::move(*text), tree};
+    return tree;
+}
+
+} // namespace
+
 bool Update(RegHive hive, const std::function<bool(RegHiveTree&)>& edit)
 {
     const std::string path = HivePath(hive);
@@ -844,17 +909,23 @@ bool Update(RegHive hive, const std::function<bool(RegHiveTree&)>& edit)
     }
 
     bool ok = false;
-    auto tree = LoadFrom(hive, path);
+    std::string stored;
+    auto tree = LoadFrom(hive, path, &stored);
     // Lines that the reader did not understand are in the tree and are written back as they were.
     if (tree && edit(*tree) && TreeWritable(tree->Root())) {
         std::string text = tree->Format(HiveRootName(hive));
+        // A file that already holds this very text (and, for the user's, the user's private
+        // mode) is left alone: writing a value that is already stored costs no rewrite.
+        struct stat st {};
+        const bool unchanged = text == stored && ::stat(path.c_str(), &st) == 0 &&
+                               S_ISREG(st.st_mode) && (!user || (st.st_mode & 07777) == 0600);
         // The user's hive is private to the user, whatever mode it was given; the machine's
         // keeps its mode.
         CSaveFile::Options options;
         options.newFileMode = user ? 0600 : 0644;
         options.forceMode = user;
         CSaveFile file;
-        ok = file.Open(path, options) && WriteAll(file, text) && file.Commit();
+        ok = unchanged || (file.Open(path, options) && WriteAll(file, text) && file.Commit());
     }
     ::flock(lockFd, LOCK_UN);
     ::close(lockFd);
@@ -863,7 +934,7 @@ bool Update(RegHive hive, const std::function<bool(RegHiveTree&)>& edit)
 
 bool KeyExists(RegHive hive, std::string_view key)
 {
-    auto tree = Load(hive);
+    auto tree = LoadShared(hive);
     return tree && tree->Root().FindKey(key) != nullptr;
 }
 
@@ -896,7 +967,7 @@ namespace {
 template <typename Result, typename Read>
 std::optional<Result> ReadKey(RegHive hive, std::string_view key, Read read)
 {
-    auto tree = Load(hive);
+    auto tree = LoadShared(hive);
     if (!tree)
         return std::nullopt;
     const RegKeyNode* node = tree->Root().FindKey(key);
@@ -919,6 +990,16 @@ bool SetValue(RegHive hive, std::string_view key, std::string_view name, const R
 {
     if (!ValidKeyPath(key) || !RegKeyNode::IsValidName(name))
         return false;
+    // A value (type and bytes) that is already stored needs neither the lock nor a write.
+    if (auto tree = LoadShared(hive)) {
+        const RegKeyNode* node = tree->Root().FindKey(key);
+        const RegValue* stored = node ? node->FindValue(name) : nullptr;
+        struct stat st {};
+        if (stored && *stored == value && node->IsNamed() &&
+            (hive != RegHive::CurrentUser ||
+             (::stat(HivePath(hive).c_str(), &st) == 0 && (st.st_mode & 07777) == 0600)))
+            return true;
+    }
     return Update(hive, [&](RegHiveTree& t) {
         t.Root().CreateKey(key).SetValue(name, value);
         return true;

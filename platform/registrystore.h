@@ -134,10 +134,12 @@ const char* HiveRootName(RegHive hive);
 std::optional<RegHiveTree> Load(RegHive hive);
 
 // Changes the hive under an exclusive lock: takes the lock, reads the file again, lets edit change
-// the tree and replaces the hive through CSaveFile (savefile.h). When edit returns false nothing
-// is written and the result is false. False as well when the hive cannot be read or written, or
-// when edit gave a key or value a name with a line break: the file is then as it was. Lines of
-// the file that the reader did not understand are written back unchanged.
+// the tree and replaces the hive through CSaveFile (savefile.h), unless the file already holds
+// the text of the edited tree (and, for the user's hive, its private mode): a write of what is
+// stored leaves the file untouched. When edit returns false nothing is written and the result is
+// false. False as well when the hive cannot be read or written, or when edit gave a key or value
+// a name with a line break: the file is then as it was. Lines of the file that the reader did not
+// understand are written back unchanged.
 bool Update(RegHive hive, const std::function<bool(RegHiveTree&)>& edit);
 
 // CreateKey and the setters refuse (false, writing nothing) key paths and value names that hold a

@@ -442,6 +442,107 @@ TEST_F(RegistryStoreTest, AnEditThatDeclinesWritesNothing)
     EXPECT_FALSE(fs::exists(m_user));
 }
 
+namespace {
+
+// The file as it stands: which file it is, when it was last written, its mode.
+struct FileState {
+    ino_t inode;
+    timespec mtime;
+    mode_t mode;
+};
+
+FileState StateOf(const fs::path& path)
+{
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0);
+    return {st.st_ino, st.st_mtim, static_cast<mode_t>(st.st_mode & 07777)};
+}
+
+bool SameFile(const FileState& a, const FileState& b)
+{
+    return a.inode == b.inode && a.mtime.tv_sec == b.mtime.tv_sec &&
+           a.mtime.tv_nsec == b.mtime.tv_nsec;
+}
+
+} // namespace
+
+TEST_F(RegistryStoreTest, WritingWhatIsStoredLeavesTheFileAlone)
+{
+    const std::string big(1 << 20, 'b');
+    const char* key = "Software\\Pellwick\\Settings";
+    ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, key, "Long", big));
+    ASSERT_TRUE(registry::SetDword(RegHive::CurrentUser, key, "Port", 10));
+    ASSERT_TRUE(registry::SetDword(RegHive::LocalMachine, key, "Port", 10));
+    const auto text = ReadWholeFile(m_user);
+    ASSERT_TRUE(text);
+    const FileState before = StateOf(m_user);
+    const FileState machineBefore = StateOf(m_machine);
+
+    // Values (type and bytes) and keys that are already there: the same file, never rewritten.
+    EXPECT_TRUE(registry::SetString(RegHive::CurrentUser, key, "Long", big));
+    EXPECT_TRUE(registry::SetDword(RegHive::CurrentUser, key, "port", 10));
+    EXPECT_TRUE(registry::CreateKey(RegHive::CurrentUser, key));
+    EXPECT_TRUE(registry::SetDword(RegHive::LocalMachine, key, "Port", 10));
+    EXPECT_TRUE(SameFile(StateOf(m_user), before));
+    EXPECT_TRUE(SameFile(StateOf(m_machine), machineBefore));
+    EXPECT_EQ(ReadWholeFile(m_user), text);
+
+    // The same bytes under another type are a change.
+    EXPECT_TRUE(registry::SetValue(RegHive::CurrentUser, key, "Port",
+                                   RegValue::Binary(RegValue::Dword(10).data.data(), 4)));
+    EXPECT_FALSE(SameFile(StateOf(m_user), before));
+    EXPECT_EQ(registry::GetValue(RegHive::CurrentUser, key, "Port")->type, REG_BINARY);
+
+    // A hive that another program wrote in its own way (line ends, blanks) stays as it is while
+    // what is written is stored already; a change writes it out in the store's form, and the
+    // other program's values stay.
+    WriteWholeFile(m_user, "Windows Registry Editor Version 5.00\r\n\r\n"
+                           "[HKEY_CURRENT_USER\\Software\\Pellwick\\Settings]\r\n"
+                           "\"Port\" = dword:0000000a\r\n\"Other\"=\"x\"\r\n");
+    ::chmod(m_user.c_str(), 0600);
+    const FileState foreign = StateOf(m_user);
+    EXPECT_TRUE(registry::SetDword(RegHive::CurrentUser, key, "Port", 10));
+    EXPECT_TRUE(SameFile(StateOf(m_user), foreign));
+    EXPECT_TRUE(registry::SetDword(RegHive::CurrentUser, key, "Port", 11));
+    EXPECT_FALSE(SameFile(StateOf(m_user), foreign));
+    EXPECT_EQ(registry::GetString(RegHive::CurrentUser, key, "Other"), "x");
+    EXPECT_EQ(ReadWholeFile(m_user).value_or("\r").find('\r'), std::string::npos);
+
+    // The user's hive is private: a write of a stored value still takes back a mode it lost.
+    ::chmod(m_user.c_str(), 0644);
+    EXPECT_TRUE(registry::SetDword(RegHive::CurrentUser, key, "Port", 11));
+    EXPECT_EQ(StateOf(m_user).mode, 0600u);
+}
+
+TEST_F(RegistryStoreTest, HexDataContinuedOverManyLinesIsReadWhole)
+{
+    // As the export tools write long binary data: about 25 bytes a line, each line but the last
+    // ending in a backslash, the lines below indented.
+    std::vector<uint8_t> bytes(200000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    std::string text = "Windows Registry Editor Version 5.00\r\n\r\n"
+                       "[HKEY_CURRENT_USER\\Software\\Pellwick]\r\n\"Blob\"=hex:";
+    static const char digits[] = "0123456789abcdef";
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+        if (i + 1 < bytes.size()) {
+            text += ',';
+            if (i % 25 == 24)
+                text += "\\\r\n  ";
+        }
+    }
+    text += "\r\n\"After\"=dword:00000002\r\n";
+    fs::create_directories(m_user.parent_path());
+    ASSERT_TRUE(WriteWholeFile(m_user, text));
+    auto value = registry::GetValue(RegHive::CurrentUser, "Software\\Pellwick", "Blob");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->type, REG_BINARY);
+    EXPECT_TRUE(value->data == bytes);
+    EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, "Software\\Pellwick", "After"), 2u);
+}
+
 TEST(RegistryHivePath, FollowsTheEnvironment)
 {
     testsupport::ScopedEnv user("OSTRAKINE_HKCU", std::nullopt);
