@@ -91,7 +91,10 @@ function(ostrakine_add_fuzzer)
     else()
         target_sources(${F_NAME} PRIVATE "${PROJECT_SOURCE_DIR}/tests/fuzz_driver.cpp")
         add_test(NAME ${F_NAME}_corpus COMMAND ${F_NAME} ${F_CORPUS})
-        set_tests_properties(${F_NAME}_corpus PROPERTIES TIMEOUT 300)
+        # As the tests: windowed targets draw offscreen, and the font library's process-long
+        # caches are not leaks of ours.
+        set_tests_properties(${F_NAME}_corpus PROPERTIES TIMEOUT 300 ENVIRONMENT
+            "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
     endif()
 endfunction()
 
