@@ -64,11 +64,17 @@ std::string CRecentFileList::EntryName(int number) const
 void CRecentFileList::ReadList(const CWinApp& app)
 {
     std::vector<std::string> entries;
+    const std::string key = app.AppKey() + "\\" + m_section;
     for (int i = 0; i < GetSize(); ++i) {
         const std::string path = app.GetProfileString(m_section, EntryName(i + 1));
-        // Hand-edited or old lists may hold doubles; keep the first. A value longer than any
-        // path names no file.
-        if (!path.empty() && IsPossiblePathLength(path) && std::find(entries.begin(), entries.end(), path) == entries.end())
+        // A value longer than any path names no file. It goes from the profile at once: WriteList
+        // would drop it anyway, and until then every other write of the settings would carry it.
+        if (!IsPossiblePathLength(path)) {
+            registry::DeleteValue(RegHive::CurrentUser, key, EntryName(i + 1));
+            continue;
+        }
+        // Hand-edited or old lists may hold doubles; keep the first.
+        if (!path.empty() && std::find(entries.begin(), entries.end(), path) == entries.end())
             entries.push_back(path);
     }
     entries.resize(m_entries.size());

@@ -6,7 +6,8 @@
 //   case-sensitive comparison) moves there instead of appearing twice; the list keeps at most
 //   GetSize entries. Remove(i) drops entry i and closes the gap.
 // - ReadList/WriteList use the section and the entry format ("File%d", numbered from 1) of the
-//   application's profile; WriteList removes entries that are no longer in the list.
+//   application's profile; WriteList removes entries that are no longer in the list. ReadList
+//   skips doubles and removes values longer than any path from the profile.
 // - GetDisplayName: the file name when the file lies in the given current folder, else the
 //   path shortened in the middle ("/.../dir/file.c") to the maximum display length, at least
 //   the file name.

@@ -86,6 +86,10 @@ TEST(RecentFileList, StoredAsNumberedProfileEntries)
     CRecentFileList longer(37940, "Recent Project List", "Project%d", 4);
     longer.ReadList(app);
     EXPECT_EQ(Entries(longer), (std::vector<std::string>{"/p/first.osp", "/p/third.osp", "", ""}));
+    // It also leaves the profile at once, so later writes of the settings no longer carry it.
+    EXPECT_FALSE(registry::GetValue(RegHive::CurrentUser, key, "Project2"));
+    EXPECT_EQ(registry::GetString(RegHive::CurrentUser, key, "Project1"), "/p/first.osp");
+    EXPECT_EQ(registry::GetString(RegHive::CurrentUser, key, "Project3"), "/p/third.osp");
 }
 
 TEST(RecentFileList, DisplayNames)
