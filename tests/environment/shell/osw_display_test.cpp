@@ -197,7 +197,9 @@ TEST_F(OswDisplayTest, SecondStartHandsItsCommandToTheFirstAndEnds)
 TEST_F(OswDisplayTest, StoppedInstanceMakesTheHandOffGiveUpAfterASecond)
 {
     QProcess& first = StartOsw({});
-    ASSERT_NE(x.WaitForWindow(OSW_TITLE, 30000), 0u);
+    ASSERT_NE(x.WaitForWindow(OSW_TITLE, 30000), 0u)
+        << "running: " << (first.state() == QProcess::Running) << "\n"
+        << first.readAllStandardError().toStdString();
     ::kill(static_cast<pid_t>(first.processId()), SIGSTOP);
 
     QElapsedTimer clock;
