@@ -1,0 +1,5 @@
+// The application's answers to the libraries below it: the output document's host.
+#pragma once
+
+// Installs them (once; they follow whichever application object is running).
+void InstallAppHosts();
