@@ -1,10 +1,11 @@
-// The application's answers to the libraries below it: the output document's questions, from
-// osw's application object and its main frame.
+// The application's answers to the libraries below it: the output document's questions and the
+// user tools' context, from osw's application object and its main frame.
 #include "apphosts.h"
 
 #include "app.h"
 #include "mainframe.h"
 #include "outputhost.h"
+#include "usertool.h"
 
 namespace {
 
@@ -71,4 +72,12 @@ void InstallAppHosts()
 {
     static CAppOutputHost host;
     COutputHost::Install(&host);
+    CUserTool::SetContextSource({[]() -> CProject* {
+                                     CApp* app = CApp::Get();
+                                     return app ? app->GetOpenProject() : nullptr;
+                                 },
+                                 []() -> CView* {
+                                     CApp* app = CApp::Get();
+                                     return app ? app->GetActiveTextEdit() : nullptr;
+                                 }});
 }
