@@ -1,6 +1,7 @@
 // The application object of osw.
 #include "app.h"
 
+#include "apphosts.h"
 #include "commandids.h"
 #include "commandmanager.h"
 #include "controlid.h"
@@ -78,6 +79,7 @@ CApp::CApp()
     : CProjectSupportingWinApp(APP_NAME),
       m_projectMRU(ID_FILE_MRU_PROJECT1, "Recent Project List", "Project%d", 4)
 {
+    InstallAppHosts();
 }
 
 CApp::~CApp()

@@ -190,6 +190,30 @@ bool CMainFrame::SetActiveOutputTab(int tab)
     return m_pOutputBar && m_pOutputBar->SetActiveTab(tab);
 }
 
+void CMainFrame::ConnectToolBarButtonsChanged(QObject* receiver,
+                                              std::function<void(UINT barId)> changed)
+{
+    connect(this, &CMainFrame::toolBarButtonsChanged, receiver, std::move(changed));
+}
+
+CUserToolsManager* CMainFrame::GetUserToolsManager() const
+{
+    CApp* app = CApp::Get();
+    return app ? app->GetUserToolsManager() : nullptr;
+}
+
+void CMainFrame::UpdateConfigurationCombos()
+{
+    if (CApp* app = CApp::Get())
+        app->UpdateConfigurationCombos();
+}
+
+void CMainFrame::ApplyOutputFont()
+{
+    if (m_pOutputBar)
+        m_pOutputBar->ApplyFont();
+}
+
 QWidget* CMainFrame::GetBarByCommand(UINT id) const
 {
     switch (id) {

@@ -5,6 +5,7 @@
 // becomes active.
 #pragma once
 
+#include "customizehost.h"
 #include "mdiframewnd.h"
 
 #include <QPointer>
@@ -24,7 +25,7 @@ class CUserToolbars;
 class CBuiltInToolbars;
 class CToolBarEditor;
 
-class CMainFrame : public CMDIFrameWnd
+class CMainFrame : public CMDIFrameWnd, public CCustomizeHost
 {
     Q_OBJECT
   public:
@@ -40,24 +41,24 @@ class CMainFrame : public CMDIFrameWnd
     COutputBar* GetOutputBar() const { return m_pOutputBar; }
     COutputDoc* GetOutputDoc() const;
     CWorkspaceBar* GetNavigatorBar() const { return m_pNavigatorBar; }
-    QToolBar* GetToolBar(UINT id) const;
-    CUserToolbars* GetUserToolbars() const { return m_pUserToolbars; }
-    CBuiltInToolbars* GetBuiltInToolbars() const { return m_pBuiltInToolbars; }
+    QToolBar* GetToolBar(UINT id) const override;
+    CUserToolbars* GetUserToolbars() const override { return m_pUserToolbars; }
+    CBuiltInToolbars* GetBuiltInToolbars() const override { return m_pBuiltInToolbars; }
     CToolBarEditor* GetToolBarEditor() const { return m_pToolBarEditor; }
     // The buttons of a tool bar by its control id (the kit's bars 128, 194, 199 and the user's
     // 900 to 999), 0 for a separator; setting them rebuilds the bar.
-    std::vector<UINT> GetBarButtons(UINT barId) const;
-    bool SetBarButtons(UINT barId, const std::vector<UINT>& buttons);
+    std::vector<UINT> GetBarButtons(UINT barId) const override;
+    bool SetBarButtons(UINT barId, const std::vector<UINT>& buttons) override;
     // One of the kit's bars gets its resource buttons back and forgets its stored list; the
     // Active Configuration box is made anew and filled.
-    bool ResetToolBar(UINT barId);
+    bool ResetToolBar(UINT barId) override;
     // The tool bar menu: the bars to show or hide (the user's own among them) and Customize.
     QMenu* BuildToolBarMenu();
 
     // Shows tab 0 (Build), 1 (Find 1) or 2 (Find 2) of the output bar.
     bool SetActiveOutputTab(int tab);
     // The bar a bar toggle command stands for, or nullptr.
-    QWidget* GetBarByCommand(UINT id) const;
+    QWidget* GetBarByCommand(UINT id) const override;
 
     // The next tool bar button of the command, for enumerating: position 0 starts; the Find &
     // Bookmarks, Build and Standard tool bars are searched in this order, then the user's own
@@ -88,6 +89,19 @@ class CMainFrame : public CMDIFrameWnd
     void LoadWorkspaceState();
 
     bool OnCmdMsg(UINT id, int code, CCmdUI* ui) override;
+
+    // CCustomizeHost: the frame's own commands and bars; the user tools and the configuration
+    // boxes are the application's.
+    QWidget* GetCustomizeWindow() override { return this; }
+    CCommandManager* GetCommandManager() const override
+    {
+        return CMDIFrameWnd::GetCommandManager();
+    }
+    void ConnectToolBarButtonsChanged(QObject* receiver,
+                                      std::function<void(UINT barId)> changed) override;
+    CUserToolsManager* GetUserToolsManager() const override;
+    void UpdateConfigurationCombos() override;
+    void ApplyOutputFont() override;
 
   signals:
     // The buttons of a tool bar were changed (by the mouse, a page of the sheet or a reset).

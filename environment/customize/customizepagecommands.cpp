@@ -2,9 +2,9 @@
 #include "customizepagecommands.h"
 
 #include "commandids.h"
+#include "customizehost.h"
 #include "commandmanager.h"
 #include "keymapdialog.h"
-#include "mainframe.h"
 #include "mainframetables.h"
 #include "usertoolbars.h"
 
@@ -90,8 +90,8 @@ std::vector<CCustomizePageCommands::Category> CCustomizePageCommands::Categories
     return categories;
 }
 
-CCustomizePageCommands::CCustomizePageCommands(CMainFrame* frame, QWidget* parent)
-    : QWidget(parent), m_pFrame(frame), m_categoryList(Categories())
+CCustomizePageCommands::CCustomizePageCommands(CCustomizeHost* host, QWidget* parent)
+    : QWidget(parent), m_pHost(host), m_categoryList(Categories())
 {
     auto* layout = new QGridLayout(this);
     auto* categoriesLabel = new QLabel("Cate&gories:", this);
@@ -159,12 +159,12 @@ CCustomizePageCommands::CCustomizePageCommands(CMainFrame* frame, QWidget* paren
     });
     connect(m_separatorButton, &QPushButton::clicked, this, [this] { Insert(0); });
     connect(m_removeButton, &QPushButton::clicked, this, &CCustomizePageCommands::OnRemove);
-    if (CUserToolbars* user = m_pFrame ? m_pFrame->GetUserToolbars() : nullptr)
+    if (CUserToolbars* user = m_pHost ? m_pHost->GetUserToolbars() : nullptr)
         connect(user, &CUserToolbars::toolbarsChanged, this,
                 &CCustomizePageCommands::RefreshToolbars);
     // Buttons dragged with the mouse while the sheet is open show here at once.
-    if (m_pFrame)
-        connect(m_pFrame, &CMainFrame::toolBarButtonsChanged, this, [this](UINT bar) {
+    if (m_pHost)
+        m_pHost->ConnectToolBarButtonsChanged(this, [this](UINT bar) {
             if (bar == SelectedBar())
                 FillButtons();
         });
@@ -175,7 +175,7 @@ CCustomizePageCommands::CCustomizePageCommands(CMainFrame* frame, QWidget* paren
 
 std::string CCustomizePageCommands::CommandText(UINT id) const
 {
-    CCommandManager* commands = m_pFrame ? m_pFrame->GetCommandManager() : nullptr;
+    CCommandManager* commands = m_pHost ? m_pHost->GetCommandManager() : nullptr;
     QAction* action = commands ? commands->Action(id) : nullptr;
     if (!action)
         return std::to_string(id);
@@ -188,7 +188,7 @@ void CCustomizePageCommands::OnCategoryChanged(int row)
     m_commands->clear();
     if (row < 0 || row >= static_cast<int>(m_categoryList.size()))
         return;
-    CCommandManager* commands = m_pFrame ? m_pFrame->GetCommandManager() : nullptr;
+    CCommandManager* commands = m_pHost ? m_pHost->GetCommandManager() : nullptr;
     for (UINT id : m_categoryList[static_cast<size_t>(row)].commands) {
         auto* item = new QListWidgetItem(QString::fromStdString(CommandText(id)), m_commands);
         item->setData(Qt::UserRole, id);
@@ -205,11 +205,11 @@ void CCustomizePageCommands::RefreshToolbars()
         const QSignalBlocker block(m_toolbar);
         m_toolbar->clear();
         // The kit's bars first, then the user's own.
-        if (m_pFrame)
+        if (m_pHost)
             for (UINT id : {IDR_MAINFRAME, IDR_TOOLBAR_BUILD, IDR_TOOLBAR_FIND})
-                if (QToolBar* bar = m_pFrame->GetToolBar(id))
+                if (QToolBar* bar = m_pHost->GetToolBar(id))
                     m_toolbar->addItem(bar->windowTitle(), id);
-        if (CUserToolbars* user = m_pFrame ? m_pFrame->GetUserToolbars() : nullptr)
+        if (CUserToolbars* user = m_pHost ? m_pHost->GetUserToolbars() : nullptr)
             for (int index : user->GetIndexes())
                 m_toolbar->addItem(QString::fromStdString(user->GetTitle(index)),
                                    CUserToolbars::FIRST_CONTROL_ID + static_cast<UINT>(index));
@@ -229,9 +229,9 @@ void CCustomizePageCommands::FillButtons()
     const int row = m_buttons->currentRow();
     m_buttons->clear();
     const UINT bar = SelectedBar();
-    if (m_pFrame && bar != 0) {
-        CCommandManager* commands = m_pFrame->GetCommandManager();
-        for (UINT id : m_pFrame->GetBarButtons(bar)) {
+    if (m_pHost && bar != 0) {
+        CCommandManager* commands = m_pHost->GetCommandManager();
+        for (UINT id : m_pHost->GetBarButtons(bar)) {
             auto* item = new QListWidgetItem(
                 id == 0 ? QString("Separator") : QString::fromStdString(CommandText(id)),
                 m_buttons);
@@ -246,15 +246,15 @@ void CCustomizePageCommands::FillButtons()
 void CCustomizePageCommands::Insert(UINT id)
 {
     const UINT bar = SelectedBar();
-    if (!m_pFrame || bar == 0)
+    if (!m_pHost || bar == 0)
         return;
-    std::vector<UINT> buttons = m_pFrame->GetBarButtons(bar);
+    std::vector<UINT> buttons = m_pHost->GetBarButtons(bar);
     // After the selected button, else at the end.
     const int row = m_buttons->currentRow();
     const size_t at = row >= 0 ? std::min(static_cast<size_t>(row) + 1, buttons.size())
                                : buttons.size();
     buttons.insert(buttons.begin() + static_cast<std::ptrdiff_t>(at), id);
-    m_pFrame->SetBarButtons(bar, buttons);
+    m_pHost->SetBarButtons(bar, buttons);
     m_buttons->setCurrentRow(static_cast<int>(at));
 }
 
@@ -262,13 +262,13 @@ void CCustomizePageCommands::OnRemove()
 {
     const UINT bar = SelectedBar();
     const int row = m_buttons->currentRow();
-    if (!m_pFrame || bar == 0 || row < 0)
+    if (!m_pHost || bar == 0 || row < 0)
         return;
-    std::vector<UINT> buttons = m_pFrame->GetBarButtons(bar);
+    std::vector<UINT> buttons = m_pHost->GetBarButtons(bar);
     if (row >= static_cast<int>(buttons.size()))
         return;
     buttons.erase(buttons.begin() + row);
-    m_pFrame->SetBarButtons(bar, buttons);
+    m_pHost->SetBarButtons(bar, buttons);
 }
 
 void CCustomizePageCommands::UpdateButtons()

@@ -12,7 +12,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class CMainFrame;
+class CCustomizeHost;
 
 class CCustomizePageCommands : public QWidget
 {
@@ -23,7 +23,7 @@ class CCustomizePageCommands : public QWidget
         std::vector<UINT> commands;
     };
 
-    explicit CCustomizePageCommands(CMainFrame* frame, QWidget* parent = nullptr);
+    explicit CCustomizePageCommands(CCustomizeHost* host, QWidget* parent = nullptr);
 
     // The categories: the menu bar's menus, then the commands that only the customisation lists
     // (a category of the same name takes them in), each command once.
@@ -52,7 +52,7 @@ class CCustomizePageCommands : public QWidget
     // The control id of the bar chosen in the Toolbar box, or 0.
     UINT SelectedBar() const;
 
-    CMainFrame* m_pFrame;
+    CCustomizeHost* m_pHost;
     std::vector<Category> m_categoryList;
     QListWidget* m_categories = nullptr;
     QListWidget* m_commands = nullptr;

@@ -1,14 +1,12 @@
 // The Customize sheet.
 #include "customizesheet.h"
 
-#include "app.h"
 #include "builtintoolbars.h"
+#include "customizehost.h"
 #include "customizepagecommands.h"
 #include "customizepageeditor.h"
 #include "customizepagetoolbars.h"
 #include "customizepagetools.h"
-#include "mainframe.h"
-#include "outputbar.h"
 #include "usertoolbars.h"
 
 #include <QCloseEvent>
@@ -28,19 +26,19 @@ QPointer<CCustomizeSheet>& OpenSheet()
 
 } // namespace
 
-CCustomizeSheet* CCustomizeSheet::ShowSheet(CMainFrame* frame)
+CCustomizeSheet* CCustomizeSheet::ShowSheet(CCustomizeHost* host)
 {
     if (CCustomizeSheet* open = OpenSheet()) {
         open->raise();
         open->activateWindow();
         return open;
     }
-    auto* sheet = new CCustomizeSheet(frame);
+    auto* sheet = new CCustomizeSheet(host);
     OpenSheet() = sheet;
     sheet->show();
     // The sheet's tool bar work may have touched the configuration boxes.
-    if (CApp* app = CApp::Get())
-        app->UpdateConfigurationCombos();
+    if (host)
+        host->UpdateConfigurationCombos();
     return sheet;
 }
 
@@ -49,7 +47,9 @@ CCustomizeSheet* CCustomizeSheet::GetOpenSheet()
     return OpenSheet();
 }
 
-CCustomizeSheet::CCustomizeSheet(CMainFrame* frame) : QDialog(frame), m_pFrame(frame)
+CCustomizeSheet::CCustomizeSheet(CCustomizeHost* host)
+    : QDialog(host ? host->GetCustomizeWindow() : nullptr), m_pHost(host),
+      m_pWindow(host ? host->GetCustomizeWindow() : nullptr)
 {
     setWindowTitle("Customize");
     setObjectName("CustomizeSheet");
@@ -58,10 +58,9 @@ CCustomizeSheet::CCustomizeSheet(CMainFrame* frame) : QDialog(frame), m_pFrame(f
 
     auto* layout = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);
-    CApp* app = CApp::Get();
-    m_commandsPage = new CCustomizePageCommands(frame, m_pages);
-    m_toolbarsPage = new CCustomizePageToolbars(frame, m_pages);
-    m_toolsPage = new CCustomizePageTools(app ? app->GetUserToolsManager() : nullptr, m_pages);
+    m_commandsPage = new CCustomizePageCommands(host, m_pages);
+    m_toolbarsPage = new CCustomizePageToolbars(host, m_pages);
+    m_toolsPage = new CCustomizePageTools(host ? host->GetUserToolsManager() : nullptr, m_pages);
     m_editorPage = new CCustomizePageEditor(m_pages);
     m_pages->addTab(m_commandsPage, "Commands");
     m_pages->addTab(m_toolbarsPage, "Toolbars");
@@ -100,14 +99,15 @@ bool CCustomizeSheet::CloseSheet()
         return false;
     m_closing = true;
     m_toolsPage->Apply();
-    if (m_pFrame && m_pFrame->GetUserToolbars())
-        m_pFrame->GetUserToolbars()->SaveState();
-    if (m_pFrame && m_pFrame->GetBuiltInToolbars())
-        m_pFrame->GetBuiltInToolbars()->SaveState();
+    CCustomizeHost* host = Host();
+    if (host && host->GetUserToolbars())
+        host->GetUserToolbars()->SaveState();
+    if (host && host->GetBuiltInToolbars())
+        host->GetBuiltInToolbars()->SaveState();
     m_editorPage->OnOK();
     // The output views take their font again; the source views do when the page goes.
-    if (m_pFrame && m_pFrame->GetOutputBar())
-        m_pFrame->GetOutputBar()->ApplyFont();
+    if (host)
+        host->ApplyOutputFont();
     // The pages go with the sheet; the Text Format page then tells every window.
     QDialog::reject();
     return true;

@@ -2,7 +2,6 @@
 #include "outputdoc.h"
 
 #include "activeprofiledialog.h"
-#include "app.h"
 #include "buildview.h"
 #include "commandids.h"
 #include "commandmanager.h"
@@ -10,8 +9,8 @@
 #include "findinfilesdialog.h"
 #include "grepview.h"
 #include "loadresstring.h"
-#include "mainframe.h"
 #include "options.h"
+#include "outputhost.h"
 #include "pathhelpers.h"
 #include "profilemap.h"
 #include "project.h"
@@ -22,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
@@ -103,8 +103,15 @@ void OpenAtLine(const std::string& path, int line)
 {
     if (path.empty())
         return;
-    if (CApp* app = CApp::Get())
-        app->OpenDocumentAtLine(path, false, line, true);
+    if (COutputHost* host = COutputHost::Get())
+        host->OpenDocumentAtLine(path, line);
+}
+
+// The main window, the owner of the output document's dialogs; nullptr without one.
+QMainWindow* MainWindow()
+{
+    COutputHost* host = COutputHost::Get();
+    return host ? host->GetMainWindow() : nullptr;
 }
 
 } // namespace
@@ -140,12 +147,6 @@ void COutputDoc::SetActivePane(COutputView* view)
     for (int pane = 0; pane < 2; ++pane)
         if (view != nullptr && view == m_find[pane])
             m_activeFindPane = pane;
-}
-
-CMainFrame* COutputDoc::Frame()
-{
-    CApp* app = CApp::Get();
-    return app ? app->GetMainFrame() : nullptr;
 }
 
 void COutputDoc::UpdateAllViews(COutputView* sender, int hint, int index)
@@ -206,13 +207,13 @@ bool COutputDoc::IsBuildAllowed() const
 
 std::string COutputDoc::BuildDisabledReason() const
 {
-    CApp* app = CApp::Get();
-    if (!app || !app->GetOpenProject())
+    COutputHost* host = COutputHost::Get();
+    if (!host || !host->GetOpenProject())
         return "No project is open: open one, or make one with Project, New Project.";
     if (g_profiles.GetActiveProfileName().empty()) {
         if (TranslateCygwinPath("/Ostrakine.sdk").empty())
             return "The Ostrakine SDK is not installed, so there is no build configuration. " +
-                   CApp::SetupHint();
+                   host->SetupHint();
         return "No build configuration is active: choose one with Build, Set Active "
                "Configuration.";
     }
@@ -229,8 +230,8 @@ bool COutputDoc::IsSearchAllowed() const
 
 std::string COutputDoc::GetBaseDirectory() const
 {
-    CApp* app = CApp::Get();
-    CProject* project = app ? app->GetOpenProject() : nullptr;
+    COutputHost* host = COutputHost::Get();
+    CProject* project = host ? host->GetOpenProject() : nullptr;
     if (!project)
         return {};
     return GetPathDirectory(project->GetPathName());
@@ -272,16 +273,16 @@ void COutputDoc::StartBuildMode(int mode)
 {
     if (m_builder.IsRunning())
         return;
-    CApp* app = CApp::Get();
-    if (app && theOptions.m_SaveBeforeCompilation)
-        app->SaveAllDocuments();
+    COutputHost* host = COutputHost::Get();
+    if (host && theOptions.m_SaveBeforeCompilation)
+        host->SaveAllDocuments();
     {
         std::lock_guard lock(m_listLock);
         m_infos.clear();
         m_currentInfo = -1;
     }
-    if (CMainFrame* frame = Frame())
-        frame->SetActiveOutputTab(0);
+    if (host)
+        host->SetActiveOutputTab(0);
     m_builder.StartBuild(mode, this, m_build, GetBaseDirectory(), 0,
                          THREAD_PRIORITY_BELOW_NORMAL);
 }
@@ -307,8 +308,9 @@ void COutputDoc::OnUpdateBuild(CCmdUI* ui)
     ui->Enable(reason.empty());
     // A disabled entry tells why in the status bar, instead of its usual prompt: on the entry
     // itself, and as soon as its menu opens (a disabled entry may not take the mouse).
-    CMainFrame* frame = Frame();
-    CCommandManager* commands = frame ? frame->GetCommandManager() : nullptr;
+    COutputHost* host = COutputHost::Get();
+    QMainWindow* frame = host ? host->GetMainWindow() : nullptr;
+    CCommandManager* commands = host ? host->GetCommandManager() : nullptr;
     QAction* action = commands ? commands->FindAction(ui->m_nID) : nullptr;
     if (!action)
         return;
@@ -320,7 +322,7 @@ void COutputDoc::OnUpdateBuild(CCmdUI* ui)
     if (action->statusTip() != tip)
         action->setStatusTip(tip);
     // Once the menu is up: opening it clears the status bar's message.
-    if (!reason.empty() && ui->IsMenuItem() && frame->statusBar())
+    if (!reason.empty() && ui->IsMenuItem() && frame && frame->statusBar())
         QTimer::singleShot(0, frame->statusBar(),
                            [bar = frame->statusBar(), tip] { bar->showMessage(tip); });
 }
@@ -337,21 +339,21 @@ void COutputDoc::OnUpdateStopBuild(CCmdUI* ui)
 
 void COutputDoc::OnSetActiveConfiguration()
 {
-    CActiveProfileDialog dialog(Frame());
+    CActiveProfileDialog dialog(MainWindow());
     dialog.exec();
-    if (CApp* app = CApp::Get())
-        app->UpdateConfigurationCombos();
+    if (COutputHost* host = COutputHost::Get())
+        host->UpdateConfigurationCombos();
 }
 
 void COutputDoc::OnActiveConfiguration()
 {
-    CMainFrame* frame = Frame();
-    QComboBox* box = frame ? frame->GetChosenConfigurationBox() : nullptr;
+    COutputHost* host = COutputHost::Get();
+    QComboBox* box = host ? host->GetChosenConfigurationBox() : nullptr;
     if (box && box->currentIndex() >= 0)
         g_profiles.SetActiveProfile(box->currentText().toStdString());
     // Every other copy of the box shows the choice too.
-    if (CApp* app = CApp::Get())
-        app->UpdateConfigurationCombos();
+    if (host)
+        host->UpdateConfigurationCombos();
 }
 
 void COutputDoc::AddOutputInfo(const COutputInfo& info)
@@ -395,9 +397,9 @@ void COutputDoc::OnFindInFiles()
 {
     if (!IsSearchAllowed())
         return;
-    CFindInFilesDialog dialog(Frame());
-    CApp* app = CApp::Get();
-    if (CProject* project = app ? app->GetOpenProject() : nullptr)
+    CFindInFilesDialog dialog(MainWindow());
+    COutputHost* host = COutputHost::Get();
+    if (CProject* project = host ? host->GetOpenProject() : nullptr)
         dialog.m_strProjectPath = project->GetPathName();
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -430,8 +432,8 @@ bool COutputDoc::StartSearch(int pane, const std::string& text, const std::strin
     pane = pane == 1 ? 1 : 0;
     m_searchPane = pane;
     m_activeFindPane = pane;
-    if (CMainFrame* frame = Frame())
-        frame->SetActiveOutputTab(pane + 1);
+    if (COutputHost* host = COutputHost::Get())
+        host->SetActiveOutputTab(pane + 1);
     COutputView* view = FindView(pane);
     if (view) {
         view->Clear();

@@ -13,13 +13,13 @@
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
-class CMainFrame;
+class CCustomizeHost;
 
 class CCustomizePageToolbars : public QWidget
 {
     Q_OBJECT
   public:
-    explicit CCustomizePageToolbars(CMainFrame* frame, QWidget* parent = nullptr);
+    explicit CCustomizePageToolbars(CCustomizeHost* host, QWidget* parent = nullptr);
 
     // Each tool bar with a check box: ticked while it shows.
     QListWidget* ToolbarList() const { return m_list; }
@@ -48,7 +48,7 @@ class CCustomizePageToolbars : public QWidget
     // The control id of the kit's bar that is selected, or 0.
     UINT SelectedKitBar() const;
 
-    CMainFrame* m_pFrame;
+    CCustomizeHost* m_pHost;
     QListWidget* m_list = nullptr;
     QPushButton* m_newButton = nullptr;
     QPushButton* m_renameButton = nullptr;

@@ -17,7 +17,6 @@
 
 class CBuildView;
 class CGrepView;
-class CMainFrame;
 class COutputView;
 
 class COutputDoc : public QObject, public CCmdTarget, public CFileGrepHandler,
@@ -130,7 +129,6 @@ class COutputDoc : public QObject, public CCmdTarget, public CFileGrepHandler,
     void StepHit(bool forward);
     // The view of find pane 0 or 1, or nullptr.
     COutputView* FindView(int pane) const;
-    static CMainFrame* Frame();
 
     // Guards the message list and the hit lists. Held only to read, copy or change a list:
     // never while a line is handed to a view or a document is opened.

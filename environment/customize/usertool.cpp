@@ -1,7 +1,6 @@
 // One user tool: placeholders expanded inside each argument, started without a shell.
 #include "usertool.h"
 
-#include "app.h"
 #include "childprocess.h"
 #include "codepage1252.h"
 #include "commandids.h"
@@ -86,17 +85,28 @@ void ReportCannotInvoke(QWidget* owner, const std::string& command)
     AfxMessageBox(owner, text, LoadResString(IDR_MAINFRAME), MB_OK | MB_ICONERROR);
 }
 
+// Where CurrentContext looks, as the program set it.
+CUserTool::ContextSource& Source()
+{
+    static CUserTool::ContextSource source;
+    return source;
+}
+
 } // namespace
+
+void CUserTool::SetContextSource(ContextSource source)
+{
+    Source() = std::move(source);
+}
 
 CUserTool::Context CUserTool::CurrentContext()
 {
     Context context;
-    CApp* app = CApp::Get();
-    if (!app)
-        return context;
-    if (CProject* project = app->GetOpenProject())
-        context.projectDirectory = GetPathDirectory(project->GetPathName());
-    if (auto* view = dynamic_cast<CTextView*>(app->GetActiveTextEdit())) {
+    const ContextSource& source = Source();
+    if (source.openProject)
+        if (CProject* project = source.openProject())
+            context.projectDirectory = GetPathDirectory(project->GetPathName());
+    if (auto* view = dynamic_cast<CTextView*>(source.activeView ? source.activeView() : nullptr)) {
         if (CDocument* document = view->GetDocument())
             context.documentPath = document->GetPathName();
         context.line = view->GetCursorPos().y + 1;

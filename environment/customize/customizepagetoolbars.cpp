@@ -2,8 +2,8 @@
 #include "customizepagetoolbars.h"
 
 #include "commandids.h"
+#include "customizehost.h"
 #include "loadresstring.h"
-#include "mainframe.h"
 #include "usertoolbars.h"
 
 #include <QHBoxLayout>
@@ -33,8 +33,8 @@ bool IsUserBarCommand(UINT id)
 
 } // namespace
 
-CCustomizePageToolbars::CCustomizePageToolbars(CMainFrame* frame, QWidget* parent)
-    : QWidget(parent), m_pFrame(frame)
+CCustomizePageToolbars::CCustomizePageToolbars(CCustomizeHost* host, QWidget* parent)
+    : QWidget(parent), m_pHost(host)
 {
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel("Tool&bars:", this);
@@ -90,12 +90,12 @@ void CCustomizePageToolbars::Refresh()
         auto* item = new QListWidgetItem(QString::fromStdString(title), m_list);
         item->setData(Qt::UserRole, command);
         item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
-        QWidget* bar = m_pFrame ? m_pFrame->GetBarByCommand(command) : nullptr;
+        QWidget* bar = m_pHost ? m_pHost->GetBarByCommand(command) : nullptr;
         item->setCheckState(bar && !bar->isHidden() ? Qt::Checked : Qt::Unchecked);
     };
     for (const auto& bar : kToolbars)
         add(LoadResString(bar.title), bar.command);
-    if (CUserToolbars* user = m_pFrame ? m_pFrame->GetUserToolbars() : nullptr)
+    if (CUserToolbars* user = m_pHost ? m_pHost->GetUserToolbars() : nullptr)
         for (int index : user->GetIndexes())
             add(user->GetTitle(index), ID_VIEW_USER_TOOLBAR_FIRST + static_cast<UINT>(index));
     m_list->setCurrentRow(std::min(row, m_list->count() - 1));
@@ -128,32 +128,32 @@ UINT CCustomizePageToolbars::SelectedKitBar() const
 
 void CCustomizePageToolbars::UpdateButtons()
 {
-    CUserToolbars* user = m_pFrame ? m_pFrame->GetUserToolbars() : nullptr;
+    CUserToolbars* user = m_pHost ? m_pHost->GetUserToolbars() : nullptr;
     const bool selected = SelectedUserBar() >= 0;
     m_newButton->setEnabled(user && static_cast<int>(user->GetIndexes().size()) <
                                         CUserToolbars::MAX_TOOLBARS);
     m_renameButton->setEnabled(user && selected);
     m_deleteButton->setEnabled(user && selected);
-    m_resetButton->setEnabled(m_pFrame && SelectedKitBar() != 0);
+    m_resetButton->setEnabled(m_pHost && SelectedKitBar() != 0);
 }
 
 void CCustomizePageToolbars::OnReset()
 {
-    if (const UINT bar = SelectedKitBar(); bar != 0 && m_pFrame)
-        m_pFrame->ResetToolBar(bar);
+    if (const UINT bar = SelectedKitBar(); bar != 0 && m_pHost)
+        m_pHost->ResetToolBar(bar);
 }
 
 void CCustomizePageToolbars::OnItemChanged(QListWidgetItem* item)
 {
-    if (m_filling || !m_pFrame)
+    if (m_filling || !m_pHost)
         return;
-    if (QWidget* bar = m_pFrame->GetBarByCommand(item->data(Qt::UserRole).toUInt()))
+    if (QWidget* bar = m_pHost->GetBarByCommand(item->data(Qt::UserRole).toUInt()))
         bar->setVisible(item->checkState() == Qt::Checked);
 }
 
 void CCustomizePageToolbars::OnNew()
 {
-    CUserToolbars* user = m_pFrame ? m_pFrame->GetUserToolbars() : nullptr;
+    CUserToolbars* user = m_pHost ? m_pHost->GetUserToolbars() : nullptr;
     if (!user)
         return;
     // The proposal names the bar by the number it would get.
@@ -176,7 +176,7 @@ void CCustomizePageToolbars::OnNew()
 
 void CCustomizePageToolbars::OnRename()
 {
-    CUserToolbars* user = m_pFrame ? m_pFrame->GetUserToolbars() : nullptr;
+    CUserToolbars* user = m_pHost ? m_pHost->GetUserToolbars() : nullptr;
     const int index = SelectedUserBar();
     if (!user || index < 0)
         return;
@@ -188,7 +188,7 @@ void CCustomizePageToolbars::OnRename()
 
 void CCustomizePageToolbars::OnDelete()
 {
-    CUserToolbars* user = m_pFrame ? m_pFrame->GetUserToolbars() : nullptr;
+    CUserToolbars* user = m_pHost ? m_pHost->GetUserToolbars() : nullptr;
     const int index = SelectedUserBar();
     if (!user || index < 0)
         return;

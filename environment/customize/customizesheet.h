@@ -12,18 +12,18 @@ class CCustomizePageCommands;
 class CCustomizePageEditor;
 class CCustomizePageToolbars;
 class CCustomizePageTools;
-class CMainFrame;
+class CCustomizeHost;
 
 class CCustomizeSheet : public QDialog
 {
     Q_OBJECT
   public:
-    // Shows the sheet over frame, or brings the one that is open to the front.
-    static CCustomizeSheet* ShowSheet(CMainFrame* frame);
+    // Shows the sheet over the host's window, or brings the one that is open to the front.
+    static CCustomizeSheet* ShowSheet(CCustomizeHost* host);
     // The sheet that is open, or nullptr.
     static CCustomizeSheet* GetOpenSheet();
 
-    explicit CCustomizeSheet(CMainFrame* frame);
+    explicit CCustomizeSheet(CCustomizeHost* host);
     ~CCustomizeSheet() override;
 
     QTabWidget* Pages() const { return m_pages; }
@@ -43,8 +43,11 @@ class CCustomizeSheet : public QDialog
 
   private:
     void OnPageChanged(int index);
+    // The host while its window lives, else nullptr.
+    CCustomizeHost* Host() const { return m_pWindow ? m_pHost : nullptr; }
 
-    QPointer<CMainFrame> m_pFrame;
+    CCustomizeHost* m_pHost = nullptr;
+    QPointer<QWidget> m_pWindow;
     QTabWidget* m_pages = nullptr;
     CCustomizePageCommands* m_commandsPage = nullptr;
     CCustomizePageToolbars* m_toolbarsPage = nullptr;

@@ -2,9 +2,12 @@
 // and how osw starts it: a program directly, a document or folder through the desktop's opener.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+class CProject;
+class CView;
 class QWidget;
 
 class CUserTool
@@ -39,6 +42,13 @@ class CUserTool
     // The placeholder values of the running IDE: the open project's folder, and the active
     // source view's document, caret line and selection (or word at the caret).
     static Context CurrentContext();
+    // Where CurrentContext looks: the open project and the active view. The program sets them;
+    // without them the context is empty.
+    struct ContextSource {
+        std::function<CProject*()> openProject;
+        std::function<CView*()> activeView;
+    };
+    static void SetContextSource(ContextSource source);
 
     // Expands and resolves the tool for the context. The arguments are split into words first
     // (blanks separate, double quotes group) and the placeholders are expanded inside each word,
