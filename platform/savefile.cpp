@@ -125,26 +125,6 @@ bool ReadAllAt(int fd, std::string& out)
     }
 }
 
-bool WriteAllAt(int fd, const char* data, size_t size, off_t offset)
-{
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-        offset += n;
-    }
-    return true;
-}
-
 // Copies the staging file's contents over the start of the target; the size copied in total.
 bool CopyContents(int from, int to, off_t& total)
 {
@@ -159,7 +139,7 @@ bool CopyContents(int from, int to, off_t& total)
         }
         if (n == 0)
             return true;
-        if (!WriteAllAt(to, buffer, static_cast<size_t>(n), total))
+        if (!nativefs::WriteFullAt(to, buffer, static_cast<size_t>(n), total))
             return false;
         total += n;
     }
@@ -513,7 +493,7 @@ bool CSaveFile::CommitInPlace()
         return true;
     }
     const int error = errno ? errno : EIO;
-    if (WriteAllAt(fd, old.data(), old.size(), 0) &&
+    if (nativefs::WriteFullAt(fd, old.data(), old.size(), 0) &&
         ::ftruncate(fd, static_cast<off_t>(old.size())) == 0) {
         if (::fsync(fd) != 0) {
             // Nothing more can be done; the failure is reported below.

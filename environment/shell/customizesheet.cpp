@@ -3,12 +3,14 @@
 
 #include "app.h"
 #include "builtintoolbars.h"
+#include "controlid.h"
 #include "customizepagecommands.h"
 #include "customizepageeditor.h"
 #include "customizepagetoolbars.h"
 #include "customizepagetools.h"
 #include "mainframe.h"
 #include "outputbar.h"
+#include "promptservice.h"
 #include "usertoolbars.h"
 
 #include <QCloseEvent>
@@ -71,7 +73,7 @@ CCustomizeSheet::CCustomizeSheet(CMainFrame* frame) : QDialog(frame), m_pFrame(f
 
     auto* buttons = new QDialogButtonBox(this);
     m_closeButton = buttons->addButton("Close", QDialogButtonBox::RejectRole);
-    m_closeButton->setObjectName("2");
+    SetControlId(m_closeButton, IDCANCEL);
     layout->addWidget(buttons);
     connect(m_closeButton, &QPushButton::clicked, this, &CCustomizeSheet::CloseSheet);
     connect(m_pages, &QTabWidget::currentChanged, this, &CCustomizeSheet::OnPageChanged);
@@ -105,9 +107,6 @@ bool CCustomizeSheet::CloseSheet()
     if (m_pFrame && m_pFrame->GetBuiltInToolbars())
         m_pFrame->GetBuiltInToolbars()->SaveState();
     m_editorPage->OnOK();
-    // The output views take their font again; the source views do when the page goes.
-    if (m_pFrame && m_pFrame->GetOutputBar())
-        m_pFrame->GetOutputBar()->ApplyFont();
     // The pages go with the sheet; the Text Format page then tells every window.
     QDialog::reject();
     return true;

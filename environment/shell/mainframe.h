@@ -6,6 +6,7 @@
 #pragma once
 
 #include "mdiframewnd.h"
+#include "settingsnotifier.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -110,7 +111,7 @@ class CMainFrame : public CMDIFrameWnd
     // A bar was reset to its resource: a fresh Active Configuration box, filled.
     void OnToolbarReset(UINT barId);
     void OnAutoSaveTimer();
-    void OnOptionsChanged();
+    void OnSettingsChanged(CSettingsNotifier::Change change);
     void OnActivateEditor();
     void OnActivateNavigator();
     // 33272 and 33274 also choose their tab: the Explorer, the project's tree.
