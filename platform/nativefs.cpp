@@ -73,11 +73,15 @@ bool SaveFileContents(const std::string& path, std::string_view data)
     return file.Open(path) && file.Write(data) && file.Commit();
 }
 
-bool WriteFull(int fd, const void* data, std::size_t size)
+namespace
+{
+
+// One loop for both: at offset with pwrite, at the file offset with write when offset is -1.
+bool WriteLoop(int fd, const void* data, std::size_t size, off_t offset)
 {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
-        const ssize_t n = write(fd, p, size);
+        const ssize_t n = offset < 0 ? write(fd, p, size) : pwrite(fd, p, size, offset);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -89,8 +93,26 @@ bool WriteFull(int fd, const void* data, std::size_t size)
         }
         p += n;
         size -= static_cast<std::size_t>(n);
+        if (offset >= 0)
+            offset += n;
     }
     return true;
+}
+
+} // namespace
+
+bool WriteFull(int fd, const void* data, std::size_t size)
+{
+    return WriteLoop(fd, data, size, -1);
+}
+
+bool WriteFullAt(int fd, const void* data, std::size_t size, off_t offset)
+{
+    if (offset < 0) {
+        errno = EINVAL;
+        return false;
+    }
+    return WriteLoop(fd, data, size, offset);
 }
 
 } // namespace nativefs

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace nativefs {
 
@@ -34,5 +35,7 @@ bool SaveFileContents(const std::string& path, std::string_view data);
 // Writes all size bytes to fd, going on after short and interrupted writes. False when a write
 // fails (errno kept) or writes nothing (errno EIO).
 bool WriteFull(int fd, const void* data, std::size_t size);
+// The same at a position of the file (pwrite), the file offset left as it was.
+bool WriteFullAt(int fd, const void* data, std::size_t size, off_t offset);
 
 } // namespace nativefs

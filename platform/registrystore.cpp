@@ -1,6 +1,7 @@
 // The file-backed registry store: .reg text hives, locked read-modify-write, atomic replace.
 #include "registrystore.h"
 
+#include "nocase.h"
 #include "savefile.h"
 #include "userfolders.h"
 
@@ -17,16 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string Lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 // Splits "a\b\c" into its non-empty segments.
 std::vector<std::string_view> SplitKey(std::string_view path)
@@ -132,7 +123,7 @@ const RegKeyNode* RegKeyNode::FindKey(std::string_view path) const
 {
     const RegKeyNode* node = this;
     for (std::string_view part : SplitKey(path)) {
-        auto it = node->m_keys.find(Lower(part));
+        auto it = node->m_keys.find(ToLowerAscii(part));
         if (it == node->m_keys.end())
             return nullptr;
         node = it->second.get();
@@ -149,7 +140,7 @@ RegKeyNode& RegKeyNode::CreateKey(std::string_view path)
 {
     RegKeyNode* node = this;
     for (std::string_view part : SplitKey(path)) {
-        auto& slot = node->m_keys[Lower(part)];
+        auto& slot = node->m_keys[ToLowerAscii(part)];
         if (!slot)
             slot = std::make_unique<RegKeyNode>(std::string(part));
         node = slot.get();
@@ -165,23 +156,23 @@ bool RegKeyNode::DeleteKey(std::string_view path)
         return false;
     RegKeyNode* parent = this;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        auto it = parent->m_keys.find(Lower(parts[i]));
+        auto it = parent->m_keys.find(ToLowerAscii(parts[i]));
         if (it == parent->m_keys.end())
             return false;
         parent = it->second.get();
     }
-    return parent->m_keys.erase(Lower(parts.back())) > 0;
+    return parent->m_keys.erase(ToLowerAscii(parts.back())) > 0;
 }
 
 const RegValue* RegKeyNode::FindValue(std::string_view name) const
 {
-    auto it = m_values.find(Lower(name));
+    auto it = m_values.find(ToLowerAscii(name));
     return it == m_values.end() ? nullptr : &it->second.second;
 }
 
 void RegKeyNode::SetValue(std::string_view name, RegValue value)
 {
-    auto& slot = m_values[Lower(name)];
+    auto& slot = m_values[ToLowerAscii(name)];
     if (slot.first.empty())
         slot.first = std::string(name);
     slot.second = std::move(value);
@@ -189,7 +180,7 @@ void RegKeyNode::SetValue(std::string_view name, RegValue value)
 
 bool RegKeyNode::DeleteValue(std::string_view name)
 {
-    return m_values.erase(Lower(name)) > 0;
+    return m_values.erase(ToLowerAscii(name)) > 0;
 }
 
 std::vector<std::string> RegKeyNode::SubKeyNames() const
@@ -354,11 +345,6 @@ std::string_view Trim(std::string_view text)
     while (!text.empty() && IsBlank(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == prefix;
 }
 
 // Reads a quoted string starting at text[pos] == '"'; pos ends after the closing quote. A
@@ -646,7 +632,8 @@ bool RegHiveTree::Parse(std::string_view input, std::string_view rootName)
         if (line[0] == '[') {
             std::string_view path =
                 line.back() == ']' ? line.substr(1, line.size() - 2) : std::string_view();
-            const bool ours = line.back() == ']' && StartsWithNoCase(path, Lower(rootName)) &&
+            const bool ours = line.back() == ']' &&
+                              StartsWithNoCase(path, ToLowerAscii(rootName)) &&
                               (path.size() == rootName.size() || path[rootName.size()] == '\\');
             if (!ours) {
                 // Its lines stay together with it, in the key above it.

@@ -106,13 +106,14 @@ void RemoveStaleStaging(const std::string& folder, const std::string& name)
     ::closedir(dir);
 }
 
-bool ReadAllAt(int fd, std::string& out)
+// Reads the whole file from its start in chunks, handing each to take (which may refuse it);
+// the size read in total.
+template <typename Take> bool ReadChunksAt(int fd, off_t& total, Take take)
 {
-    out.clear();
-    char buffer[65536];
-    off_t offset = 0;
+    char buffer[1 << 16];
+    total = 0;
     for (;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, total);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -120,49 +121,28 @@ bool ReadAllAt(int fd, std::string& out)
         }
         if (n == 0)
             return true;
-        out.append(buffer, static_cast<size_t>(n));
-        offset += n;
+        if (!take(buffer, static_cast<size_t>(n), total))
+            return false;
+        total += n;
     }
 }
 
-bool WriteAllAt(int fd, const char* data, size_t size, off_t offset)
+bool ReadAllAt(int fd, std::string& out)
 {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-        offset += n;
-    }
-    return true;
+    out.clear();
+    off_t total = 0;
+    return ReadChunksAt(fd, total, [&out](const char* data, size_t size, off_t) {
+        out.append(data, size);
+        return true;
+    });
 }
 
 // Copies the staging file's contents over the start of the target; the size copied in total.
 bool CopyContents(int from, int to, off_t& total)
 {
-    char buffer[1 << 16];
-    total = 0;
-    for (;;) {
-        const ssize_t n = ::pread(from, buffer, sizeof buffer, total);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return true;
-        if (!WriteAllAt(to, buffer, static_cast<size_t>(n), total))
-            return false;
-        total += n;
-    }
+    return ReadChunksAt(from, total, [to](const char* data, size_t size, off_t at) {
+        return nativefs::WriteFullAt(to, data, size, at);
+    });
 }
 
 void SyncFolder(const std::string& folder)
@@ -513,7 +493,7 @@ bool CSaveFile::CommitInPlace()
         return true;
     }
     const int error = errno ? errno : EIO;
-    if (WriteAllAt(fd, old.data(), old.size(), 0) &&
+    if (nativefs::WriteFullAt(fd, old.data(), old.size(), 0) &&
         ::ftruncate(fd, static_cast<off_t>(old.size())) == 0) {
         if (::fsync(fd) != 0) {
             // Nothing more can be done; the failure is reported below.

@@ -4,6 +4,7 @@
 #include "buildoutputfilter.h"
 
 #include "cygwinmounts.h"
+#include "nocase.h"
 #include "pathhelpers.h"
 #include "resstrings.h"
 
@@ -64,16 +65,6 @@ const std::array<boost::regex, 13>& Patterns()
         return compiled;
     }();
     return patterns;
-}
-
-bool StartsWithNoCase(const std::string& line, const char* prefix)
-{
-    return strncasecmp(line.c_str(), prefix, std::strlen(prefix)) == 0;
-}
-
-bool ContainsNoCase(const std::string& line, const char* text)
-{
-    return strcasestr(line.c_str(), text) != nullptr;
 }
 
 bool HasColonDigit(const std::string& line)

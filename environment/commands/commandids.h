@@ -18,7 +18,6 @@ constexpr UINT ID_FILE_MRU_TEXT1 = 37960;
 constexpr UINT ID_FILE_MRU_TEXT_LAST = 37969;
 constexpr UINT ID_FILE_MRU_PROJECT1 = 37940;
 constexpr UINT ID_FILE_MRU_PROJECT_LAST = 37959;
-constexpr UINT ID_DOCUMENT_SAVED = 32807;
 
 // Edit
 constexpr UINT ID_EDIT_COPY = 57634;
@@ -79,7 +78,6 @@ constexpr UINT ID_TOOLS_CUSTOMIZE = 32793;
 constexpr UINT ID_TOOLS_ENTRY = 33508; // stands for the user tools
 constexpr UINT ID_USER_TOOL_FIRST = 38200;
 constexpr UINT ID_USER_TOOL_LAST = 38299;
-constexpr UINT ID_OPTIONS_CHANGED = 33113;
 
 // Window
 constexpr UINT ID_WINDOW_NEW = 57648;

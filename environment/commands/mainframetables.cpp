@@ -11,6 +11,11 @@
 
 namespace {
 
+// The names of the built-in tool bars.
+constexpr unsigned IDS_TOOLBAR_STANDARD = 304;
+constexpr unsigned IDS_TOOLBAR_BUILD = 308;
+constexpr unsigned IDS_TOOLBAR_FIND = 326;
+
 using M = CMenuDef;
 
 // The middle line of a web link's string: its tool tip, which names the link in the menu.
@@ -205,17 +210,35 @@ std::vector<CAccelDef> MainAcceleratorTable()
 std::vector<CToolBarDef> MainToolBarTable()
 {
     return {
-        {IDR_MAINFRAME, LoadResString(304),
+        {IDR_MAINFRAME,
+         LoadResString(IDS_TOOLBAR_STANDARD),
          {ID_FILE_NEW_TEXT, 0, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_ALL, 0, ID_EDIT_CUT,
           ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_VIEW_NAVIGATOR_BAR,
           ID_VIEW_OUTPUT_BAR, ID_WINDOW_MANAGER, 0, ID_VIEW_WHITESPACE}},
-        {IDR_TOOLBAR_FIND, LoadResString(326),
-         {ID_EDIT_FIND, ID_EDIT_REPEAT, ID_EDIT_FIND_PREVIOUS, 0, ID_EDIT_FIND_INCREMENTAL_FORWARD,
-          ID_EDIT_FIND_INCREMENTAL_BACKWARD, 0, ID_EDIT_REPLACE, 0, ID_EDIT_GOTO_LAST_CHANGE, 0,
-          ID_EDIT_TOGGLE_BOOKMARK, ID_EDIT_NEXT_BOOKMARK, ID_EDIT_PREV_BOOKMARK,
-          ID_EDIT_CLEAR_ALL_BOOKMARKS, 0, ID_FIND_IN_FILES, 0, ID_NEXT_ITEM_LIST,
+        {IDR_TOOLBAR_FIND,
+         LoadResString(IDS_TOOLBAR_FIND),
+         {ID_EDIT_FIND,
+          ID_EDIT_REPEAT,
+          ID_EDIT_FIND_PREVIOUS,
+          0,
+          ID_EDIT_FIND_INCREMENTAL_FORWARD,
+          ID_EDIT_FIND_INCREMENTAL_BACKWARD,
+          0,
+          ID_EDIT_REPLACE,
+          0,
+          ID_EDIT_GOTO_LAST_CHANGE,
+          0,
+          ID_EDIT_TOGGLE_BOOKMARK,
+          ID_EDIT_NEXT_BOOKMARK,
+          ID_EDIT_PREV_BOOKMARK,
+          ID_EDIT_CLEAR_ALL_BOOKMARKS,
+          0,
+          ID_FIND_IN_FILES,
+          0,
+          ID_NEXT_ITEM_LIST,
           ID_PREVIOUS_ITEM_LIST}},
-        {IDR_TOOLBAR_BUILD, LoadResString(308),
+        {IDR_TOOLBAR_BUILD,
+         LoadResString(IDS_TOOLBAR_BUILD),
          {ID_BUILD_ACTIVE_CONFIGURATION, 0, ID_BUILD_BUILD, ID_BUILD_STOP}},
     };
 }

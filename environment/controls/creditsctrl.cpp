@@ -3,6 +3,7 @@
 #include "creditsctrl.h"
 
 #include "controlid.h"
+#include "nocase.h"
 #include "resstrings.h"
 #include "shellbitmaps.h"
 #include "shellopen.h"
@@ -51,14 +52,6 @@ int DecimalValue(const std::string& text)
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
         value = std::min<long long>(value * 10 + (text[i] - '0'), 1LL << 32);
     return Clamp(negative ? -value : value, INT_MIN, INT_MAX);
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 bool Contains(const std::string& text, const char* part)
@@ -208,7 +201,7 @@ class CCreditsCtrl::CLayout
             m_quote = 0;
         } else if (c == ' ' && m_quote == 0) {
             if (!m_token.empty() && !m_hasName) {
-                m_name = Lower(m_token);
+                m_name = ToLowerAscii(m_token);
                 m_hasName = true;
                 StartAction();
             }
@@ -223,7 +216,7 @@ class CCreditsCtrl::CLayout
                     m_token.empty() ? m_token : m_token.substr(0, m_token.size() - 1);
                 while (!name.empty() && name.back() == ' ')
                     name.pop_back();
-                m_attribute = Lower(name);
+                m_attribute = ToLowerAscii(name);
                 m_token.clear();
                 m_quote = c;
             }
@@ -288,7 +281,7 @@ class CCreditsCtrl::CLayout
         if (m_name == "font") {
             FontAttribute(name, value, m_workFont);
             if (name == "align") {
-                const std::string v = Lower(value);
+                const std::string v = ToLowerAscii(value);
                 if (v == "left")
                     m_workGeneral.align = 0;
                 else if (v == "center")
@@ -296,7 +289,7 @@ class CCreditsCtrl::CLayout
                 else if (v == "right")
                     m_workGeneral.align = 2;
             } else if (name == "valign") {
-                const std::string v = Lower(value);
+                const std::string v = ToLowerAscii(value);
                 if (v == "top")
                     m_workGeneral.valign = 0;
                 else if (v == "middle")
@@ -327,7 +320,7 @@ class CCreditsCtrl::CLayout
             } else if (name == "size") {
                 m_ruleHeight = DecimalValue(value);
             } else if (name == "align") {
-                const std::string v = Lower(value);
+                const std::string v = ToLowerAscii(value);
                 m_ruleAlign = v == "left" ? 0 : v == "right" ? 2 : 1;
             }
         } else if (m_name == "vspace" && name == "size") {

@@ -43,7 +43,4 @@ class CCustomizeHost
     virtual CUserToolsManager* GetUserToolsManager() const = 0;
     // Every Active Configuration box shows the active configuration.
     virtual void UpdateConfigurationCombos() = 0;
-    // The output views take their font again (the sheet's Text Format page reaches the source
-    // views itself).
-    virtual void ApplyOutputFont() = 0;
 };

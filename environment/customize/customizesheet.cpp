@@ -2,11 +2,13 @@
 #include "customizesheet.h"
 
 #include "builtintoolbars.h"
+#include "controlid.h"
 #include "customizehost.h"
 #include "customizepagecommands.h"
 #include "customizepageeditor.h"
 #include "customizepagetoolbars.h"
 #include "customizepagetools.h"
+#include "promptservice.h"
 #include "usertoolbars.h"
 
 #include <QCloseEvent>
@@ -70,7 +72,7 @@ CCustomizeSheet::CCustomizeSheet(CCustomizeHost* host)
 
     auto* buttons = new QDialogButtonBox(this);
     m_closeButton = buttons->addButton("Close", QDialogButtonBox::RejectRole);
-    m_closeButton->setObjectName("2");
+    SetControlId(m_closeButton, IDCANCEL);
     layout->addWidget(buttons);
     connect(m_closeButton, &QPushButton::clicked, this, &CCustomizeSheet::CloseSheet);
     connect(m_pages, &QTabWidget::currentChanged, this, &CCustomizeSheet::OnPageChanged);
@@ -105,9 +107,6 @@ bool CCustomizeSheet::CloseSheet()
     if (host && host->GetBuiltInToolbars())
         host->GetBuiltInToolbars()->SaveState();
     m_editorPage->OnOK();
-    // The output views take their font again; the source views do when the page goes.
-    if (host)
-        host->ApplyOutputFont();
     // The pages go with the sheet; the Text Format page then tells every window.
     QDialog::reject();
     return true;

@@ -1,17 +1,10 @@
 // Keyword tables of the parsers.
 #include "keywordtable.h"
 
+#include "nocase.h"
+
 #include <algorithm>
 #include <cstring>
-
-namespace {
-
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-} // namespace
 
 CKeywordTable::CKeywordTable(std::string_view words, CaseRule rule) : m_rule(rule)
 {
@@ -36,7 +29,7 @@ void CKeywordTable::Build()
     m_minLength = m_words.empty() ? 1 : static_cast<int>(m_words.front().size());
     for (std::string& word : m_words) {
         if (m_rule == IgnoreCase)
-            std::transform(word.begin(), word.end(), word.begin(), Lower);
+            word = ToLowerAscii(word);
         m_minLength = std::min(m_minLength, static_cast<int>(word.size()));
         m_maxLength = std::max(m_maxLength, static_cast<int>(word.size()));
     }
@@ -81,7 +74,7 @@ bool CKeywordTable::Lookup(const char* word, int length) const
         if (length > static_cast<int>(sizeof lowered))
             return false;
         for (int i = 0; i < length; ++i)
-            lowered[i] = Lower(word[i]);
+            lowered[i] = LowerAscii(word[i]);
         word = lowered;
     }
     for (uint32_t slot = Hash(word, length) & m_mask;; slot = (slot + 1) & m_mask) {

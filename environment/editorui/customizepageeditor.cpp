@@ -22,6 +22,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <promptservice.h>
+#include <settingsnotifier.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -182,7 +183,7 @@ CCustomizePageEditor::CCustomizePageEditor(QWidget* parent) : QWidget(parent)
 CCustomizePageEditor::~CCustomizePageEditor()
 {
     StoreAll();
-    CTextEdit::ApplySettingsToAll();
+    CSettingsNotifier::Announce(CSettingsNotifier::Change::TextFormat);
 }
 
 LOGFONTA& CCustomizePageEditor::OptionFont(int window)
@@ -280,12 +281,22 @@ void CCustomizePageEditor::OnChangeFont()
 
 bool CCustomizePageEditor::OnKillActive()
 {
-    const long width = std::atol(m_tabWidthBox->text().toLatin1().constData());
-    if (width >= 1 && width <= 20)
+    if (TabWidthInRange())
         return true;
     AfxMessageBox(this, LoadResString(IDS_TAB_WIDTH_RANGE), "", MB_OK | MB_ICONINFORMATION);
     m_tabWidthBox->setFocus();
     return false;
+}
+
+long CCustomizePageEditor::TabWidth() const
+{
+    return std::atol(m_tabWidthBox->text().toLatin1().constData());
+}
+
+bool CCustomizePageEditor::TabWidthInRange() const
+{
+    const long width = TabWidth();
+    return width >= CTextView::kMinTabSize && width <= CTextView::kMaxTabSize;
 }
 
 void CCustomizePageEditor::OnOK()
@@ -298,9 +309,8 @@ void CCustomizePageEditor::StoreAll()
     OptionFont(m_window) = m_workingFont;
     for (int i = 0; i < EDITOR_COLOR_COUNT; ++i)
         theOptions.m_EditorColor[i] = m_colors[static_cast<size_t>(i)];
-    const long width = std::atol(m_tabWidthBox->text().toLatin1().constData());
     // A width the page would not let pass is not stored: the views would clamp it anyway, and
     // the registry would keep a value no page accepts.
-    if (width >= 1 && width <= 20)
-        theOptions.m_EditorTabWidth = static_cast<int>(width);
+    if (TabWidthInRange())
+        theOptions.m_EditorTabWidth = static_cast<int>(TabWidth());
 }

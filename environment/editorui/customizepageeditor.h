@@ -51,6 +51,9 @@ class CCustomizePageEditor : public QWidget
   private:
     LOGFONTA& OptionFont(int window);
     void StoreAll();
+    // The tab width box as a number (as atol reads it), and whether the views take it.
+    long TabWidth() const;
+    bool TabWidthInRange() const;
     void OnElementChanged();
     void OnWindowChanged(int index);
     void LoadWindowFont();

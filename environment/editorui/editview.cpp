@@ -18,7 +18,15 @@
 
 namespace
 {
+
 const char* const kReplaceSection = "TextEditor\\Replace";
+
+// The menu texts of Undo and Redo: with the action of the step ("&Undo %s\tCtrl+Z"), and without.
+constexpr unsigned IDS_EDIT_UNDO_ACTION = 8615;
+constexpr unsigned IDS_EDIT_REDO_ACTION = 8616;
+constexpr unsigned IDS_EDIT_UNDO = 8617;
+constexpr unsigned IDS_EDIT_REDO = 8618;
+
 } // namespace
 
 CEditView::CEditView(QWidget* parent) : CTextView(parent)
@@ -432,60 +440,37 @@ void CEditView::OnMiddleClick(QPoint point)
 
 // Undo and redo ---------------------------------------------------------------------------------
 
-void CEditView::OnEditUndo()
+void CEditView::OnEditUndoRedo(UINT id)
 {
-    if (m_buffer == nullptr || !m_buffer->CanUndo())
+    const bool redo = id == ID_EDIT_REDO;
+    if (m_buffer == nullptr || !(redo ? m_buffer->CanRedo() : m_buffer->CanUndo()))
         return;
     TextPos cursor;
-    if (m_buffer->Undo(cursor))
+    if (redo ? m_buffer->Redo(cursor) : m_buffer->Undo(cursor))
         PlaceCaret(cursor);
 }
 
-void CEditView::OnUpdateEditUndo(CCmdUI* ui)
+void CEditView::OnUpdateEditUndoRedo(CCmdUI* ui)
 {
-    const bool can = m_buffer != nullptr && m_buffer->CanUndo();
+    const bool redo = ui->m_nID == ID_EDIT_REDO;
+    const bool can = m_buffer != nullptr && (redo ? m_buffer->CanRedo() : m_buffer->CanUndo());
     ui->Enable(can);
     if (!ui->IsMenuItem())
         return;
-    if (can) {
-        std::string action;
-        m_buffer->UndoText(action);
-        std::string text = LoadResString(8615);
-        const size_t at = text.find("%s");
-        if (at != std::string::npos)
-            text.replace(at, 2, action);
-        ui->SetText(text);
-    } else {
-        ui->SetText(LoadResString(8617));
+    if (!can) {
+        ui->SetText(LoadResString(redo ? IDS_EDIT_REDO : IDS_EDIT_UNDO));
+        return;
     }
-}
-
-void CEditView::OnEditRedo()
-{
-    if (m_buffer == nullptr || !m_buffer->CanRedo())
-        return;
-    TextPos cursor;
-    if (m_buffer->Redo(cursor))
-        PlaceCaret(cursor);
-}
-
-void CEditView::OnUpdateEditRedo(CCmdUI* ui)
-{
-    const bool can = m_buffer != nullptr && m_buffer->CanRedo();
-    ui->Enable(can);
-    if (!ui->IsMenuItem())
-        return;
-    if (can) {
-        std::string action;
+    std::string action;
+    if (redo)
         m_buffer->RedoText(action);
-        std::string text = LoadResString(8616);
-        const size_t at = text.find("%s");
-        if (at != std::string::npos)
-            text.replace(at, 2, action);
-        ui->SetText(text);
-    } else {
-        ui->SetText(LoadResString(8618));
-    }
+    else
+        m_buffer->UndoText(action);
+    std::string text = LoadResString(redo ? IDS_EDIT_REDO_ACTION : IDS_EDIT_UNDO_ACTION);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, action);
+    ui->SetText(text);
 }
 
 // Replace, last change, indicators --------------------------------------------------------------
@@ -578,8 +563,8 @@ bool CEditView::OnCmdMsg(UINT id, int code, CCmdUI* ui)
                    &CEditView::OnUpdateEditSwitchOvrmode),
         E::Command(ID_EDIT_CUT, &CEditView::OnEditCut, &CEditView::OnUpdateEditCut),
         E::Command(ID_EDIT_PASTE, &CEditView::OnEditPaste, &CEditView::OnUpdateEditPaste),
-        E::Command(ID_EDIT_UNDO, &CEditView::OnEditUndo, &CEditView::OnUpdateEditUndo),
-        E::Command(ID_EDIT_REDO, &CEditView::OnEditRedo, &CEditView::OnUpdateEditRedo),
+        E::Range(ID_EDIT_UNDO, ID_EDIT_REDO, &CEditView::OnEditUndoRedo,
+                 &CEditView::OnUpdateEditUndoRedo),
         E::Command(ID_EDIT_REPLACE, &CEditView::OnEditReplace),
         E::Command(ID_EDIT_GOTO_LAST_CHANGE, &CEditView::OnEditGotoLastChange,
                    &CEditView::OnUpdateEditGotoLastChange),

@@ -60,10 +60,9 @@ class CEditView : public CTextView
     void OnUpdateEditCut(CCmdUI* ui);
     void OnEditPaste();
     void OnUpdateEditPaste(CCmdUI* ui);
-    void OnEditUndo();
-    void OnUpdateEditUndo(CCmdUI* ui);
-    void OnEditRedo();
-    void OnUpdateEditRedo(CCmdUI* ui);
+    // Undo and Redo, told apart by the command id.
+    void OnEditUndoRedo(UINT id);
+    void OnUpdateEditUndoRedo(CCmdUI* ui);
     void OnEditReplace();
     void OnEditGotoLastChange();
     void OnUpdateEditGotoLastChange(CCmdUI* ui);

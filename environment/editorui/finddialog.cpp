@@ -3,6 +3,7 @@
 
 #include "codepage1252.h"
 #include "controlid.h"
+#include "finddialogids.h"
 #include "loadresstring.h"
 #include "mrutrackselcombobox.h"
 #include "promptservice.h"
@@ -22,7 +23,7 @@ namespace
 {
 std::string CannotFind(const std::string& text)
 {
-    std::string message = LoadResString(8606);
+    std::string message = LoadResString(IDS_EDIT_TEXT_NOT_FOUND);
     const size_t at = message.find("%s");
     if (at != std::string::npos)
         message.replace(at, 2, text);
@@ -32,25 +33,25 @@ std::string CannotFind(const std::string& text)
 
 CFindDialog::CFindDialog(CTextView* view) : QDialog(nullptr), m_pBuddy(view)
 {
-    SetControlId(this, 8601);
+    SetControlId(this, IDD_EDIT_FIND);
     setWindowTitle("Find");
     m_findHistory = new CMRUTrackSelComboBox("Settings\\FindReplace\\MRUFind", "Find%d", 10, true,
                                              true, false, false, this);
-    SetControlId(m_findHistory, 8605);
+    SetControlId(m_findHistory, IDC_EDIT_TEXT);
     m_findHistory->setMinimumContentsLength(24);
     m_wholeWord = new QCheckBox("Match &whole word only", this);
-    SetControlId(m_wholeWord, 8603);
+    SetControlId(m_wholeWord, IDC_EDIT_WHOLE_WORD);
     m_matchCase = new QCheckBox("Match &case", this);
-    SetControlId(m_matchCase, 8604);
+    SetControlId(m_matchCase, IDC_EDIT_MATCH_CASE);
     m_up = new QRadioButton("&Up", this);
-    SetControlId(m_up, 8611);
+    SetControlId(m_up, IDC_EDIT_DIRECTION_UP);
     m_down = new QRadioButton("&Down", this);
-    SetControlId(m_down, 8612);
+    SetControlId(m_down, IDC_EDIT_DIRECTION_DOWN);
     m_findNext = new QPushButton("&Find Next", this);
-    SetControlId(m_findNext, 1);
+    SetControlId(m_findNext, IDOK);
     m_findNext->setDefault(true);
     auto* cancel = new QPushButton("Cancel", this);
-    SetControlId(cancel, 2);
+    SetControlId(cancel, IDCANCEL);
 
     auto* label = new QLabel("Fi&nd what:", this);
     label->setBuddy(m_findHistory);

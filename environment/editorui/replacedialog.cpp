@@ -4,6 +4,7 @@
 #include "codepage1252.h"
 #include "controlid.h"
 #include "editview.h"
+#include "finddialogids.h"
 #include "loadresstring.h"
 #include "mrutrackselcombobox.h"
 #include "promptservice.h"
@@ -35,34 +36,34 @@ std::string Fill(unsigned id, const std::string& text, int count = 0)
 
 CReplaceDialog::CReplaceDialog(CEditView* view) : QDialog(nullptr), m_pBuddy(view)
 {
-    SetControlId(this, 8602);
+    SetControlId(this, IDD_EDIT_REPLACE);
     setWindowTitle("Replace");
     // Both histories are saved and refilled after every addition.
     m_findHistory = new CMRUTrackSelComboBox("Settings\\FindReplace\\MRUFind", "Find%d", 10, true,
                                              true, true, true, this);
-    SetControlId(m_findHistory, 8605);
+    SetControlId(m_findHistory, IDC_EDIT_TEXT);
     m_replaceHistory = new CMRUTrackSelComboBox("Settings\\FindReplace\\MRUReplace", "Replace%d",
                                                 10, true, true, true, true, this);
-    SetControlId(m_replaceHistory, 8609);
+    SetControlId(m_replaceHistory, IDC_EDIT_REPLACE_WITH);
     m_findHistory->setMinimumContentsLength(24);
     m_replaceHistory->setMinimumContentsLength(24);
     m_wholeWord = new QCheckBox("Match &whole word only", this);
-    SetControlId(m_wholeWord, 8603);
+    SetControlId(m_wholeWord, IDC_EDIT_WHOLE_WORD);
     m_matchCase = new QCheckBox("Match &case", this);
-    SetControlId(m_matchCase, 8604);
+    SetControlId(m_matchCase, IDC_EDIT_MATCH_CASE);
     m_selection = new QRadioButton("&Selection", this);
-    SetControlId(m_selection, 8613);
+    SetControlId(m_selection, IDC_EDIT_SCOPE_SELECTION);
     m_wholeFile = new QRadioButton("Wh&ole file", this);
-    SetControlId(m_wholeFile, 8614);
+    SetControlId(m_wholeFile, IDC_EDIT_SCOPE_WHOLEFILE);
     m_findNext = new QPushButton("&Find Next", this);
-    SetControlId(m_findNext, 8610);
+    SetControlId(m_findNext, IDC_EDIT_SKIP);
     m_findNext->setDefault(true);
     auto* replace = new QPushButton("&Replace", this);
-    SetControlId(replace, 8607);
+    SetControlId(replace, IDC_EDIT_REPLACE);
     auto* replaceAll = new QPushButton("Replace &All", this);
-    SetControlId(replaceAll, 8608);
+    SetControlId(replaceAll, IDC_EDIT_REPLACE_ALL);
     auto* cancel = new QPushButton("Cancel", this);
-    SetControlId(cancel, 2);
+    SetControlId(cancel, IDCANCEL);
 
     auto* findLabel = new QLabel("Fi&nd what:", this);
     findLabel->setBuddy(m_findHistory);

@@ -146,8 +146,6 @@ bool CTextDoc::OnSaveDocument(const std::string& path)
         AfxMessageBox(MainWindow(), text, "", MB_OK | MB_ICONWARNING);
         return false;
     }
-    if (auto* target = dynamic_cast<CCmdTarget*>(MainWindow()))
-        ExecuteCommand(*target, ID_DOCUMENT_SAVED);
     return true;
 }
 
@@ -249,17 +247,8 @@ bool CTextDoc::GetNextLine(const char*& text, int& length)
     return true;
 }
 
-bool CTextDoc::DoPromptFileName(std::string& name, UINT titleId)
+void CTextDoc::SetSaveFilters(CFileDialogRequest& request) const
 {
-    CFileDialogRequest request;
-    request.title = AfxLoadString(titleId);
-    const size_t slash = name.find_last_of('/');
-    if (slash != std::string::npos) {
-        request.initialFolder = name.substr(0, slash == 0 ? 1 : slash);
-        request.initialName = name.substr(slash + 1);
-    } else {
-        request.initialName = name;
-    }
     request.filters = {
         {"Source Code Files",
          "*.c;*.cpp;*.cxx;*.h;*.hpp;*.hxx;*.asm;*.s;makefile;*.mak;*.sci;*.sce"},
@@ -273,12 +262,6 @@ bool CTextDoc::DoPromptFileName(std::string& name, UINT titleId)
     std::string ext;
     if (GetDocTemplate() != nullptr && GetDocTemplate()->GetDocString(ext, CDocTemplate::filterExt))
         request.defaultExtension = ext;
-    request.confirmOverwrite = true;
-    const auto chosen = Prompts().GetSaveFileName(nullptr, request);
-    if (!chosen || chosen->empty())
-        return false;
-    name = *chosen;
-    return true;
 }
 
 bool CTextDoc::OnCmdMsg(UINT id, int code, CCmdUI* ui)

@@ -15,7 +15,6 @@
 
 class CCmdUI;
 
-constexpr UINT ID_DOCUMENT_SAVED = 32807;
 constexpr UINT ID_FILE_SEND_MAIL = 57612;
 
 class CTextDoc : public CDocument,
@@ -77,7 +76,8 @@ class CTextDoc : public CDocument,
     void Close() override {}
 
   protected:
-    bool DoPromptFileName(std::string& name, UINT titleId) override;
+    // The save dialog offers the source file types.
+    void SetSaveFilters(CFileDialogRequest& request) const override;
 
   private:
     // Loads path into the buffer, telling the observer how it goes.

@@ -4,6 +4,7 @@
 #include "colorindex.h"
 #include "editorcommands.h"
 #include "gotodialog.h"
+#include "nocase.h"
 #include "options.h"
 #include "textdoc.h"
 
@@ -13,27 +14,21 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <cmdui.h>
+#include <settingsnotifier.h>
 #include <winapp.h>
 
 #include <algorithm>
 #include <cctype>
 
-namespace
-{
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-} // namespace
-
 CTextEdit::CTextEdit(QWidget* parent) : CEditViewEx(parent)
 {
     SetParser(&m_txtParser);
     ApplySettings();
+    connect(&CSettingsNotifier::Instance(), &CSettingsNotifier::settingsChanged, this,
+            [this](CSettingsNotifier::Change change) {
+                if (change == CSettingsNotifier::Change::TextFormat)
+                    ApplySettings();
+            });
 }
 
 CTextEdit::~CTextEdit()
@@ -66,7 +61,7 @@ CSyntaxParser* CTextEdit::ParserForPath(const std::string& path)
 {
     std::string name = path.substr(
         path.find_last_of("/\\") == std::string::npos ? 0 : path.find_last_of("/\\") + 1);
-    name = Lower(name);
+    name = ToLowerAscii(name);
     const size_t dot = name.find_last_of('.');
     const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
     if (ext == "c" || ext == "cpp" || ext == "cxx" || ext == "h" || ext == "hpp" || ext == "hxx")
@@ -93,13 +88,6 @@ void CTextEdit::ApplySettings()
     SetEditorFont(theOptions.m_EditorFont);
     SetShowWhitespace(theOptions.m_ViewWhitespaces != 0);
     viewport()->update();
-}
-
-void CTextEdit::ApplySettingsToAll()
-{
-    for (QWidget* widget : QApplication::allWidgets())
-        if (auto* view = qobject_cast<CTextEdit*>(widget))
-            view->ApplySettings();
 }
 
 COLORREF CTextEdit::AutomaticColor(int index)

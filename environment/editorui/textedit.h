@@ -38,10 +38,9 @@ class CTextEdit : public CEditViewEx, public CLineView
     CTextBuffer* FindBuffer() override;
     bool OnCmdMsg(UINT id, int code, CCmdUI* ui) override;
 
-    // Takes the tab width, font and white-space display of the options.
+    // Takes the tab width, font and white-space display of the options; again whenever the text
+    // format changes.
     void ApplySettings();
-    // Every source view of the program takes the options again (after the settings changed).
-    static void ApplySettingsToAll();
     // The colour a colour index has when its option says automatic.
     static COLORREF AutomaticColor(int index);
     // The parser for a document path: by extension, or "makefile" by name, ignoring case.

@@ -40,8 +40,9 @@ class CTextView : public QAbstractScrollArea, public CView, public CTextBufferLi
 
   public:
     static constexpr int kMarginWidth = 20;
+    // The tab sizes a view takes; the Text Format page accepts the same range.
     static constexpr int kMinTabSize = 1;
-    static constexpr int kMaxTabSize = 64;
+    static constexpr int kMaxTabSize = 20;
     // The colour blocks of one line are kept on the heap, at most this many: a longer line goes
     // on in the colour of its last block.
     static constexpr int kMaxBlocks = 3 * 65536;

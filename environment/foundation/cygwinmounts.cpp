@@ -1,6 +1,7 @@
 // The Cygwin mount table and POSIX path translation.
 #include "cygwinmounts.h"
 
+#include "nocase.h"
 #include "pathhelpers.h"
 
 #include <strings.h>
@@ -12,12 +13,6 @@ std::vector<CMountItem> g_mountList;
 namespace {
 
 bool s_mountsRead = false;
-
-bool BeginsWithNoCase(const std::string& text, const std::string& prefix)
-{
-    return text.size() >= prefix.size() &&
-           strncasecmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
-}
 
 } // namespace
 
@@ -81,7 +76,7 @@ bool ReadCygwinMounts()
 
 std::string TranslateCygwinPath(const std::string& posixPath)
 {
-    if (BeginsWithNoCase(posixPath, g_strCygdrivePrefix)) {
+    if (StartsWithNoCase(posixPath, g_strCygdrivePrefix)) {
         // The drive letter follows the prefix; the rest from its "/" on becomes the path.
         const size_t drive = g_strCygdrivePrefix.size();
         if (posixPath.size() <= drive + 1 || posixPath[drive + 1] != '/')
@@ -89,7 +84,7 @@ std::string TranslateCygwinPath(const std::string& posixPath)
         return std::string(1, posixPath[drive]) + ":" + ToBackslashes(posixPath.substr(drive + 1));
     }
     for (const CMountItem& mount : g_mountList) {
-        if (!BeginsWithNoCase(posixPath, mount.m_posixPath))
+        if (!StartsWithNoCase(posixPath, mount.m_posixPath))
             continue;
         const std::string rest = ToBackslashes(posixPath.substr(mount.m_posixPath.size()));
         std::string result = JoinPath(mount.m_nativePath, rest);

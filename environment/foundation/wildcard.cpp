@@ -1,6 +1,8 @@
 // File-name pattern matching.
 #include "wildcard.h"
 
+#include "nocase.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -14,8 +16,7 @@ constexpr char kLiteral = '`';
 
 unsigned char Lower(char c)
 {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+    return static_cast<unsigned char>(LowerAscii(c));
 }
 
 // The pattern is read once into tokens; the match is then worked out for every position of the

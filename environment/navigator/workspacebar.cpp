@@ -14,6 +14,11 @@
 
 namespace {
 
+// Captions of the bar and its tabs.
+constexpr unsigned IDS_NAVIGATOR_BAR = 147;
+constexpr unsigned IDS_EXPLORER_TAB = 145;
+constexpr unsigned IDS_PROJECT_TAB = 146;
+
 QIcon TabIcon(int image)
 {
     QPixmap pixmap(16, 16);
@@ -42,7 +47,7 @@ QIcon TabIcon(int image)
 } // namespace
 
 CWorkspaceBar::CWorkspaceBar(QWidget* parent)
-    : QDockWidget(QString::fromStdString(LoadResString(147)), parent)
+    : QDockWidget(QString::fromStdString(LoadResString(IDS_NAVIGATOR_BAR)), parent)
 {
     SetControlId(this, CONTROL_ID);
     m_tabs = new QTabWidget(this);
@@ -53,7 +58,7 @@ CWorkspaceBar::CWorkspaceBar(QWidget* parent)
     m_explorer = new CExplorerView(m_tabs);
     m_explorer->SetFilters("*.*");
     m_explorer->SetFlags(0, SHELLTREE_FILES | SHELLTREE_REREAD);
-    AddTab(m_explorer, LoadResString(145), IMAGE_EXPLORER);
+    AddTab(m_explorer, LoadResString(IDS_EXPLORER_TAB), IMAGE_EXPLORER);
     // Escape is looked at application-wide: it must reach the bar from whatever window inside
     // it has the focus, before that window's own handling.
     qApp->installEventFilter(this);
@@ -80,7 +85,7 @@ void CWorkspaceBar::AddProjectTab(QWidget* tree, bool activate)
 {
     if (m_tabs->indexOf(tree) < 0)
         m_tabs->insertTab(ProjectTab, tree, TabIcon(IMAGE_PROJECT),
-                          QString::fromStdString(LoadResString(146)));
+                          QString::fromStdString(LoadResString(IDS_PROJECT_TAB)));
     if (activate)
         m_tabs->setCurrentWidget(tree);
 }

@@ -3,6 +3,7 @@
 
 #include "controlid.h"
 #include "profilemap.h"
+#include "promptservice.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -17,10 +18,10 @@ CActiveProfileDialog::CActiveProfileDialog(QWidget* parent)
     SetControlId(this, IDD);
     setWindowTitle("Set Active Project Configuration");
     SetControlId(m_list, IDC_LIST);
-    SetControlId(m_ok, 1);
+    SetControlId(m_ok, IDOK);
     m_ok->setDefault(true);
     auto* cancel = new QPushButton("Cancel", this);
-    SetControlId(cancel, 2);
+    SetControlId(cancel, IDCANCEL);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(m_ok);
     buttons->addWidget(cancel);

@@ -31,6 +31,11 @@
 
 namespace {
 
+// The browse title and the refusals of OK.
+constexpr unsigned IDS_FIND_FOLDER_TITLE = 416;
+constexpr unsigned IDS_FIND_NO_FOLDER = 418;
+constexpr unsigned IDS_FIND_BAD_EXPRESSION = 419;
+
 // Menu 213: the building blocks in menu order; id 0 is a separator. Each command's string
 // resource holds the text it types, with byte 0x01 where the caret goes.
 struct TokenItem {
@@ -114,8 +119,9 @@ CFindInFilesDialog::CFindInFilesDialog(QWidget* parent) : QDialog(parent)
                                           10, true, true, false, false, this);
     SetControlId(m_directoryHistory, IDC_DIRECTORY);
     // The folder chooser starts at the folder the dialog holds.
-    m_browse = new CBrowseButton(IDC_DIRECTORY, LoadResString(416), 0,
-                                 [this] { return Text(m_directoryHistory); }, this);
+    m_browse = new CBrowseButton(
+        IDC_DIRECTORY, LoadResString(IDS_FIND_FOLDER_TITLE), 0,
+        [this] { return Text(m_directoryHistory); }, this);
     SetControlId(m_browse, IDC_BROWSE);
     m_browse->setText("&...");
     m_browse->setFixedWidth(DialogX(14));
@@ -132,10 +138,10 @@ CFindInFilesDialog::CFindInFilesDialog(QWidget* parent) : QDialog(parent)
     m_output2 = new QRadioButton("To area &2", this);
     SetControlId(m_output2, IDC_OUTPUT_2);
     m_find = new QPushButton("&Find", this);
-    SetControlId(m_find, 1);
+    SetControlId(m_find, IDOK);
     m_find->setDefault(true);
     auto* cancel = new QPushButton("Cancel", this);
-    SetControlId(cancel, 2);
+    SetControlId(cancel, IDCANCEL);
 
     for (QComboBox* box : {static_cast<QComboBox*>(m_findHistory), m_fileTypes,
                            static_cast<QComboBox*>(m_directoryHistory)}) {
@@ -344,7 +350,7 @@ void CFindInFilesDialog::accept()
 {
     StoreControls();
     if (!IsFolder(m_strDirectory)) {
-        AfxMessageBox(this, LoadResString(418), "", MB_OK | MB_ICONWARNING);
+        AfxMessageBox(this, LoadResString(IDS_FIND_NO_FOLDER), "", MB_OK | MB_ICONWARNING);
         return;
     }
     bool valid = !m_strFind.empty();
@@ -356,7 +362,7 @@ void CFindInFilesDialog::accept()
         }
     }
     if (!valid) {
-        AfxMessageBox(this, LoadResString(419), "", MB_OK | MB_ICONWARNING);
+        AfxMessageBox(this, LoadResString(IDS_FIND_BAD_EXPRESSION), "", MB_OK | MB_ICONWARNING);
         return;
     }
     m_findHistory->AddToMRU(m_strFind);

@@ -9,8 +9,20 @@
 
 #include <QTabWidget>
 
+namespace
+{
+
+// Captions of the bar and its tabs.
+constexpr unsigned IDS_OUTPUT_BAR = 152;
+constexpr unsigned IDS_BUILD_TAB = 149;
+constexpr unsigned IDS_FIND1_TAB = 150;
+constexpr unsigned IDS_FIND2_TAB = 151;
+
+} // namespace
+
 COutputBar::COutputBar(QWidget* parent)
-    : QDockWidget(QString::fromStdString(LoadResString(152)), parent), m_tabs(new QTabWidget(this))
+    : QDockWidget(QString::fromStdString(LoadResString(IDS_OUTPUT_BAR)), parent),
+      m_tabs(new QTabWidget(this))
 {
     SetControlId(this, CONTROL_ID);
     SetControlId(m_tabs, TAB_WINDOW_ID);
@@ -39,9 +51,9 @@ void COutputBar::CreateViews()
                               static_cast<COutputView*>(m_find1),
                               static_cast<COutputView*>(m_find2)})
         view->SetDocument(m_document.get());
-    m_tabs->addTab(m_build, QString::fromStdString(LoadResString(149)));
-    m_tabs->addTab(m_find1, QString::fromStdString(LoadResString(150)));
-    m_tabs->addTab(m_find2, QString::fromStdString(LoadResString(151)));
+    m_tabs->addTab(m_build, QString::fromStdString(LoadResString(IDS_BUILD_TAB)));
+    m_tabs->addTab(m_find1, QString::fromStdString(LoadResString(IDS_FIND1_TAB)));
+    m_tabs->addTab(m_find2, QString::fromStdString(LoadResString(IDS_FIND2_TAB)));
     m_find1->m_pane = 0;
     m_find2->m_pane = 1;
 }

@@ -30,6 +30,14 @@
 
 namespace {
 
+// The lines a search writes into its pane.
+constexpr unsigned IDS_FIND_STARTED = 336;
+constexpr unsigned IDS_FIND_FAILED = 337;
+constexpr unsigned IDS_FIND_HIT = 339;
+constexpr unsigned IDS_FIND_NOTHING = 340;
+constexpr unsigned IDS_FIND_COUNT = 341;
+constexpr unsigned IDS_FIND_NO_ACCESS = 342;
+
 // The hints of UpdateAllViews: a build message, and a hit of find pane 0 (pane 1 is one more).
 constexpr int HINT_BUILD_MESSAGE = 1;
 constexpr int HINT_FIRST_FIND_PANE = 3;
@@ -60,7 +68,7 @@ struct HitLineFormat {
 
     HitLineFormat()
     {
-        const std::string pattern = LoadResString(339);
+        const std::string pattern = LoadResString(IDS_FIND_HIT);
         const size_t file = pattern.find("%s");
         const size_t line = file == std::string::npos ? file : pattern.find("%d", file + 2);
         const size_t text = line == std::string::npos ? line : pattern.find("%s", line + 2);
@@ -77,7 +85,7 @@ struct HitLineFormat {
     {
         const std::string digits = std::to_string(number);
         if (!plain)
-            return Substitute(LoadResString(339), {path, digits, text});
+            return Substitute(LoadResString(IDS_FIND_HIT), {path, digits, text});
         std::string line;
         line.reserve(beforeFile.size() + path.size() + beforeLine.size() + digits.size() +
                      beforeText.size() + text.size() + after.size());
@@ -437,7 +445,7 @@ bool COutputDoc::StartSearch(int pane, const std::string& text, const std::strin
     COutputView* view = FindView(pane);
     if (view) {
         view->Clear();
-        view->AddLine(Substitute(LoadResString(336), {text}));
+        view->AddLine(Substitute(LoadResString(IDS_FIND_STARTED), {text}));
     }
     {
         std::lock_guard lock(m_listLock);
@@ -449,7 +457,7 @@ bool COutputDoc::StartSearch(int pane, const std::string& text, const std::strin
     if (!m_grep.Start(this, text, fileTypes, directory, flags)) {
         m_searchAllowed.store(true);
         if (view)
-            view->AddLine(LoadResString(337));
+            view->AddLine(LoadResString(IDS_FIND_FAILED));
         return false;
     }
     return true;
@@ -472,7 +480,7 @@ void COutputDoc::OnFileUnreadable(CFileGrep* grep, const std::string& path)
     if (grep != &m_grep)
         return;
     if (COutputView* view = FindView(m_searchPane))
-        view->AddLine(Substitute(LoadResString(342), {path}));
+        view->AddLine(Substitute(LoadResString(IDS_FIND_NO_ACCESS), {path}));
 }
 
 void COutputDoc::OnFinished(CFileGrep* grep, int hitCount)
@@ -480,8 +488,9 @@ void COutputDoc::OnFinished(CFileGrep* grep, int hitCount)
     if (grep != &m_grep)
         return;
     if (COutputView* view = FindView(m_searchPane))
-        view->AddLine(hitCount > 0 ? Substitute(LoadResString(341), {std::to_string(hitCount)})
-                                   : LoadResString(340));
+        view->AddLine(hitCount > 0
+                          ? Substitute(LoadResString(IDS_FIND_COUNT), {std::to_string(hitCount)})
+                          : LoadResString(IDS_FIND_NOTHING));
     m_searchAllowed.store(true);
     emit SearchFinished(hitCount);
 }

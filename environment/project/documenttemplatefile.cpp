@@ -2,6 +2,7 @@
 #include "documenttemplatefile.h"
 
 #include "nativefs.h"
+#include "nocase.h"
 #include "pathhelpers.h"
 
 #include <fcntl.h>
@@ -26,14 +27,11 @@ bool ReadLine(std::istream& in, std::string& line)
     return true;
 }
 
-bool StartsWithNoCase(const std::string& line, const char* prefix, std::string& rest)
+// A header line "%KEY: value" (the key in any case): the value goes into rest.
+bool ReadField(const std::string& line, std::string_view key, std::string& rest)
 {
-    const std::string key(prefix);
-    if (line.size() < key.size())
+    if (!StartsWithNoCase(line, key))
         return false;
-    for (size_t i = 0; i < key.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(line[i])) != key[i])
-            return false;
     rest = line.substr(key.size());
     return true;
 }
@@ -43,20 +41,6 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
-}
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += static_cast<size_t>(written);
-    }
-    return true;
 }
 
 // Reads at most limit bytes of a regular file (never waiting on a pipe or a device).
@@ -100,11 +84,11 @@ bool CDocumentTemplateFile::Read(const std::string& path)
     std::string line;
     if (!ReadLine(in, line) || line != "%TEMPLATE: Document")
         return false;
-    if (!ReadLine(in, line) || !StartsWithNoCase(line, "%TITLE: ", m_title))
+    if (!ReadLine(in, line) || !ReadField(line, "%TITLE: ", m_title))
         return false;
-    if (!ReadLine(in, line) || !StartsWithNoCase(line, "%DESCRIPTION: ", m_description))
+    if (!ReadLine(in, line) || !ReadField(line, "%DESCRIPTION: ", m_description))
         return false;
-    if (!ReadLine(in, line) || !StartsWithNoCase(line, "%EXTENSION: ", m_extension))
+    if (!ReadLine(in, line) || !ReadField(line, "%EXTENSION: ", m_extension))
         return false;
     // The last header line must have ended within the bound.
     return !(cut && in.eof());
@@ -112,10 +96,7 @@ bool CDocumentTemplateFile::Read(const std::string& path)
 
 std::string CDocumentTemplateFile::Expand(const std::string& line, const std::string& title)
 {
-    std::string upper = title;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return ReplaceAll(ReplaceAll(line, "%title%", title), "%TITLE%", upper);
+    return ReplaceAll(ReplaceAll(line, "%title%", title), "%TITLE%", ToUpperAscii(title));
 }
 
 bool CDocumentTemplateFile::Create(const std::string& target) const
@@ -136,7 +117,7 @@ bool CDocumentTemplateFile::Create(const std::string& target) const
     std::string body;
     while (ReadLine(in, line))
         body += Expand(line, title) + "\n";
-    bool ok = !in.bad() && WriteAll(fd, body);
+    bool ok = !in.bad() && nativefs::WriteFull(fd, body.data(), body.size());
     ok = ::close(fd) == 0 && ok;
     if (!ok)
         ::unlink(native.c_str());

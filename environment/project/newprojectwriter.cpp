@@ -1,6 +1,7 @@
 // The New Project wizard's work on disk: starter files, folders and the project file.
 #include "newprojectwriter.h"
 
+#include "nativefs.h"
 #include "ostrakineproject.h"
 #include "pathhelpers.h"
 
@@ -194,15 +195,7 @@ bool WriteTemplateFile(const std::string& path, const std::string& title,
                           0666);
     if (fd < 0)
         return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        ok = written > 0;
-        if (ok)
-            done += static_cast<size_t>(written);
-    }
+    bool ok = nativefs::WriteFull(fd, bytes.data(), bytes.size());
     ok = ::close(fd) == 0 && ok;
     if (!ok)
         ::unlink(native.c_str());

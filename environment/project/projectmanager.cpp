@@ -1,6 +1,7 @@
 // The project manager.
 #include "projectmanager.h"
 
+#include "nocase.h"
 #include "project.h"
 #include "projecthost.h"
 #include "projecttemplate.h"
@@ -14,17 +15,6 @@ constexpr unsigned IDS_OPENFILE = 61440;
 constexpr unsigned IDS_ALLFILTER = 61442;
 constexpr unsigned IDP_FAILED_TO_OPEN_DOC = 61697;
 constexpr unsigned IDP_FAILED_TO_CREATE_DOC = 61700;
-
-bool EndsWithNoCase(const std::string& text, const std::string& tail)
-{
-    if (tail.size() > text.size())
-        return false;
-    for (size_t i = 0; i < tail.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])) !=
-            std::tolower(static_cast<unsigned char>(tail[i])))
-            return false;
-    return true;
-}
 
 // The dialog entry of a template: its filter name and "*" with its extension; false when it
 // has no such entry.

@@ -1,26 +1,11 @@
 // The project template base: the project string, rating a path, making and closing projects.
 #include "projecttemplate.h"
 
+#include "nocase.h"
 #include "project.h"
 #include "projecthost.h"
 
 #include <cctype>
-
-namespace
-{
-
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-} // namespace
 
 CProjectTemplate::CProjectTemplate(UINT idResource, ProjectFactory factory, int iconIndex)
     : m_nIDResource(idResource), m_factory(factory), m_nIconIndex(iconIndex)

@@ -6,6 +6,7 @@
 #include "documenttemplateitem.h"
 #include "emptydocumenttemplateitem.h"
 #include "loadresstring.h"
+#include "newdialogids.h"
 #include "options.h"
 #include "pathhelpers.h"
 #include "promptservice.h"
@@ -35,17 +36,18 @@ CDocumentNewDialog::CDocumentNewDialog(const std::string& location, QWidget* par
 {
     QGridLayout* fields = GetFieldLayout();
     m_name = new QLineEdit(this);
-    SetControlId(m_name, 1248);
+    SetControlId(m_name, IDC_NEW_NAME);
     m_location = new QLineEdit(QString::fromStdString(location), this);
-    SetControlId(m_location, 1249);
+    SetControlId(m_location, IDC_NEW_LOCATION);
     auto* nameLabel = new QLabel("File &name:", this);
     nameLabel->setBuddy(m_name);
     auto* locationLabel = new QLabel("&Location", this);
     locationLabel->setBuddy(m_location);
-    auto* browse = new CBrowseButton(1249, LoadResString(191), 0,
-                                     [this] { return m_location->text().toStdString(); }, this);
+    auto* browse = new CBrowseButton(
+        IDC_NEW_LOCATION, LoadResString(IDS_NEW_DOCUMENT_FOLDER_TITLE), 0,
+        [this] { return m_location->text().toStdString(); }, this);
     browse->setText("&...");
-    SetControlId(browse, 1224);
+    SetControlId(browse, IDC_NEW_BROWSE);
     fields->addWidget(nameLabel, 0, 0);
     fields->addWidget(m_name, 0, 1, 1, 2);
     fields->addWidget(locationLabel, 1, 0);
@@ -53,7 +55,8 @@ CDocumentNewDialog::CDocumentNewDialog(const std::string& location, QWidget* par
     fields->addWidget(browse, 1, 2);
     connect(m_name, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
     connect(m_location, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
-    AddTemplateItem(LoadResString(201), std::make_unique<CEmptyDocumentTemplateItem>());
+    AddTemplateItem(LoadResString(IDS_NEW_DOCUMENT_CATEGORY),
+                    std::make_unique<CEmptyDocumentTemplateItem>());
 }
 
 std::string CDocumentNewDialog::DefaultLocation(const std::string& projectPath)
@@ -79,7 +82,8 @@ void CDocumentNewDialog::OnOk()
     const std::string path = JoinPath(m_location->text().toStdString(),
                                       m_name->text().toStdString() + item->GetDefaultExtension());
     if (PathExists(path)) {
-        AfxMessageBox(this, LoadResString(195), "Ostrakine", MB_OK | MB_ICONERROR);
+        AfxMessageBox(this, LoadResString(IDS_NEW_DOCUMENT_EXISTS), "Ostrakine",
+                      MB_OK | MB_ICONERROR);
         return;
     }
     if (item->Create(path)) {
@@ -89,5 +93,5 @@ void CDocumentNewDialog::OnOk()
             return;
         }
     }
-    AfxMessageBox(this, Format(206, path), "Ostrakine", MB_OK | MB_ICONERROR);
+    AfxMessageBox(this, Format(IDS_CANNOT_CREATE_FILE, path), "Ostrakine", MB_OK | MB_ICONERROR);
 }

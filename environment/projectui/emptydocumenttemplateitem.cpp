@@ -3,6 +3,7 @@
 
 #include "documenttemplatefile.h"
 #include "loadresstring.h"
+#include "newdialogids.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -16,12 +17,12 @@ bool CEmptyDocumentTemplateItem::Init(const std::string&, std::vector<QIcon>& ic
 
 std::string CEmptyDocumentTemplateItem::GetName() const
 {
-    return LoadResString(202);
+    return LoadResString(IDS_EMPTY_DOCUMENT_NAME);
 }
 
 std::string CEmptyDocumentTemplateItem::GetDescription() const
 {
-    return LoadResString(203);
+    return LoadResString(IDS_EMPTY_DOCUMENT_DESCRIPTION);
 }
 
 bool CEmptyDocumentTemplateItem::Create(const std::string& path)

@@ -2,6 +2,7 @@
 #include "emptyprojecttemplateitem.h"
 
 #include "loadresstring.h"
+#include "newdialogids.h"
 #include "newprojectwriter.h"
 
 #include <QApplication>
@@ -16,12 +17,12 @@ bool CEmptyProjectTemplateItem::Init(const std::string&, std::vector<QIcon>& ico
 
 std::string CEmptyProjectTemplateItem::GetName() const
 {
-    return LoadResString(199);
+    return LoadResString(IDS_BASIC_PROJECT_NAME);
 }
 
 std::string CEmptyProjectTemplateItem::GetDescription() const
 {
-    return LoadResString(200);
+    return LoadResString(IDS_BASIC_PROJECT_DESCRIPTION);
 }
 
 bool CEmptyProjectTemplateItem::Create(COstrakineProject& project, const std::string& location,

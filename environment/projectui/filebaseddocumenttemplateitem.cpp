@@ -2,6 +2,7 @@
 #include "filebaseddocumenttemplateitem.h"
 
 #include "loadresstring.h"
+#include "newdialogids.h"
 #include "promptservice.h"
 
 #include <QApplication>
@@ -20,7 +21,7 @@ bool CFileBasedDocumentTemplateItem::Create(const std::string& path)
 {
     if (m_file.Create(path))
         return true;
-    std::string text = LoadResString(206);
+    std::string text = LoadResString(IDS_CANNOT_CREATE_FILE);
     if (const size_t at = text.find("%s"); at != std::string::npos)
         text.replace(at, 2, path);
     AfxMessageBox(nullptr, text, "Ostrakine", MB_OK | MB_ICONERROR);

@@ -5,6 +5,7 @@
 #include "controlid.h"
 #include "emptyprojecttemplateitem.h"
 #include "loadresstring.h"
+#include "newdialogids.h"
 #include "newprojectwriter.h"
 #include "options.h"
 #include "ostrakineproject.h"
@@ -25,20 +26,21 @@ CProjectNewDialog::CProjectNewDialog(COstrakineProject& project, QWidget* parent
         m_base = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
     QGridLayout* fields = GetFieldLayout();
     m_name = new QLineEdit(this);
-    SetControlId(m_name, 1248);
+    SetControlId(m_name, IDC_NEW_NAME);
     m_location = new QLineEdit(QString::fromStdString(m_base), this);
-    SetControlId(m_location, 1249);
+    SetControlId(m_location, IDC_NEW_LOCATION);
     m_chosen = new QLineEdit(this);
-    SetControlId(m_chosen, 1250);
+    SetControlId(m_chosen, IDC_NEW_CHOSEN_FOLDER);
     m_chosen->hide();
     auto* nameLabel = new QLabel("Project &name:", this);
     nameLabel->setBuddy(m_name);
     auto* locationLabel = new QLabel("&Location:", this);
     locationLabel->setBuddy(m_location);
-    auto* browse = new CBrowseButton(1250, LoadResString(192), 0,
-                                     [this] { return m_location->text().toStdString(); }, this);
+    auto* browse = new CBrowseButton(
+        IDC_NEW_CHOSEN_FOLDER, LoadResString(IDS_NEW_PROJECT_FOLDER_TITLE), 0,
+        [this] { return m_location->text().toStdString(); }, this);
     browse->setText("&...");
-    SetControlId(browse, 1224);
+    SetControlId(browse, IDC_NEW_BROWSE);
     fields->addWidget(nameLabel, 0, 0);
     fields->addWidget(m_name, 0, 1, 1, 2);
     fields->addWidget(locationLabel, 1, 0);
@@ -58,7 +60,8 @@ CProjectNewDialog::CProjectNewDialog(COstrakineProject& project, QWidget* parent
         m_base = m_chosen->text().toStdString();
         OnNameChanged();
     });
-    AddTemplateItem(LoadResString(198), std::make_unique<CEmptyProjectTemplateItem>());
+    AddTemplateItem(LoadResString(IDS_NEW_PROJECT_CATEGORY),
+                    std::make_unique<CEmptyProjectTemplateItem>());
 }
 
 void CProjectNewDialog::OnNameChanged()
@@ -89,12 +92,13 @@ void CProjectNewDialog::OnOk()
         return;
     }
     if (PathExists(location)) {
-        AfxMessageBox(this, LoadResString(194), "Ostrakine", MB_OK | MB_ICONERROR);
+        AfxMessageBox(this, LoadResString(IDS_NEW_PROJECT_EXISTS), "Ostrakine",
+                      MB_OK | MB_ICONERROR);
         return;
     }
     if (item->Create(m_project, location, name)) {
         accept();
         return;
     }
-    AfxMessageBox(this, LoadResString(196), "Ostrakine", MB_OK | MB_ICONERROR);
+    AfxMessageBox(this, LoadResString(IDS_NEW_PROJECT_FAILED), "Ostrakine", MB_OK | MB_ICONERROR);
 }

@@ -5,13 +5,14 @@
 #include "documenttemplatefile.h"
 #include "loadresstring.h"
 #include "mdiframewnd.h"
+#include "newfolderdialog.h"
+#include "nocase.h"
 #include "ostrakineproject.h"
 #include "pathhelpers.h"
 #include "projectcommands.h"
 #include "projectitem.h"
 #include "promptservice.h"
 #include "propertiesdialog.h"
-#include "newfolderdialog.h"
 #include "winapp.h"
 
 #include <QApplication>
@@ -47,13 +48,6 @@ std::string Format(UINT id, const std::string& arg)
     const size_t at = text.find("%s");
     if (at != std::string::npos)
         text.replace(at, 2, arg);
-    return text;
-}
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -246,7 +240,7 @@ void CProjectView::RebuildTree()
             // are two nodes.
             const std::string key = last && item->m_type == CProjectItem::File
                                         ? "\x01" + component
-                                        : Lower(component);
+                                        : ToLowerAscii(component);
             auto found = children.find(key);
             if (found == children.end()) {
                 auto* child = new QTreeWidgetItem;
@@ -295,7 +289,7 @@ void CProjectView::SortChildren(QTreeWidgetItem* node)
     for (QTreeWidgetItem* child : children) {
         const CProjectItem* item = GetItem(child);
         Key key{item ? item->m_type : int(CProjectItem::Folder),
-                Lower(item ? item->m_path : PathFor(node, child->text(0).toStdString()))};
+                ToLowerAscii(item ? item->m_path : PathFor(node, child->text(0).toStdString()))};
         keyed.emplace_back(std::move(key), child);
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {

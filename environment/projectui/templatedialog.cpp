@@ -2,6 +2,8 @@
 #include "templatedialog.h"
 
 #include "controlid.h"
+#include "newdialogids.h"
+#include "promptservice.h"
 #include "wildcard.h"
 
 #include <QFrame>
@@ -30,9 +32,9 @@ CTemplateDialog::CTemplateDialog(const std::string& title, QWidget* parent) : QD
     auto* left = new QVBoxLayout;
     left->setSpacing(0);
     m_tabs = new QTabBar(this);
-    SetControlId(m_tabs, 1015);
+    SetControlId(m_tabs, IDC_TEMPLATE_CATEGORIES);
     m_list = new QListWidget(this);
-    SetControlId(m_list, 1016);
+    SetControlId(m_list, IDC_TEMPLATE_LIST);
     m_list->setViewMode(QListView::IconMode);
     m_list->setIconSize(QSize(32, 32));
     m_list->setResizeMode(QListView::Adjust);
@@ -45,7 +47,7 @@ CTemplateDialog::CTemplateDialog(const std::string& title, QWidget* parent) : QD
     left->addWidget(m_list);
     gallery->addLayout(left, 3);
     m_description = new QLabel(this);
-    SetControlId(m_description, 1227);
+    SetControlId(m_description, IDC_TEMPLATE_DESCRIPTION);
     m_description->setWordWrap(true);
     m_description->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_description->setMinimumWidth(180);
@@ -60,10 +62,10 @@ CTemplateDialog::CTemplateDialog(const std::string& title, QWidget* parent) : QD
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     m_ok = new QPushButton("OK", this);
-    SetControlId(m_ok, 1228);
+    SetControlId(m_ok, IDC_TEMPLATE_OK);
     m_ok->setDefault(true);
     auto* cancel = new QPushButton("Cancel", this);
-    SetControlId(cancel, 2);
+    SetControlId(cancel, IDCANCEL);
     buttons->addWidget(m_ok);
     buttons->addWidget(cancel);
     outer->addLayout(buttons);

@@ -176,7 +176,7 @@ bool CApp::InitInstance()
     UpdateConfigurationCombos();
     if (theOptions.m_LoadLastProject && !theOptions.m_LastProject.empty())
         OpenProject(theOptions.m_LastProject);
-    frame->OnCmdMsg(ID_OPTIONS_CHANGED, CN_COMMAND, nullptr);
+    CSettingsNotifier::Announce(CSettingsNotifier::Change::Options);
     ShowTipAtStartup();
     MarkStartupMoment("started");
     return true;
@@ -341,7 +341,6 @@ bool CApp::OnCmdMsg(UINT id, int code, CCmdUI* ui)
         E::Command(ID_WINDOW_CLOSE_ALL, &CApp::OnWindowCloseAll, &CApp::OnUpdateDocumentCommand),
         E::Range(ID_WEB_LINK_FIRST, ID_WEB_LINK_LAST, &CApp::OnWebLink),
         E::Command(ID_HELP_LICENSE, &CApp::OnHelpLicense),
-        E::Command(ID_DOCUMENT_SAVED, &CApp::OnDocumentSaved),
         E::Command(ID_APP_ABOUT, &CApp::OnAppAbout),
         E::Command(ID_PROJECT_OPEN, &CApp::OnProjectOpen),
     };
@@ -571,9 +570,7 @@ void CApp::OnToolsOptions()
 {
     if (!RunOptionsDialog())
         return;
-    // The automatic save starts its count again with the new interval.
-    if (CMainFrame* frame = GetMainFrame())
-        frame->OnCmdMsg(ID_OPTIONS_CHANGED, CN_COMMAND, nullptr);
+    CSettingsNotifier::Announce(CSettingsNotifier::Change::Options);
     theOptions.LoadSaveOptions(true);
     g_profiles.SaveActiveProfile();
 }
@@ -718,8 +715,6 @@ void CApp::OnHelpLicense()
 {
     ShellOpen(JoinPath(m_strAppDir, LoadResString(136)));
 }
-
-void CApp::OnDocumentSaved() {}
 
 void CApp::OnProjectOpen()
 {

@@ -154,7 +154,6 @@ class CApp : public CProjectSupportingWinApp, public CProjectWorkspace
     void OnWindowCloseAll();
     void OnWebLink(UINT id);
     void OnHelpLicense();
-    void OnDocumentSaved();
     void OnAppAbout();
     void OnProjectOpen();
 

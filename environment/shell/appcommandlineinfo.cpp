@@ -1,6 +1,8 @@
 // The command line of osw.
 #include "appcommandlineinfo.h"
 
+#include "nocase.h"
+
 #include <cstdlib>
 
 void CAppCommandLineInfo::Parse(const std::vector<std::string>& args)

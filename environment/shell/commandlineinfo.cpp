@@ -1,16 +1,9 @@
 // What a program's command line asks for.
 #include "commandlineinfo.h"
 
-#include <algorithm>
-#include <cctype>
+#include "nocase.h"
 
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
+#include <algorithm>
 
 const std::vector<std::string>& CCommandLineInfo::StandardSwitches()
 {

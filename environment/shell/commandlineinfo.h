@@ -50,6 +50,3 @@ class CCommandLineInfo
     void ParseParamNotFlag(const std::string& param);
     void ParseLast(bool last);
 };
-
-// Case-insensitive comparison of ASCII words.
-bool EqualNoCase(const std::string& a, const std::string& b);

@@ -70,6 +70,8 @@ CMainFrame::CMainFrame()
     setWindowTitle(QString::fromStdString(LoadResString(IDR_MAINFRAME)));
     m_autoSaveTimer.setTimerType(Qt::VeryCoarseTimer);
     connect(&m_autoSaveTimer, &QTimer::timeout, this, &CMainFrame::OnAutoSaveTimer);
+    connect(&CSettingsNotifier::Instance(), &CSettingsNotifier::settingsChanged, this,
+            &CMainFrame::OnSettingsChanged);
     GetMDIClient()->installEventFilter(this);
 }
 
@@ -206,12 +208,6 @@ void CMainFrame::UpdateConfigurationCombos()
 {
     if (CApp* app = CApp::Get())
         app->UpdateConfigurationCombos();
-}
-
-void CMainFrame::ApplyOutputFont()
-{
-    if (m_pOutputBar)
-        m_pOutputBar->ApplyFont();
 }
 
 QWidget* CMainFrame::GetBarByCommand(UINT id) const
@@ -404,7 +400,6 @@ bool CMainFrame::OnFrameCmdMsg(UINT id, int code, CCmdUI* ui)
 {
     using E = CCmdEntry<CMainFrame>;
     static const CCmdMap<CMainFrame> map = {
-        E::Command(ID_OPTIONS_CHANGED, &CMainFrame::OnOptionsChanged),
         E::Command(ID_ACTIVATE_EDITOR, &CMainFrame::OnActivateEditor),
         E::Command(ID_ACTIVATE_NAVIGATOR, &CMainFrame::OnActivateNavigator),
         E::Command(ID_ACTIVATE_NAVIGATOR_PROJECT, &CMainFrame::OnActivateExplorerTab),
@@ -443,8 +438,15 @@ bool CMainFrame::OnFrameCmdMsg(UINT id, int code, CCmdUI* ui)
     return DispatchCmdMsg(this, map, id, code, ui);
 }
 
-void CMainFrame::OnOptionsChanged()
+void CMainFrame::OnSettingsChanged(CSettingsNotifier::Change change)
 {
+    if (change == CSettingsNotifier::Change::TextFormat) {
+        // The output views take their font again; the source views follow on their own.
+        if (m_pOutputBar)
+            m_pOutputBar->ApplyFont();
+        return;
+    }
+    // The options: the automatic save starts its count again, with the new interval.
     m_autoSaveTimer.stop();
     if (theOptions.m_SaveAutomatic)
         m_autoSaveTimer.start(AutoSavePeriodMs(theOptions.m_SaveInterval));

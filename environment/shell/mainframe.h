@@ -7,6 +7,7 @@
 
 #include "customizehost.h"
 #include "mdiframewnd.h"
+#include "settingsnotifier.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -101,7 +102,6 @@ class CMainFrame : public CMDIFrameWnd, public CCustomizeHost
                                       std::function<void(UINT barId)> changed) override;
     CUserToolsManager* GetUserToolsManager() const override;
     void UpdateConfigurationCombos() override;
-    void ApplyOutputFont() override;
 
   signals:
     // The buttons of a tool bar were changed (by the mouse, a page of the sheet or a reset).
@@ -124,7 +124,7 @@ class CMainFrame : public CMDIFrameWnd, public CCustomizeHost
     // A bar was reset to its resource: a fresh Active Configuration box, filled.
     void OnToolbarReset(UINT barId);
     void OnAutoSaveTimer();
-    void OnOptionsChanged();
+    void OnSettingsChanged(CSettingsNotifier::Change change);
     void OnActivateEditor();
     void OnActivateNavigator();
     // 33272 and 33274 also choose their tab: the Explorer, the project's tree.

@@ -2,6 +2,7 @@
 #include "ddeserver.h"
 
 #include "ddesocket.h"
+#include "nocase.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -114,7 +115,7 @@ class CDdeServer::Worker : public QObject
         std::string topic;
         std::string command;
         const bool accepted =
-            dde::DecodeExecute(body.toStdString(), topic, command) && dde::SameName(topic, m_topic);
+            dde::DecodeExecute(body.toStdString(), topic, command) && EqualNoCase(topic, m_topic);
         client->putChar(accepted ? dde::kAck : dde::kRefused);
         client->flush();
         client->disconnectFromServer();

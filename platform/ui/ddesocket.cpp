@@ -1,6 +1,8 @@
 // The per-user service folder, socket names, peer checks and the wire format of DDE commands.
 #include "ddesocket.h"
 
+#include "nocase.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <sys/socket.h>
@@ -40,7 +42,7 @@ std::string ServiceSocketPath(const std::string& folder, const std::string& serv
     std::string name;
     for (unsigned char c : service) {
         if (std::isalnum(c) || c == '-' || c == '_' || (c == '.' && !name.empty()))
-            name += static_cast<char>(std::tolower(c));
+            name += LowerAscii(static_cast<char>(c));
         else {
             name += '%';
             name += hex[c >> 4];
@@ -87,17 +89,6 @@ bool DecodeExecute(const std::string& body, std::string& topic, std::string& com
     command = body.substr(end + 1, body.size() - end - 2);
     // A zero inside the command would cut it where the program reads it as text.
     return command.find('\0') == std::string::npos;
-}
-
-bool SameName(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 } // namespace dde

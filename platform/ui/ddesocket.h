@@ -30,7 +30,5 @@ constexpr unsigned kMaxMessage = 1u << 20;
 std::string EncodeExecute(const std::string& topic, const std::string& command);
 // Splits a message body (without its length); false when it is malformed.
 bool DecodeExecute(const std::string& body, std::string& topic, std::string& command);
-// Case-insensitive comparison of service and topic names.
-bool SameName(const std::string& a, const std::string& b);
 
 } // namespace dde

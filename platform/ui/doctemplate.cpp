@@ -6,6 +6,7 @@
 #include "fileidentity.h"
 #include "mdichildwnd.h"
 #include "mdiframewnd.h"
+#include "nocase.h"
 #include "promptservice.h"
 #include "view.h"
 #include "winapp.h"
@@ -192,12 +193,7 @@ CDocTemplate::Confidence CDocTemplate::MatchDocType(const std::string& path,
         const size_t dot = path.find_last_of('.');
         const size_t slash = path.find_last_of("/\\");
         if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-            std::string have = path.substr(dot);
-            if (have.size() == ext.size() &&
-                std::equal(have.begin(), have.end(), ext.begin(), [](char a, char b) {
-                    return std::tolower(static_cast<unsigned char>(a)) ==
-                           std::tolower(static_cast<unsigned char>(b));
-                }))
+            if (EqualNoCase(std::string_view(path).substr(dot), ext))
                 return yesAttemptNative;
         }
     }

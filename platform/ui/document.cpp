@@ -183,6 +183,18 @@ bool CDocument::DoPromptFileName(std::string& name, UINT titleId)
     } else {
         request.initialName = name;
     }
+    SetSaveFilters(request);
+    request.confirmOverwrite = true;
+    QWidget* parent = AfxGetApp() != nullptr ? AfxGetApp()->m_pMainWnd : nullptr;
+    const auto chosen = Prompts().GetSaveFileName(parent, request);
+    if (!chosen || chosen->empty())
+        return false;
+    name = *chosen;
+    return true;
+}
+
+void CDocument::SetSaveFilters(CFileDialogRequest& request) const
+{
     std::string filterName;
     std::string filterExt;
     if (m_pDocTemplate != nullptr &&
@@ -192,13 +204,6 @@ bool CDocument::DoPromptFileName(std::string& name, UINT titleId)
         request.defaultExtension = filterExt;
     }
     request.filters.push_back(AllFilesFilter());
-    request.confirmOverwrite = true;
-    QWidget* parent = AfxGetApp() != nullptr ? AfxGetApp()->m_pMainWnd : nullptr;
-    const auto chosen = Prompts().GetSaveFileName(parent, request);
-    if (!chosen || chosen->empty())
-        return false;
-    name = *chosen;
-    return true;
 }
 
 bool CDocument::DoSave(const std::string& path, bool replace)

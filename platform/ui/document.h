@@ -30,6 +30,7 @@
 class CView;
 class CDocTemplate;
 class CMDIChildWnd;
+struct CFileDialogRequest;
 
 constexpr UINT ID_FILE_CLOSE = 57602;
 constexpr UINT ID_FILE_SAVE = 57603;
@@ -104,8 +105,11 @@ class CDocument : public QObject, public CCmdTarget
 
   protected:
     // Asks for a file name to save under (name in: the proposal, out: the choice); titleId is
-    // the dialog title's string id. The base offers the template's filter and all files.
-    virtual bool DoPromptFileName(std::string& name, UINT titleId);
+    // the dialog title's string id. The dialog offers the filters of SetSaveFilters.
+    bool DoPromptFileName(std::string& name, UINT titleId);
+    // The filters and the default extension of the save dialog. The base offers the template's
+    // filter and all files.
+    virtual void SetSaveFilters(CFileDialogRequest& request) const;
 
     void OnFileClose();
     void OnFileSave();

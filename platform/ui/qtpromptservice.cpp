@@ -20,6 +20,9 @@
 namespace
 {
 
+// The read-only check box of the open dialog carries the id of the system's own.
+constexpr int IDC_OPEN_READ_ONLY = 1040;
+
 QString NameFilters(const std::vector<CFileFilter>& filters)
 {
     QStringList list;
@@ -71,8 +74,7 @@ QCheckBox* AddReadOnlyChoice(QFileDialog& dialog)
     if (!grid)
         return nullptr;
     auto* box = new QCheckBox("Open as &read-only", &dialog);
-    // The check box of the system's open dialog carries this id.
-    SetControlId(box, 1040);
+    SetControlId(box, IDC_OPEN_READ_ONLY);
     grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
     return box;
 }

@@ -4,6 +4,7 @@
 #include "bitmapstatic.h"
 #include "controlid.h"
 #include "hyperlinkstatic.h"
+#include "promptservice.h"
 #include "toolkitres.h"
 
 #include <QHBoxLayout>
@@ -30,7 +31,7 @@ CAppAboutDlg::CAppAboutDlg(QWidget* parent) : QDialog(parent)
     m_mail->setText(TOOLKIT_MAIL_ADDRESS);
 
     auto* ok = new QPushButton("OK", this);
-    SetControlId(ok, 1 /* IDOK */);
+    SetControlId(ok, IDOK);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 

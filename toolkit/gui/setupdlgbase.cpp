@@ -5,7 +5,7 @@
 #include "colorlabel.h"
 #include "controlid.h"
 #include "flatcomboboxfiles.h"
-#include "mrulist.h"
+#include "recentappfiles.h"
 #include "registrysettings.h"
 #include "serialport.h"
 

@@ -38,28 +38,16 @@ bool CTerminalLink::SendConsoleInput(uint8_t c)
 
 void CTerminalLink::OnMessage(const uint8_t* message, size_t length)
 {
+    // Every message, short or not, is a sign of life and brings the console colour back.
     Notify(LINKMSG_ALIVE, 0);
     m_colour = CONSOLE_COLOUR;
-    if (length == 0 || length < RequiredReplyLength(message[0]))
-        return;
-    switch (message[0]) {
-    case RPL_RESULT:
-        Notify(LINKMSG_RESULT, message[1]);
-        break;
-    case RPL_IDENTITY: {
-        LinkNotification notification;
-        notification.code = LINKMSG_IDENTITY;
-        notification.hasIdentity =
-            LinkIdentity::FromMessage(message, length, &notification.identity);
-        Notify(notification);
-        break;
-    }
-    case RPL_CONSOLE_TEXT:
+    CUnitLink::OnMessage(message, length);
+}
+
+void CTerminalLink::OnOtherReply(const uint8_t* message, size_t length)
+{
+    if (message[0] == RPL_CONSOLE_TEXT)
         ShowConsoleText(message + 1, length - 1);
-        break;
-    default:
-        break;
-    }
 }
 
 void CTerminalLink::OnAck()

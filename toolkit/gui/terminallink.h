@@ -2,7 +2,7 @@
 // console text is written into the buffer and onto the screen, typed characters go to the unit.
 #pragma once
 
-#include "serialparser.h"
+#include "unitlink.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 class CTerminalBuffer;
 class CTerminalScreen;
 
-class CTerminalLink : public CSerialParser
+class CTerminalLink : public CUnitLink
 {
   public:
     // The colour of everything the unit writes: black on white, both given explicitly.
@@ -37,6 +37,9 @@ class CTerminalLink : public CSerialParser
 
   protected:
     void OnMessage(const uint8_t* message, size_t length) override;
+    // The sign of life went out with the message already.
+    void OnShortReply() override {}
+    void OnOtherReply(const uint8_t* message, size_t length) override;
     void OnAck() override;
 
   private:

@@ -60,39 +60,28 @@ void CDownloadLink::SendNextStep()
     Notify(answered, 0);
 }
 
-void CDownloadLink::OnMessage(const uint8_t* message, size_t length)
+void CDownloadLink::OnResult(uint8_t result)
 {
-    if (length == 0 || length < RequiredReplyLength(message[0])) {
-        // Too short for its code: only a sign of life, which gives the unit time again.
-        Notify(LINKMSG_ALIVE, 0);
-        return;
+    if (result == RESULT_OK)
+        SendNextStep();
+    else
+        CUnitLink::OnResult(result);
+}
+
+void CDownloadLink::OnIdentity(const LinkNotification& identity)
+{
+    const uint8_t model = identity.identity.Model();
+    if (model == 0 || model == (m_image->m_model & 0xFF)) {
+        Notify(identity);
+        SendNextStep();
+    } else {
+        // The host's own refusal: this unit cannot run the image.
+        Notify(LINKMSG_RESULT, RESULT_BAD_MODEL);
     }
-    switch (message[0]) {
-    case RPL_RESULT:
-        if (message[1] == RESULT_OK)
-            SendNextStep();
-        else
-            Notify(LINKMSG_RESULT, message[1]);
-        break;
-    case RPL_IDENTITY: {
-        LinkNotification notification;
-        notification.code = LINKMSG_IDENTITY;
-        notification.hasIdentity =
-            LinkIdentity::FromMessage(message, length, &notification.identity);
-        const uint8_t model = notification.identity.Model();
-        if (model == 0 || model == (m_image->m_model & 0xFF)) {
-            Notify(notification);
-            SendNextStep();
-        } else {
-            // The host's own refusal: this unit cannot run the image.
-            Notify(LINKMSG_RESULT, RESULT_BAD_MODEL);
-        }
-        break;
-    }
-    case RPL_ABORT:
+}
+
+void CDownloadLink::OnOtherReply(const uint8_t* message, size_t /*length*/)
+{
+    if (message[0] == RPL_ABORT)
         Notify(LINKMSG_ABORT, 0);
-        break;
-    default:
-        break;
-    }
 }

@@ -3,13 +3,13 @@
 // The debug and flash downloads differ only in their three command codes.
 #pragma once
 
-#include "serialparser.h"
+#include "unitlink.h"
 
 #include <array>
 
 struct CAppImage;
 
-class CDownloadLink : public CSerialParser
+class CDownloadLink : public CUnitLink
 {
   public:
     CDownloadLink(uint8_t headerCommand, uint8_t blockCommand, uint8_t endCommand);
@@ -30,7 +30,12 @@ class CDownloadLink : public CSerialParser
     uint8_t EndCommand() const { return m_endCommand; }
 
   protected:
-    void OnMessage(const uint8_t* message, size_t length) override;
+    // A RESULT_OK answers the last command: the next step goes out.
+    void OnResult(uint8_t result) override;
+    // The unit's model must be the image's (or 0, any model).
+    void OnIdentity(const LinkNotification& identity) override;
+    // The unit asks to abort.
+    void OnOtherReply(const uint8_t* message, size_t length) override;
 
   private:
     const uint8_t m_headerCommand;

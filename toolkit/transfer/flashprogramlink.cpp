@@ -30,35 +30,17 @@ void CFlashProgramLink::SendKeepAlive()
     Send(&keepAlive, 1);
 }
 
-void CFlashProgramLink::OnMessage(const uint8_t* message, size_t length)
+void CFlashProgramLink::OnResult(uint8_t result)
 {
-    if (length == 0 || length < RequiredReplyLength(message[0])) {
-        // Too short for its code: only a sign of life.
-        Notify(LINKMSG_ALIVE, 0);
-        return;
-    }
-    switch (message[0]) {
-    case RPL_RESULT:
-        if (message[1] == RESULT_OK)
-            Notify(m_lastCommand, 0);
-        else
-            Notify(LINKMSG_RESULT, message[1]);
-        break;
-    case RPL_IDENTITY: {
-        LinkNotification notification;
-        notification.code = LINKMSG_IDENTITY;
-        notification.hasIdentity =
-            LinkIdentity::FromMessage(message, length, &notification.identity);
-        Notify(notification);
-        break;
-    }
-    case RPL_FLASH_SECTORS:
-        Notify(RPL_FLASH_SECTORS, message[1]);
-        break;
-    default:
-        Notify(message[0], 0);
-        break;
-    }
+    if (result == RESULT_OK)
+        Notify(m_lastCommand, 0);
+    else
+        CUnitLink::OnResult(result);
+}
+
+void CFlashProgramLink::OnOtherReply(const uint8_t* message, size_t /*length*/)
+{
+    Notify(message[0], message[0] == RPL_FLASH_SECTORS ? message[1] : 0);
 }
 
 void CFlashProgramLink::OnAck()

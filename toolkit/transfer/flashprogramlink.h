@@ -2,9 +2,9 @@
 // programming command or the abort, keep-alives while the unit is silent, and the unit's progress.
 #pragma once
 
-#include "serialparser.h"
+#include "unitlink.h"
 
-class CFlashProgramLink : public CSerialParser
+class CFlashProgramLink : public CUnitLink
 {
   public:
     ~CFlashProgramLink() override;
@@ -21,7 +21,8 @@ class CFlashProgramLink : public CSerialParser
     // Reports every reply to the owner: a RESULT_OK as the command it answered, any other result
     // as LINKMSG_RESULT, the identity without a model check, the step count with
     // RPL_FLASH_SECTORS, every other reply as its own code.
-    void OnMessage(const uint8_t* message, size_t length) override;
+    void OnResult(uint8_t result) override;
+    void OnOtherReply(const uint8_t* message, size_t length) override;
     // Every acknowledgement is a sign of life.
     void OnAck() override;
 

@@ -13,12 +13,14 @@
 #include "mainframe.h"
 #include "mdichildwnd.h"
 #include "options.h"
+#include "outputbar.h"
+#include "outputview.h"
 #include "profilemap.h"
+#include "registrystore.h"
 #include "scriptedpromptservice.h"
 #include "shelltestsupport.h"
 #include "testdocument.h"
 #include "testsupport.h"
-#include "registrystore.h"
 #include "usertoolbars.h"
 #include "usertoolsmanager.h"
 
@@ -211,6 +213,28 @@ TEST_F(CustomizeSheetTest, TextFormatPageRoundTripAndTabWidthCheck)
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->EditorPage()->TabWidthBox()->text(), "7");
     sheet->CloseButton()->click();
+}
+
+TEST_F(CustomizeSheetTest, ClosingTheSheetGivesTheOutputViewsTheirNewFont)
+{
+    ASSERT_TRUE(started);
+    const LOGFONTA saved = theOptions.m_OutputFont;
+    CCustomizeSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    CCustomizePageEditor* page = sheet->EditorPage();
+    page->m_chooseFont = [](const LOGFONTA&, bool) -> std::optional<LOGFONTA> {
+        return MakePointFont(140, "DejaVu Sans Mono");
+    };
+    page->WindowBox()->setCurrentIndex(CCustomizePageEditor::WindowOutput);
+    page->ChangeButton()->click();
+    sheet->CloseButton()->click();
+    ASSERT_TRUE(WaitFor([] { return CCustomizeSheet::GetOpenSheet() == nullptr; }));
+    COutputBar* bar = frame->GetOutputBar();
+    ASSERT_NE(bar, nullptr);
+    for (int tab = 0; tab < 3; ++tab)
+        EXPECT_EQ(bar->GetView(tab)->font().family(), "DejaVu Sans Mono") << tab;
+    theOptions.m_OutputFont = saved;
+    bar->ApplyFont();
 }
 
 TEST_F(CustomizeSheetTest, ToolbarsPageShowsAndHidesTheBars)

@@ -5,6 +5,7 @@
 #include "keywordtable.h"
 
 #include <cstring>
+#include <string>
 
 using namespace editortest;
 
@@ -96,19 +97,25 @@ TEST(CppParser, NumberRule)
 
 TEST(CppParser, TablesHoldTheirWords)
 {
-    ExpectTableHolds(
-        CCppParser::Keywords(),
-        "__alignof __alignof__ __asm __asm__ __attribute __attribute__ __complex __complex__ "
-        "__const __const__ __extension__ __imag __imag__ __inline __inline__ __label__ __null "
-        "__real __real__ __restrict __restrict__ __signature__ __signed __signed__ __sigof__ "
-        "__typeof __typeof__ __volatile __volatile__ __wchar_t and and_eq asm auto bitand bitor "
-        "bool break case catch char class compl const const_cast continue default delete do "
-        "double dynamic_cast else enum explicit export extern false float for friend goto if "
-        "inline int long mutable namespace new not not_eq operator or or_eq private protected "
-        "public register reinterpret_cast return short signature signed sigof sizeof static "
-        "static_cast struct switch template this throw true try typedef typeid typename typeof "
-        "union unsigned using virtual void volatile while xor xor_eq",
-        false);
+    // The keywords, written here by what they are rather than copied from the parser: the 32 of
+    // C, the 30 that C++ adds (without wchar_t), the 11 alternative operator names, three GNU
+    // extensions and the GNU double-underscore spellings.
+    std::string keywords =
+        "auto break case char const continue default do double else enum extern float for goto "
+        "if int long register return short signed sizeof static struct switch typedef union "
+        "unsigned void volatile while "
+        "asm bool catch class const_cast delete dynamic_cast explicit export false friend inline "
+        "mutable namespace new operator private protected public reinterpret_cast static_cast "
+        "template this throw true try typeid typename using virtual "
+        "and and_eq bitand bitor compl not not_eq or or_eq xor xor_eq "
+        "typeof signature sigof";
+    for (const char* word : {"alignof", "asm", "attribute", "complex", "const", "imag", "inline",
+                             "real", "restrict", "signed", "typeof", "volatile"})
+        keywords += std::string(" __") + word + " __" + word + "__";
+    for (const char* word : {"extension", "label", "signature", "sigof"})
+        keywords += std::string(" __") + word + "__";
+    keywords += " __null __wchar_t";
+    ExpectTableHolds(CCppParser::Keywords(), keywords, false);
     ExpectTableHolds(
         CCppParser::SecondList(),
         "rtems_main rtems_workspace_start rtems_workspace_size BYTE BOOL TRUE FALSE WORD DWORD",

@@ -6,6 +6,7 @@
 #include "inifile.h"
 #include "options.h"
 #include "scriptedpromptservice.h"
+#include "settingsnotifier.h"
 #include "testsupport.h"
 #include "textdoc.h"
 #include "textedit.h"
@@ -352,7 +353,7 @@ TEST_F(TextEdit, WhiteSpaceToggleSetsTheOptionAndOtherViewsFollowTheBroadcast)
     UpdateCommandState(View(1), check);
     EXPECT_EQ(check.m_nCheck, 1);
     theOptions.m_EditorTabWidth = 7;
-    CTextEdit::ApplySettingsToAll();
+    CSettingsNotifier::Announce(CSettingsNotifier::Change::TextFormat);
     EXPECT_TRUE(View(1).GetShowWhitespace());
     EXPECT_EQ(View(1).GetTabSize(), 7);
 }

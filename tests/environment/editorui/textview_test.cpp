@@ -147,7 +147,7 @@ TEST_F(TextView, TabSizeIsClampedAndWidthsFollowEdits)
     EXPECT_EQ(view.GetTabSize(), 1);
     EXPECT_FALSE(view.grab().isNull()); // drawing with the clamped size divides by nothing
     view.SetTabSize(1000);
-    EXPECT_EQ(view.GetTabSize(), 64);
+    EXPECT_EQ(view.GetTabSize(), 20); // the widest the Text Format page accepts
     view.SetTabSize(4);
     EXPECT_EQ(view.GetExpandedLength(0), 5);
     EXPECT_EQ(view.LongestLineWidth(), 8);

@@ -17,6 +17,71 @@ namespace {
 
 const std::string kApp = OSW_APPLICATION_KEY;
 
+// Every number and text option once: where it is stored, its field and its default. The colours
+// and the fonts have tables of their own below.
+struct IntOption {
+    const char* section;
+    const char* name;
+    int COptions::*field;
+    int def;
+};
+const IntOption kIntOptions[] = {
+    {"Settings\\Options", "SaveBeforeCompilation", &COptions::m_SaveBeforeCompilation, 1},
+    {"Settings\\Options", "WndMenuMaxEntries", &COptions::m_WndMenuMaxEntries, 4},
+    {"Settings\\Options", "ShowSplash", &COptions::m_ShowSplash, 1},
+    {"Settings\\Options", "SaveAutomatic", &COptions::m_SaveAutomatic, 1},
+    {"Settings\\Options", "SaveInterval", &COptions::m_SaveInterval, 5},
+    {"Settings\\Options", "OpenDocWndMaximized", &COptions::m_OpenDocWndMaximized, 0},
+    {"Tip", "StartUp", &COptions::m_StartUp, 1},
+    {"Tip", "FilePos", &COptions::m_FilePos, 0},
+    {"Session", "LoadLastProject", &COptions::m_LoadLastProject, 1},
+    {"Settings\\Editor", "EditorTabWidth", &COptions::m_EditorTabWidth, 8},
+    {"Settings\\Editor", "ViewWhitespaces", &COptions::m_ViewWhitespaces, 0},
+    {"Settings\\FindInFiles", "FindWholeWords", &COptions::m_FindWholeWords, 0},
+    {"Settings\\FindInFiles", "CaseSensitive", &COptions::m_CaseSensitive, 0},
+    {"Settings\\FindInFiles", "FindRegularExpression", &COptions::m_FindRegularExpression, 0},
+    {"Settings\\FindInFiles", "IncludeSubFolders", &COptions::m_IncludeSubFolders, 1},
+    {"Settings\\FindInFiles", "OutputBuffer", &COptions::m_OutputBuffer, 0},
+};
+
+struct TextOption {
+    const char* section;
+    const char* name;
+    std::string COptions::*field;
+};
+// Every text option defaults to an empty text.
+const TextOption kTextOptions[] = {
+    {"Settings\\Options", "ProjectDir", &COptions::m_ProjectDir},
+    {"Tip", "TimeStamp", &COptions::m_TimeStamp},
+    {"Session", "LastProject", &COptions::m_LastProject},
+    {"Settings\\FindInFiles", "FileTypes", &COptions::m_FileTypes},
+};
+
+// The fonts, each a 60-byte binary value, with the face a test gives each one.
+struct FontOption {
+    const char* section;
+    const char* name;
+    LOGFONTA COptions::*field;
+    const char* ownFace;
+};
+const FontOption kFontOptions[] = {
+    {"Settings\\Editor", "EditorFont", &COptions::m_EditorFont, "Editor Face"},
+    {"Settings", "OutputFont", &COptions::m_OutputFont, "Output Face"},
+    {"Settings", "NavigatorFont", &COptions::m_NavigatorFont, "Navigator Face"},
+};
+
+// A value of its own for every option, so that one saved under another's name, or loaded into
+// another's field, shows.
+int OwnNumber(size_t index)
+{
+    return 101 + static_cast<int>(index);
+}
+
+std::string OwnText(const TextOption& option)
+{
+    return std::string("text of ") + option.name;
+}
+
 class OptionsTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(m_registry.Path().empty()); }
@@ -29,28 +94,12 @@ TEST_F(OptionsTest, EmptyRegistryGivesTheDefaults)
 {
     COptions options;
     options.LoadSaveOptions(false);
-    EXPECT_EQ(options.m_ProjectDir, "");
-    EXPECT_EQ(options.m_SaveBeforeCompilation, 1);
-    EXPECT_EQ(options.m_WndMenuMaxEntries, 4);
-    EXPECT_EQ(options.m_ShowSplash, 1);
-    EXPECT_EQ(options.m_SaveAutomatic, 1);
-    EXPECT_EQ(options.m_SaveInterval, 5);
-    EXPECT_EQ(options.m_OpenDocWndMaximized, 0);
-    EXPECT_EQ(options.m_StartUp, 1);
-    EXPECT_EQ(options.m_FilePos, 0);
-    EXPECT_EQ(options.m_TimeStamp, "");
-    EXPECT_EQ(options.m_LoadLastProject, 1);
-    EXPECT_EQ(options.m_LastProject, "");
-    EXPECT_EQ(options.m_EditorTabWidth, 8);
+    for (const IntOption& o : kIntOptions)
+        EXPECT_EQ(options.*o.field, o.def) << o.name;
+    for (const TextOption& o : kTextOptions)
+        EXPECT_EQ(options.*o.field, "") << o.name;
     for (COLORREF colour : options.m_EditorColor)
         EXPECT_EQ(colour, CLR_AUTOMATIC);
-    EXPECT_EQ(options.m_ViewWhitespaces, 0);
-    EXPECT_EQ(options.m_FileTypes, "");
-    EXPECT_EQ(options.m_FindWholeWords, 0);
-    EXPECT_EQ(options.m_CaseSensitive, 0);
-    EXPECT_EQ(options.m_FindRegularExpression, 0);
-    EXPECT_EQ(options.m_IncludeSubFolders, 1);
-    EXPECT_EQ(options.m_OutputBuffer, 0);
     EXPECT_STREQ(options.m_EditorFont.lfFaceName, "Courier");
     EXPECT_EQ(options.m_EditorFont.lfHeight, -13);  // 10 points on a 96-dpi screen
     EXPECT_STREQ(options.m_OutputFont.lfFaceName, "Courier");
@@ -157,71 +206,29 @@ TEST_F(OptionsTest, EveryOptionHasItsSectionNameAndTypeAndTravelsInItsOwnField)
     // loaded into another field, shows.
     COptions options;
     options.LoadSaveOptions(false);
-    options.m_ProjectDir = "project dir";
-    options.m_SaveBeforeCompilation = 101;
-    options.m_WndMenuMaxEntries = 102;
-    options.m_ShowSplash = 103;
-    options.m_SaveAutomatic = 104;
-    options.m_SaveInterval = 105;
-    options.m_OpenDocWndMaximized = 106;
-    options.m_StartUp = 107;
-    options.m_FilePos = 108;
-    options.m_TimeStamp = "Thu Dec 17 05:20:48 2026";
-    options.m_LoadLastProject = 109;
-    options.m_LastProject = "last project";
-    options.m_EditorFont = MakePointFont(110, "Editor Face");
-    options.m_OutputFont = MakePointFont(120, "Output Face");
-    options.m_NavigatorFont = MakePointFont(130, "Navigator Face");
-    options.m_EditorTabWidth = 111;
+    for (size_t i = 0; i < std::size(kIntOptions); ++i)
+        options.*kIntOptions[i].field = OwnNumber(i);
+    for (const TextOption& o : kTextOptions)
+        options.*o.field = OwnText(o);
+    for (const FontOption& f : kFontOptions)
+        options.*f.field = MakePointFont(110, f.ownFace);
     for (int i = 0; i < EDITOR_COLOR_COUNT; ++i)
         options.m_EditorColor[i] = static_cast<COLORREF>(0x010000 * (i + 1));
-    options.m_ViewWhitespaces = 112;
-    options.m_FileTypes = "file types";
-    options.m_FindWholeWords = 113;
-    options.m_CaseSensitive = 114;
-    options.m_FindRegularExpression = 115;
-    options.m_IncludeSubFolders = 116;
-    options.m_OutputBuffer = 117;
     options.LoadSaveOptions(true);
 
-    struct Entry {
-        const char* section;
-        const char* name;
-        uint32_t type;
-        std::string text;  // strings
-        uint32_t number;   // DWORDs
-    };
-    const Entry entries[] = {
-        {"Settings\\Options", "ProjectDir", REG_SZ, "project dir", 0},
-        {"Settings\\Options", "SaveBeforeCompilation", REG_DWORD, "", 101},
-        {"Settings\\Options", "WndMenuMaxEntries", REG_DWORD, "", 102},
-        {"Settings\\Options", "ShowSplash", REG_DWORD, "", 103},
-        {"Settings\\Options", "SaveAutomatic", REG_DWORD, "", 104},
-        {"Settings\\Options", "SaveInterval", REG_DWORD, "", 105},
-        {"Settings\\Options", "OpenDocWndMaximized", REG_DWORD, "", 106},
-        {"Tip", "StartUp", REG_DWORD, "", 107},
-        {"Tip", "FilePos", REG_DWORD, "", 108},
-        {"Tip", "TimeStamp", REG_SZ, "Thu Dec 17 05:20:48 2026", 0},
-        {"Session", "LoadLastProject", REG_DWORD, "", 109},
-        {"Session", "LastProject", REG_SZ, "last project", 0},
-        {"Settings\\Editor", "EditorTabWidth", REG_DWORD, "", 111},
-        {"Settings\\Editor", "ViewWhitespaces", REG_DWORD, "", 112},
-        {"Settings\\FindInFiles", "FileTypes", REG_SZ, "file types", 0},
-        {"Settings\\FindInFiles", "FindWholeWords", REG_DWORD, "", 113},
-        {"Settings\\FindInFiles", "CaseSensitive", REG_DWORD, "", 114},
-        {"Settings\\FindInFiles", "FindRegularExpression", REG_DWORD, "", 115},
-        {"Settings\\FindInFiles", "IncludeSubFolders", REG_DWORD, "", 116},
-        {"Settings\\FindInFiles", "OutputBuffer", REG_DWORD, "", 117},
-    };
     const RegHive hkcu = RegHive::CurrentUser;
-    for (const Entry& e : entries) {
-        const auto value = registry::GetValue(hkcu, kApp + "\\" + e.section, e.name);
-        ASSERT_TRUE(value) << e.section << " " << e.name;
-        EXPECT_EQ(value->type, e.type) << e.name;
-        if (e.type == REG_SZ)
-            EXPECT_EQ(value->AsString(), e.text) << e.name;
-        else
-            EXPECT_EQ(value->AsDword(), e.number) << e.name;
+    for (size_t i = 0; i < std::size(kIntOptions); ++i) {
+        const IntOption& o = kIntOptions[i];
+        const auto value = registry::GetValue(hkcu, kApp + "\\" + o.section, o.name);
+        ASSERT_TRUE(value) << o.section << " " << o.name;
+        EXPECT_EQ(value->type, static_cast<uint32_t>(REG_DWORD)) << o.name;
+        EXPECT_EQ(value->AsDword(), static_cast<uint32_t>(OwnNumber(i))) << o.name;
+    }
+    for (const TextOption& o : kTextOptions) {
+        const auto value = registry::GetValue(hkcu, kApp + "\\" + o.section, o.name);
+        ASSERT_TRUE(value) << o.section << " " << o.name;
+        EXPECT_EQ(value->type, static_cast<uint32_t>(REG_SZ)) << o.name;
+        EXPECT_EQ(value->AsString(), OwnText(o)) << o.name;
     }
     for (int i = 0; i < EDITOR_COLOR_COUNT; ++i) {
         const std::string name = "EditorColor" + std::to_string(i);
@@ -229,51 +236,25 @@ TEST_F(OptionsTest, EveryOptionHasItsSectionNameAndTypeAndTravelsInItsOwnField)
                   static_cast<uint32_t>(0x010000 * (i + 1)))
             << name;
     }
-    const struct {
-        const char* section;
-        const char* name;
-        const char* face;
-    } fonts[] = {
-        {"Settings\\Editor", "EditorFont", "Editor Face"},
-        {"Settings", "OutputFont", "Output Face"},
-        {"Settings", "NavigatorFont", "Navigator Face"},
-    };
-    for (const auto& f : fonts) {
+    for (const FontOption& f : kFontOptions) {
         const auto value = registry::GetValue(hkcu, kApp + "\\" + f.section, f.name);
         ASSERT_TRUE(value) << f.name;
         EXPECT_EQ(value->type, REG_BINARY) << f.name;
         ASSERT_EQ(value->data.size(), sizeof(LOGFONTA)) << f.name;
         LOGFONTA stored;
         std::memcpy(&stored, value->data.data(), sizeof stored);
-        EXPECT_STREQ(stored.lfFaceName, f.face) << f.name;
+        EXPECT_STREQ(stored.lfFaceName, f.ownFace) << f.name;
     }
 
     // Loading brings every value back into its own field.
     COptions loaded;
     loaded.LoadSaveOptions(false);
-    EXPECT_EQ(loaded.m_ProjectDir, "project dir");
-    EXPECT_EQ(loaded.m_SaveBeforeCompilation, 101);
-    EXPECT_EQ(loaded.m_WndMenuMaxEntries, 102);
-    EXPECT_EQ(loaded.m_ShowSplash, 103);
-    EXPECT_EQ(loaded.m_SaveAutomatic, 104);
-    EXPECT_EQ(loaded.m_SaveInterval, 105);
-    EXPECT_EQ(loaded.m_OpenDocWndMaximized, 106);
-    EXPECT_EQ(loaded.m_StartUp, 107);
-    EXPECT_EQ(loaded.m_FilePos, 108);
-    EXPECT_EQ(loaded.m_TimeStamp, "Thu Dec 17 05:20:48 2026");
-    EXPECT_EQ(loaded.m_LoadLastProject, 109);
-    EXPECT_EQ(loaded.m_LastProject, "last project");
-    EXPECT_STREQ(loaded.m_EditorFont.lfFaceName, "Editor Face");
-    EXPECT_STREQ(loaded.m_OutputFont.lfFaceName, "Output Face");
-    EXPECT_STREQ(loaded.m_NavigatorFont.lfFaceName, "Navigator Face");
-    EXPECT_EQ(loaded.m_EditorTabWidth, 111);
+    for (size_t i = 0; i < std::size(kIntOptions); ++i)
+        EXPECT_EQ(loaded.*kIntOptions[i].field, OwnNumber(i)) << kIntOptions[i].name;
+    for (const TextOption& o : kTextOptions)
+        EXPECT_EQ(loaded.*o.field, OwnText(o)) << o.name;
+    for (const FontOption& f : kFontOptions)
+        EXPECT_STREQ((loaded.*f.field).lfFaceName, f.ownFace) << f.name;
     for (int i = 0; i < EDITOR_COLOR_COUNT; ++i)
         EXPECT_EQ(loaded.m_EditorColor[i], static_cast<COLORREF>(0x010000 * (i + 1))) << i;
-    EXPECT_EQ(loaded.m_ViewWhitespaces, 112);
-    EXPECT_EQ(loaded.m_FileTypes, "file types");
-    EXPECT_EQ(loaded.m_FindWholeWords, 113);
-    EXPECT_EQ(loaded.m_CaseSensitive, 114);
-    EXPECT_EQ(loaded.m_FindRegularExpression, 115);
-    EXPECT_EQ(loaded.m_IncludeSubFolders, 116);
-    EXPECT_EQ(loaded.m_OutputBuffer, 117);
 }

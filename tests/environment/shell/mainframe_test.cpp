@@ -220,11 +220,11 @@ TEST_F(MainFrameTest, AutoSaveSavesChangedNamedDocumentsAndWaitsForModalDialogs)
 
     // Switched off, the timer stops; switched on again, it runs.
     theOptions.m_SaveAutomatic = 0;
-    ExecuteCommand(*frame, ID_OPTIONS_CHANGED);
+    CSettingsNotifier::Announce(CSettingsNotifier::Change::Options);
     EXPECT_FALSE(frame->IsAutoSaveRunning());
     theOptions.m_SaveAutomatic = 1;
     theOptions.m_SaveInterval = 0;
-    ExecuteCommand(*frame, ID_OPTIONS_CHANGED);
+    CSettingsNotifier::Announce(CSettingsNotifier::Change::Options);
     ASSERT_TRUE(frame->IsAutoSaveRunning());
     EXPECT_EQ(frame->AutoSaveInterval(), 60000);
 

@@ -1,6 +1,6 @@
 // Tests of the toolkit's registry settings and its recent-file list.
 #include "flatcomboboxfiles.h"
-#include "mrulist.h"
+#include "recentappfiles.h"
 #include "registrysettings.h"
 #include "registrystore.h"
 #include "uitestsupport.h"

@@ -1,5 +1,5 @@
 // Keeping the recent-file list of a set-up dialog.
-#include "mrulist.h"
+#include "recentappfiles.h"
 
 #include "flatcomboboxfiles.h"
 #include "registrysettings.h"
