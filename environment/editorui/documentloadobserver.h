@@ -12,6 +12,9 @@ class CDocumentLoadObserver
     virtual void LoadStarted(const std::string& path, long long size) = 0;
     // Between blocks of the file; false stops the load, which then fails.
     virtual bool LoadProgress(long long done) = 0;
+    // The document's window shows the first lines of the file now, read-only, while the rest
+    // loads.
+    virtual void LoadShowsText() {}
     virtual void LoadFinished() = 0;
 };
 
