@@ -92,7 +92,9 @@ bool CDocumentLoadProgress::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ShortcutOverride:
         // Taken as the key's own, so no shortcut carries out a command meanwhile.
         event->accept();
-        [[fallthrough]];
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            m_cancelled = true;
+        return true;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
