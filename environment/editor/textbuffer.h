@@ -96,8 +96,8 @@ public:
     static constexpr long long kFirstScreenBytes = 1LL << 20;
     // Loads a file. On failure the buffer keeps the text, history and state it had (an empty
     // buffer that showed a first screen is empty again).
-    bool Load(const std::string& path, int style = LineEndDetect,
-              const LoadProgress& progress = {}, const LoadFirstScreen& firstScreen = {});
+    bool Load(const std::string& path, int style = LineEndDetect, const LoadProgress& progress = {},
+              const LoadFirstScreen& firstScreen = {});
     // Whether the buffer shows the first lines of a file whose load is still going on.
     bool IsLoading() const { return m_loading; }
     // Writes the text through CSaveFile (savefile.h): a failed save leaves the target as it

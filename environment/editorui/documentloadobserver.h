@@ -15,7 +15,8 @@ class CDocumentLoadObserver
     // The document's window shows the first lines of the file now, read-only, while the rest
     // loads.
     virtual void LoadShowsText() {}
-    virtual void LoadFinished() = 0;
+    // loaded: whether the whole file is in.
+    virtual void LoadFinished(bool loaded) = 0;
 };
 
 // The one observer of every load; nullptr for none.

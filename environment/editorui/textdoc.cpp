@@ -87,7 +87,7 @@ bool CTextDoc::LoadBuffer(const std::string& path)
                 observer->LoadShowsText();
         });
     if (started)
-        observer->LoadFinished();
+        observer->LoadFinished(loaded);
     if (m_loadCancelled)
         ++g_loadsStopped;
     return loaded;

@@ -64,7 +64,7 @@ void CDocumentLoadProgress::ShowProgress(long long done)
     }
 }
 
-void CDocumentLoadProgress::LoadFinished()
+void CDocumentLoadProgress::LoadFinished(bool loaded)
 {
     if (m_shown) {
         qApp->removeEventFilter(this);
@@ -75,10 +75,10 @@ void CDocumentLoadProgress::LoadFinished()
     m_shown = false;
     m_done = 0;
     // The keys typed meanwhile reach their windows now, after the work that the load is part of
-    // (a jump to a line, the focus) is done; a stopped load drops them with the rest.
+    // (a jump to a line, the focus) is done; a stopped or failed load drops them with the rest.
     std::vector<HeldKey> held = std::move(m_heldKeys);
     m_heldKeys.clear();
-    if (!m_cancelled)
+    if (loaded && !m_cancelled)
         for (HeldKey& key : held)
             if (key.receiver)
                 QCoreApplication::postEvent(key.receiver, key.event.release());
@@ -106,10 +106,10 @@ bool CDocumentLoadProgress::eventFilter(QObject* watched, QEvent* event)
         // The window system's key goes on to the widget with the focus, which keeps it.
         if (!watched->isWidgetType())
             return false;
-        m_heldKeys.push_back({watched, std::make_unique<QKeyEvent>(
-                                           key->type(), key->key(), key->modifiers(),
-                                           key->text(), key->isAutoRepeat(),
-                                           static_cast<quint16>(key->count()))});
+        m_heldKeys.push_back(
+            {watched,
+             std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(), key->text(),
+                                         key->isAutoRepeat(), static_cast<quint16>(key->count()))});
         return true;
     }
     case QEvent::Close:

@@ -17,9 +17,9 @@ class QMainWindow;
 // A load that takes longer than a moment, or whose window already shows the first lines of the
 // file, shows "Loading name: n%" in the status bar and keeps the window painted. While it runs,
 // clicks go nowhere and keys wait (the text they would act on is not all there yet): once the
-// load is over the keys are carried out in the order they were typed, as if typed then. Escape,
-// or closing the main window, stops the load: the document is then not opened, the waiting keys
-// are dropped, and nothing else changes.
+// load is over the keys are carried out in the order they were typed, as if typed then (a load
+// that failed drops them). Escape, or closing the main window, stops the load: the document is
+// then not opened, the waiting keys are dropped, and nothing else changes.
 class CDocumentLoadProgress : public QObject, public CDocumentLoadObserver
 {
   public:
@@ -39,7 +39,7 @@ class CDocumentLoadProgress : public QObject, public CDocumentLoadObserver
     void LoadStarted(const std::string& path, long long size) override;
     bool LoadProgress(long long done) override;
     void LoadShowsText() override;
-    void LoadFinished() override;
+    void LoadFinished(bool loaded) override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -12,12 +12,12 @@
 #include "textedit.h"
 #include "windowtestsupport.h"
 
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <fstream>
 #include <gtest/gtest.h>
