@@ -297,6 +297,7 @@ void CTextBuffer::Clear()
     // let Undo and the undo text read records that are gone.
     ResetHistory();
     m_initialized = false;
+    m_loading = false;
     m_lastChange = {-1, -1};
 }
 
@@ -310,7 +311,8 @@ void CTextBuffer::ResetHistory()
     m_undoLimit = kUndoLimit;
 }
 
-bool CTextBuffer::Load(const std::string& path, int style, const LoadProgress& progress)
+bool CTextBuffer::Load(const std::string& path, int style, const LoadProgress& progress,
+                       const LoadFirstScreen& firstScreen)
 {
     // The file is read into new storage; the buffer changes only once the whole file is in, so a
     // reload that fails keeps the text the user had.
@@ -331,6 +333,10 @@ bool CTextBuffer::Load(const std::string& path, int style, const LoadProgress& p
     bool ok = false;
     int detected = style;
     CLineArray lines;
+    // An empty buffer may show the first lines of a large file while the rest is read; a
+    // reload keeps the old text until the new one is all in.
+    bool showFirstScreen = firstScreen && !m_initialized && m_lines.GetSize() == 0 &&
+                           static_cast<long long>(st.st_size) >= kFirstScreenFileSize;
     try {
         lines.SetGrowBy(4096);
         LineAssembler assembler(lines, fd, static_cast<long long>(st.st_size));
@@ -360,6 +366,12 @@ bool CTextBuffer::Load(const std::string& path, int style, const LoadProgress& p
             }
             if (n < static_cast<long long>(block.size()))
                 break;
+            if (showFirstScreen &&
+                (lines.GetSize() >= kFirstScreenLines || offset >= kFirstScreenBytes)) {
+                showFirstScreen = false;
+                ShowFirstScreen(lines, detected);
+                firstScreen();
+            }
         }
         if (ok)
             ok = assembler.Finish();
@@ -369,9 +381,20 @@ bool CTextBuffer::Load(const std::string& path, int style, const LoadProgress& p
         ok = false;
     }
     ::close(fd);
-    if (!ok)
+    if (!ok) {
+        if (m_loading) {
+            // The first screen goes again: the buffer is as empty as it was.
+            m_loading = false;
+            m_lines.RemoveAll();
+            m_initialized = false;
+            m_readOnly = false;
+            BroadcastUpdate(nullptr, nullptr, UPD_RESET, -1);
+            m_lastChange = {-1, -1};
+        }
         return false;
+    }
 
+    m_loading = false;
     m_lines.Swap(lines);
     lines.RemoveAll();
     m_lineEndStyle = detected;
@@ -382,6 +405,25 @@ bool CTextBuffer::Load(const std::string& path, int style, const LoadProgress& p
     BroadcastUpdate(nullptr, nullptr, UPD_RESET, -1);
     m_lastChange = {-1, -1};
     return true;
+}
+
+void CTextBuffer::ShowFirstScreen(const CLineArray& lines, int style)
+{
+    // A copy of the lines read so far: the load goes on filling its own array.
+    const int count = std::min(lines.GetSize(), kFirstScreenLines);
+    for (int i = 0; i < count; ++i)
+        Require(m_lines.InsertLine(-1, lines[i].text, lines[i].length));
+    if (m_lines.GetSize() == 0)
+        Require(m_lines.InsertLine(-1, "", 0));
+    m_lineEndStyle = style >= LineEndDos && style <= LineEndMac ? style : LineEndDos;
+    m_initialized = true;
+    m_loading = true;
+    // Nothing may change text that is not all there yet.
+    m_readOnly = true;
+    m_modified = false;
+    ResetHistory();
+    BroadcastUpdate(nullptr, nullptr, UPD_RESET, -1);
+    m_lastChange = {-1, -1};
 }
 
 bool CTextBuffer::Save(const std::string& path, int style, bool clearModified,

@@ -85,9 +85,21 @@ public:
     // Told between the blocks of a load how many bytes of the file are in; false stops the load,
     // which then fails.
     using LoadProgress = std::function<bool(long long done, long long total)>;
-    // Loads a file. On failure the buffer keeps the text, history and state it had.
-    bool Load(const std::string& path, int style = LineEndDetect,
-              const LoadProgress& progress = {});
+    // Called once during the load of a large file into an empty buffer, when its first lines
+    // are in: the buffer then holds those lines, read-only, so that views can show them while
+    // the rest is read.
+    using LoadFirstScreen = std::function<void()>;
+    // Files at least this large show their first lines while the rest loads, and this many
+    // lines (or the first block of this many bytes) make that first screen.
+    static constexpr long long kFirstScreenFileSize = 4LL << 20;
+    static constexpr int kFirstScreenLines = 512;
+    static constexpr long long kFirstScreenBytes = 1LL << 20;
+    // Loads a file. On failure the buffer keeps the text, history and state it had (an empty
+    // buffer that showed a first screen is empty again).
+    bool Load(const std::string& path, int style = LineEndDetect, const LoadProgress& progress = {},
+              const LoadFirstScreen& firstScreen = {});
+    // Whether the buffer shows the first lines of a file whose load is still going on.
+    bool IsLoading() const { return m_loading; }
     // Writes the text through CSaveFile (savefile.h): a failed save leaves the target as it
     // was, and a write-protected target is refused. style -1 keeps the buffer's style. An empty
     // buffer writes an empty file. expected is the file's identity when it was read, when known:
@@ -169,8 +181,11 @@ private:
     void RecordUndo(bool insertion, TextPos start, TextPos end, std::string text, int action);
     void UpdateModifiedFromHistory();
     void ResetHistory();
+    // Puts the first lines read by a load into the empty buffer, read-only.
+    void ShowFirstScreen(const CLineArray& lines, int style);
 
     bool m_initialized = false;
+    bool m_loading = false;
     bool m_readOnly = false;
     bool m_modified = false;
     int m_lineEndStyle = LineEndDos;

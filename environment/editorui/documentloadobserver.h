@@ -12,7 +12,11 @@ class CDocumentLoadObserver
     virtual void LoadStarted(const std::string& path, long long size) = 0;
     // Between blocks of the file; false stops the load, which then fails.
     virtual bool LoadProgress(long long done) = 0;
-    virtual void LoadFinished() = 0;
+    // The document's window shows the first lines of the file now, read-only, while the rest
+    // loads.
+    virtual void LoadShowsText() {}
+    // loaded: whether the whole file is in.
+    virtual void LoadFinished(bool loaded) = 0;
 };
 
 // The one observer of every load; nullptr for none.

@@ -71,17 +71,23 @@ bool CTextDoc::LoadBuffer(const std::string& path)
     if (observer == nullptr)
         return m_buffer->Load(path, LineEndDetect);
     bool started = false;
-    const bool loaded =
-        m_buffer->Load(path, LineEndDetect, [&](long long done, long long total) {
+    const bool loaded = m_buffer->Load(
+        path, LineEndDetect,
+        [&](long long done, long long total) {
             if (!started) {
                 started = true;
                 observer->LoadStarted(path, total);
             }
             m_loadCancelled = !observer->LoadProgress(done);
             return !m_loadCancelled;
+        },
+        [&] {
+            // The window comes up with the first lines; the rest loads behind them.
+            if (ShowWhileLoading())
+                observer->LoadShowsText();
         });
     if (started)
-        observer->LoadFinished();
+        observer->LoadFinished(loaded);
     if (m_loadCancelled)
         ++g_loadsStopped;
     return loaded;

@@ -534,6 +534,7 @@ uint32_t CTextView::ParseLine(uint32_t cookie, int line, TextBlock* blocks, int&
 {
     if (m_parser == nullptr)
         return 0;
+    ++m_parsedLines;
     if (blocks == nullptr)
         return m_parser->ParseLine(cookie, line, nullptr);
     TextBlockSink sink(blocks, blockCount, capacity);

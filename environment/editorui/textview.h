@@ -115,6 +115,9 @@ class CTextView : public QAbstractScrollArea, public CView, public CTextBufferLi
     void SetSyncParseLimit(int lines) { m_syncParseLimit = std::max(lines, 0); }
     // Whether rows were drawn from a guessed state that the idle parse has not yet confirmed.
     bool HasPendingParse() const { return m_settleLine >= 0; }
+    // How many lines the parser has been asked about so far (with or without colours): what
+    // the view's states cost.
+    long long GetParsedLineCount() const { return m_parsedLines; }
     virtual void SyncSiblingPanes(bool vertical);
     virtual void FollowSiblingPane(CTextView* source, bool vertical);
     // The panes that share the top line (same row) and the first column (same column) with this
@@ -397,6 +400,7 @@ class CTextView : public QAbstractScrollArea, public CView, public CTextBufferLi
     std::vector<TextBlock> m_blocks;
     // Parsing ahead: the last line whose guessed state was drawn (-1: none), the lines that the
     // current paint may still parse, and the guessed states of lines m_guessFirst onwards.
+    long long m_parsedLines = 0;
     int m_syncParseLimit = kSyncParseLines;
     int m_parseBudget = kSyncParseLines;
     int m_settleLine = -1;

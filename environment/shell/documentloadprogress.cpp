@@ -30,10 +30,26 @@ void CDocumentLoadProgress::LoadStarted(const std::string& path, long long size)
 
 bool CDocumentLoadProgress::LoadProgress(long long done)
 {
+    m_done = done;
     const qint64 now = m_clock.elapsed();
-    if (now < kMomentMs || now - m_lastEvents < kIntervalMs)
+    if ((!m_shown && now < kMomentMs) || now - m_lastEvents < kIntervalMs)
         return !m_cancelled;
     m_lastEvents = now;
+    ShowProgress(done);
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return !m_cancelled;
+}
+
+void CDocumentLoadProgress::LoadShowsText()
+{
+    // The first screen is painted now, not after the next interval.
+    m_lastEvents = m_clock.elapsed();
+    ShowProgress(m_done);
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void CDocumentLoadProgress::ShowProgress(long long done)
+{
     if (!m_shown) {
         m_shown = true;
         qApp->installEventFilter(this);
@@ -46,11 +62,9 @@ bool CDocumentLoadProgress::LoadProgress(long long done)
                 .arg(QString::fromStdString(m_name))
                 .arg(percent));
     }
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return !m_cancelled;
 }
 
-void CDocumentLoadProgress::LoadFinished()
+void CDocumentLoadProgress::LoadFinished(bool loaded)
 {
     if (m_shown) {
         qApp->removeEventFilter(this);
@@ -59,6 +73,15 @@ void CDocumentLoadProgress::LoadFinished()
     }
     m_running = false;
     m_shown = false;
+    m_done = 0;
+    // The keys typed meanwhile reach their windows now, after the work that the load is part of
+    // (a jump to a line, the focus) is done; a stopped or failed load drops them with the rest.
+    std::vector<HeldKey> held = std::move(m_heldKeys);
+    m_heldKeys.clear();
+    if (loaded && !m_cancelled)
+        for (HeldKey& key : held)
+            if (key.receiver)
+                QCoreApplication::postEvent(key.receiver, key.event.release());
     if (m_finished)
         m_finished();
 }
@@ -69,11 +92,26 @@ bool CDocumentLoadProgress::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ShortcutOverride:
         // Taken as the key's own, so no shortcut carries out a command meanwhile.
         event->accept();
-        [[fallthrough]];
-    case QEvent::KeyPress:
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
             m_cancelled = true;
         return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            if (event->type() == QEvent::KeyPress)
+                m_cancelled = true;
+            return true;
+        }
+        // The window system's key goes on to the widget with the focus, which keeps it.
+        if (!watched->isWidgetType())
+            return false;
+        m_heldKeys.push_back(
+            {watched,
+             std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(), key->text(),
+                                         key->isAutoRepeat(), static_cast<quint16>(key->count()))});
+        return true;
+    }
     case QEvent::Close:
         // Closing the window stops the load first; the window stays for the user to close.
         if (watched == m_frame) {
@@ -82,7 +120,6 @@ bool CDocumentLoadProgress::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         return false;
-    case QEvent::KeyRelease:
     case QEvent::Shortcut:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:

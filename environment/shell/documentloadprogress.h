@@ -4,17 +4,22 @@
 #include "documentloadobserver.h"
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 class QMainWindow;
 
-// A load that takes longer than a moment shows "Loading name: n%" in the status bar and keeps the
-// window painted. While it runs, the user's keys and clicks go nowhere (the text they would act
-// on is not there yet); Escape, or closing the main window, stops the load: the document is
-// then not opened and nothing else changes.
+// A load that takes longer than a moment, or whose window already shows the first lines of the
+// file, shows "Loading name: n%" in the status bar and keeps the window painted. While it runs,
+// clicks go nowhere and keys wait (the text they would act on is not all there yet): once the
+// load is over the keys are carried out in the order they were typed, as if typed then (a load
+// that failed drops them). Escape, or closing the main window, stops the load: the document is
+// then not opened, the waiting keys are dropped, and nothing else changes.
 class CDocumentLoadProgress : public QObject, public CDocumentLoadObserver
 {
   public:
@@ -33,13 +38,22 @@ class CDocumentLoadProgress : public QObject, public CDocumentLoadObserver
 
     void LoadStarted(const std::string& path, long long size) override;
     bool LoadProgress(long long done) override;
-    void LoadFinished() override;
+    void LoadShowsText() override;
+    void LoadFinished(bool loaded) override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void ShowProgress(long long done);
+
+    struct HeldKey {
+        QPointer<QObject> receiver;
+        std::unique_ptr<QKeyEvent> event;
+    };
     QPointer<QMainWindow> m_frame;
+    std::vector<HeldKey> m_heldKeys;
+    long long m_done = 0;
     std::function<void()> m_finished;
     QElapsedTimer m_clock;
     qint64 m_lastEvents = 0;

@@ -150,12 +150,26 @@ CDocument* CDocTemplate::OpenDocumentFile(const std::string& path, bool makeVisi
             return giveUp();
         ++m_nUntitledCount;
     } else {
+        // A long load may show the frame with the text read so far; the recent file list
+        // gets the path only once the whole file is in.
+        bool shown = false;
+        if (frame != nullptr)
+            document->m_showWhileLoading = [&] {
+                shown = true;
+                document->SetPathName(path, false);
+                InitialUpdateFrame(frame, document, makeVisible);
+                QApplication::restoreOverrideCursor();
+            };
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const bool opened = document->OnOpenDocument(path);
-        QApplication::restoreOverrideCursor();
+        document->m_showWhileLoading = nullptr;
+        if (!shown)
+            QApplication::restoreOverrideCursor();
         if (!opened)
             return giveUp();
         document->SetPathName(path);
+        if (shown)
+            return document;
     }
     InitialUpdateFrame(frame, document, makeVisible);
     return document;

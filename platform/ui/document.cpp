@@ -253,6 +253,16 @@ bool CDocument::CanCloseFrame(CMDIChildWnd* frame)
     return SaveModified();
 }
 
+bool CDocument::ShowWhileLoading()
+{
+    if (!m_showWhileLoading)
+        return false;
+    const std::function<void()> show = std::move(m_showWhileLoading);
+    m_showWhileLoading = nullptr;
+    show();
+    return true;
+}
+
 void CDocument::OnChangedViewList()
 {
     if (m_views.empty() && m_bAutoDelete && !m_bClosing) {

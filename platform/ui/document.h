@@ -24,6 +24,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,11 @@ class CDocument : public QObject, public CCmdTarget
     // Set while OnCloseDocument runs, so that views leaving do not close it a second time.
     bool IsClosing() const { return m_bClosing; }
 
+    // While OnOpenDocument of a document that OpenDocumentFile made for a frame runs: shows the
+    // frame with the part of the file loaded so far (a long load then goes on behind it). Once
+    // only; false when there is no frame waiting.
+    bool ShowWhileLoading();
+
     bool m_bAutoDelete = true;
 
   signals:
@@ -126,4 +132,5 @@ class CDocument : public QObject, public CCmdTarget
     bool m_bClosing = false;
     std::vector<CView*> m_views;
     CDocTemplate* m_pDocTemplate = nullptr;
+    std::function<void()> m_showWhileLoading;
 };

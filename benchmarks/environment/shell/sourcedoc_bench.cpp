@@ -52,6 +52,27 @@ class PaintCounter : public QObject
     }
 };
 
+// Notes when a source view first paints its text, wherever in start-up that happens (a large
+// file shows its first screen while the rest loads).
+class FirstTextPaint : public QObject
+{
+  public:
+    explicit FirstTextPaint(std::chrono::steady_clock::time_point start) : m_start(start) {}
+    double m_ms = -1;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_ms < 0 && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            dynamic_cast<CTextEdit*>(static_cast<QWidget*>(watched)->parentWidget()) != nullptr)
+            m_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                             m_start)
+                       .count();
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::chrono::steady_clock::time_point m_start;
+};
+
 void Key(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers)
 {
     QKeyEvent event(type, key, modifiers);
@@ -88,6 +109,8 @@ int main(int argc, char** argv)
     PaintCounter counter;
     CApp app;
     const Clock::time_point start = Clock::now();
+    FirstTextPaint firstText(start);
+    qt.installEventFilter(&firstText);
     if (!app.InitInstance()) {
         std::fprintf(stderr, "sourcedoc_bench: start-up failed\n");
         return 1;
@@ -102,9 +125,13 @@ int main(int argc, char** argv)
     while (counter.m_paints == 0 && Ms(start) < 60000)
         QApplication::processEvents();
     const double paintMs = Ms(start);
+    qt.removeEventFilter(&firstText);
     std::printf("osw big.c (100 MB, %d lines) to first painted screen: %.0f ms "
-                "(start-up with the load %.0f ms; target 1200 ms)\n",
-                edit->GetLineCount(), paintMs, initMs);
+                "(target 1200 ms) %s\n",
+                edit->GetLineCount(), firstText.m_ms,
+                firstText.m_ms >= 0 && firstText.m_ms <= 1200 ? "MET" : "MISSED");
+    std::printf("  start-up with the whole file loaded %.0f ms, painted again %.0f ms\n", initMs,
+                paintMs);
 
     // One keystroke at the end, then File, Save.
     Key(edit, QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);

@@ -202,6 +202,98 @@ TEST(TextBufferLoadSave, LoadStoppedByItsProgressKeepsTheText)
     buffer.DetachView(&view);
 }
 
+// A large file loading into an empty buffer shows its first lines while the rest is read: read-
+// only, refusing edits, with the detected line ends; then the whole text replaces them, writable.
+// A load stopped after that leaves the buffer empty again; a reload never shows a first screen
+// (the old text stays until the new one is all in); a small file shows none.
+TEST(TextBufferLoadSave, LargeFileShowsItsFirstLinesWhileTheRestLoads)
+{
+    TempDir dir;
+    std::string big;
+    int lines = 0;
+    while (static_cast<long long>(big.size()) < CTextBuffer::kFirstScreenFileSize + 100000)
+        big += "line " + std::to_string(lines++) + "\r\n";
+    WriteFile(dir.File("big.txt"), big);
+    WriteFile(dir.File("small.txt"), "a\nb");
+
+    struct Seen {
+        int calls = 0;
+        int lineCount = 0;
+        bool loading = false;
+        bool readOnly = false;
+        bool editRefused = false;
+        int style = -1;
+        std::string first;
+        long long doneThen = 0;
+    };
+    long long done = 0;
+    auto progress = [&done](long long now, long long) { return done = now, true; };
+    auto watch = [](CTextBuffer& buffer, Seen& seen, long long doneNow) {
+        ++seen.calls;
+        seen.lineCount = buffer.GetLineCount();
+        seen.loading = buffer.IsLoading();
+        seen.readOnly = buffer.IsReadOnly();
+        seen.style = buffer.GetLineEndStyle();
+        seen.first = std::string(buffer.GetLine(0));
+        seen.doneThen = doneNow;
+        int endLine = 0;
+        int endColumn = 0;
+        seen.editRefused = !buffer.InsertString(nullptr, 0, 0, "x", endLine, endColumn) &&
+                           buffer.GetLine(0) == seen.first;
+    };
+
+    CTextBuffer buffer;
+    RecordingView view;
+    buffer.AttachView(&view);
+    Seen seen;
+    ASSERT_TRUE(buffer.Load(dir.File("big.txt"), LineEndDetect, progress,
+                            [&] { watch(buffer, seen, done); }));
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_TRUE(seen.loading);
+    EXPECT_TRUE(seen.readOnly);
+    EXPECT_TRUE(seen.editRefused);
+    EXPECT_EQ(seen.style, LineEndDos);
+    EXPECT_EQ(seen.first, "line 0");
+    EXPECT_GT(seen.lineCount, 0);
+    EXPECT_LE(seen.lineCount, CTextBuffer::kFirstScreenLines);
+    EXPECT_LT(seen.doneThen, static_cast<long long>(big.size()));
+    EXPECT_FALSE(buffer.IsLoading());
+    EXPECT_FALSE(buffer.IsReadOnly());
+    EXPECT_EQ(buffer.GetLineCount(), lines + 1);
+    EXPECT_EQ(buffer.GetLine(lines - 1), "line " + std::to_string(lines - 1));
+    EXPECT_FALSE(buffer.IsModified());
+    EXPECT_FALSE(buffer.CanUndo());
+    // Two resets: the first lines, then the whole text.
+    EXPECT_EQ(view.updates.size(), 2u);
+
+    // A reload: no first screen, the old text until the new one is in.
+    Seen reload;
+    ASSERT_TRUE(buffer.Load(dir.File("big.txt"), LineEndDetect, progress,
+                            [&] { watch(buffer, reload, done); }));
+    EXPECT_EQ(reload.calls, 0);
+    buffer.DetachView(&view);
+
+    // Stopped after the first screen: empty, as it was before.
+    CTextBuffer stopped;
+    Seen beforeStop;
+    EXPECT_FALSE(stopped.Load(
+        dir.File("big.txt"), LineEndDetect,
+        [&](long long, long long) { return beforeStop.calls == 0; },
+        [&] { watch(stopped, beforeStop, 0); }));
+    EXPECT_EQ(beforeStop.calls, 1);
+    EXPECT_FALSE(stopped.IsInitialized());
+    EXPECT_FALSE(stopped.IsLoading());
+    EXPECT_FALSE(stopped.IsReadOnly());
+    EXPECT_EQ(stopped.GetLineCount(), 0);
+
+    CTextBuffer small;
+    Seen none;
+    ASSERT_TRUE(small.Load(dir.File("small.txt"), LineEndDetect, progress,
+                           [&] { watch(small, none, done); }));
+    EXPECT_EQ(none.calls, 0);
+    EXPECT_EQ(Lines(small), (std::vector<std::string>{"a", "b"}));
+}
+
 TEST(TextBufferLoadSave, ReadOnlyFileLoadsReadOnly)
 {
     TempDir dir;

@@ -1,14 +1,18 @@
 // Long document loads in osw's application, offscreen: the status bar shows how far the load
 // has come, Escape stops it and nothing opens (no message, no window, no document), a command of
 // another start that comes meanwhile waits until the load is over, and a load left alone opens
-// the whole file.
+// the whole file. The window shows the first screen of a large file while the rest loads, keys
+// typed meanwhile act only on the whole text, and the loaded file is parsed only where shown.
 #include "app.h"
 #include "ddeclient.h"
 #include "inifile.h"
 #include "mainframe.h"
 #include "shelltestsupport.h"
 #include "textdoc.h"
+#include "textedit.h"
+#include "windowtestsupport.h"
 
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
@@ -153,4 +157,102 @@ TEST_F(DocumentLoadTest, SessionFrameWhoseLoadIsStoppedIsToldApart)
     EXPECT_FALSE(IsOpen(big));
     EXPECT_EQ(app->RestoreSessionFrame(ini, "Frame0"), CApp::FrameRestore::Restored);
     EXPECT_TRUE(IsOpen(big));
+}
+
+// The first screen of a large file is shown, read-only, long before the load ends; keys typed
+// meanwhile are carried out once the whole text is in (Ctrl+End then goes to the true end, and
+// the typed text lands there), never on the part read so far. After the load only what is shown
+// is parsed, and the program falls idle.
+TEST_F(DocumentLoadTest, FirstScreenShowsWhileTheRestLoadsAndKeysWaitForTheWholeText)
+{
+    ASSERT_TRUE(started);
+    int lines = 0;
+    const std::string big = WriteBigFile(lines);
+
+    struct Seen {
+        bool shown = false;
+        int lineCount = 0;
+        bool visible = false;
+        bool readOnly = false;
+        std::string firstLine;
+        bool changedByKeys = false;
+    } seen;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (seen.shown)
+            return;
+        for (CDocument* open : app->m_pTextTemplate->GetDocuments()) {
+            auto* doc = dynamic_cast<CTextDoc*>(open);
+            if (doc == nullptr || !doc->GetBuffer()->IsLoading() || doc->GetFirstView() == nullptr)
+                continue;
+            CTextBuffer* buffer = doc->GetBuffer();
+            QWidget* view = doc->GetFirstView()->GetWidget();
+            seen.shown = true;
+            seen.lineCount = buffer->GetLineCount();
+            seen.visible = view->isVisible();
+            seen.readOnly = buffer->IsReadOnly();
+            seen.firstLine = std::string(buffer->GetLine(0));
+            testsupport::SaveScreenshot(*frame, "documentload_first_screen");
+            // To the end, then a word: neither may act on the lines read so far.
+            QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(view, "zz");
+            seen.changedByKeys = buffer->GetLineCount() != seen.lineCount ||
+                                 buffer->GetLine(0) != "int x;" || buffer->IsModified() ||
+                                 buffer->CanUndo();
+        }
+    });
+    ticker.start();
+    auto* doc = dynamic_cast<CTextDoc*>(app->OpenDocumentAtLine(big, false, -1, false));
+    ticker.stop();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(seen.shown) << "the window came only after the whole file was in";
+    EXPECT_TRUE(seen.visible);
+    EXPECT_TRUE(seen.readOnly);
+    EXPECT_GT(seen.lineCount, 0);
+    EXPECT_LT(seen.lineCount, lines);
+    EXPECT_EQ(seen.firstLine, "int x;");
+    EXPECT_FALSE(seen.changedByKeys);
+
+    // The whole text is in and writable; the keys come after.
+    CTextBuffer* buffer = doc->GetBuffer();
+    EXPECT_FALSE(buffer->IsLoading());
+    EXPECT_FALSE(buffer->IsReadOnly());
+    ASSERT_EQ(buffer->GetLineCount(), lines);
+    EXPECT_TRUE(WaitFor([&] { return buffer->GetLine(lines - 1) == "zz"; }))
+        << "last line: \"" << buffer->GetLine(lines - 1) << '"';
+    EXPECT_EQ(buffer->GetLine(lines - 2), "int x;");
+    EXPECT_EQ(buffer->GetLine(0), "int x;");
+    EXPECT_TRUE(doc->IsModified());
+    auto* view = dynamic_cast<CTextEdit*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetCursorPos(), (TextPos{2, lines - 1}));
+}
+
+// Once a large file is in, its view knows the parser states of what it has shown and nothing
+// more: nothing goes on through the millions of lines below while the program waits.
+TEST_F(DocumentLoadTest, AfterTheLoadOnlyTheShownLinesAreParsed)
+{
+    ASSERT_TRUE(started);
+    int lines = 0;
+    const std::string big = WriteBigFile(lines);
+    auto* doc = dynamic_cast<CTextDoc*>(app->OpenDocumentAtLine(big, false, -1, false));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetBuffer()->GetLineCount(), lines);
+    auto* view = dynamic_cast<CTextEdit*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetParser(), nullptr);
+    EXPECT_TRUE(WaitFor([&] { return view->GetParsedLineCount() > 0; }))
+        << "the view was never painted";
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 500)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    const long long parsed = view->GetParsedLineCount();
+    EXPECT_LE(parsed, 4LL * (view->VisibleLines() + 1)) << "visible lines " << view->VisibleLines();
+    EXPECT_FALSE(view->HasPendingParse());
+    while (idle.elapsed() < 1000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Repaints of the shown rows (the caret blinks) parse those rows again, and only them.
+    EXPECT_LE(view->GetParsedLineCount() - parsed, view->VisibleLines() + 1);
 }
