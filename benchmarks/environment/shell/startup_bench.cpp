@@ -8,7 +8,7 @@
 // figure is the best of the runs.
 //
 // Usage: startup_bench [runs [case]]   (needs Xvfb: scripts/setup.sh; case: a part of the names of
-// the cases to run, e.g. "500 frames")
+// the cases to run, e.g. "500 frames", or several parts separated by "|", e.g. "bare|no project")
 #include "bigcsource.h"
 #include "oswprofile.h"
 #include "xvfbsession.h"
@@ -333,9 +333,18 @@ int main(int argc, char** argv)
         {"osw, 10 MB value in the user's settings", osw, {}, OSW_TITLE, false, true, bigValue},
     };
     if (argc > 2) {
+        std::vector<std::string> wanted;
         const std::string only = argv[2];
-        std::erase_if(cases,
-                      [&only](const Case& c) { return c.name.find(only) == std::string::npos; });
+        for (size_t from = 0; from <= only.size();) {
+            const size_t bar = std::min(only.find('|', from), only.size());
+            wanted.push_back(only.substr(from, bar - from));
+            from = bar + 1;
+        }
+        std::erase_if(cases, [&wanted](const Case& c) {
+            return std::none_of(wanted.begin(), wanted.end(), [&c](const std::string& part) {
+                return c.name.find(part) != std::string::npos;
+            });
+        });
         if (cases.empty()) {
             std::fprintf(stderr, "startup_bench: no case named like \"%s\"\n", only.c_str());
             return 1;
@@ -364,15 +373,16 @@ int main(int argc, char** argv)
         if (c.close)
             PrintFigure("close", Best(r, &Run::close), 1000);
     }
-    // The ratios need their cases.
-    if (results.count("osw, no project") == 0 || results.count("bare Qt main window") == 0 ||
-        results.count("osw big.c (100 MB, 2 M lines)") == 0)
+    // Each ratio needs its two cases.
+    if (results.count("osw, no project") == 0)
         return 0;
     const std::vector<Run>& empty = results["osw, no project"];
-    PrintRatio("osw without a project against a bare Qt main window, mapped",
-               Best(empty, &Run::map), Best(results["bare Qt main window"], &Run::map), 1.5);
-    PrintRatio("osw big.c first text painted against osw without a project painted",
-               Best(results["osw big.c (100 MB, 2 M lines)"], &Run::textPaint),
-               Best(empty, &Run::windowPaint), 1.5);
+    if (results.count("bare Qt main window") != 0)
+        PrintRatio("osw without a project against a bare Qt main window, mapped",
+                   Best(empty, &Run::map), Best(results["bare Qt main window"], &Run::map), 1.5);
+    if (results.count("osw big.c (100 MB, 2 M lines)") != 0)
+        PrintRatio("osw big.c first text painted against osw without a project painted",
+                   Best(results["osw big.c (100 MB, 2 M lines)"], &Run::textPaint),
+                   Best(empty, &Run::windowPaint), 1.5);
     return 0;
 }
