@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QStyle>
+#include <QTimer>
 
 #include <dirent.h>
 #include <strings.h>
@@ -48,13 +49,16 @@ void CShellTree::SetRoots(const std::string& home, const std::string& fileSystem
     m_fileSystem = fileSystem;
 }
 
-void CShellTree::SetFlags(unsigned clear, unsigned set)
+void CShellTree::SetFlags(unsigned clear, unsigned set, Refill when)
 {
     const unsigned flags = (m_flags & ~clear) | set;
     if (flags == m_flags)
         return;
     m_flags = flags;
-    Refresh();
+    if (when == Refill::Now)
+        Refresh();
+    else
+        QTimer::singleShot(0, this, [this] { Refresh(); });
 }
 
 void CShellTree::SetFilters(const std::string& text)

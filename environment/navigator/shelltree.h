@@ -22,8 +22,10 @@ class CShellTree : public QTreeWidget
     explicit CShellTree(QWidget* parent = nullptr);
 
     unsigned GetFlags() const { return m_flags; }
-    // Clears the flags of clear and sets those of set; refreshes when they changed.
-    void SetFlags(unsigned clear, unsigned set);
+    // Clears the flags of clear and sets those of set; refreshes when they changed, at once or,
+    // with Refill::Later, when the event loop next runs.
+    enum class Refill { Now, Later };
+    void SetFlags(unsigned clear, unsigned set, Refill when = Refill::Now);
     // Patterns separated by commas; a piece that is empty or not a valid pattern is left out,
     // and so is the last piece unless it is empty. Refreshes when files are shown.
     void SetFilters(const std::string& text);

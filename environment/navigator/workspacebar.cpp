@@ -57,7 +57,9 @@ CWorkspaceBar::CWorkspaceBar(QWidget* parent)
     setWidget(m_tabs);
     m_explorer = new CExplorerView(m_tabs);
     m_explorer->SetFilters("*.*");
-    m_explorer->SetFlags(0, SHELLTREE_FILES | SHELLTREE_REREAD);
+    // Filled once the window is up: the first icon asked of the icon theme has the theme's index
+    // read, which costs the window tens of milliseconds before it could show.
+    m_explorer->SetFlags(0, SHELLTREE_FILES | SHELLTREE_REREAD, CShellTree::Refill::Later);
     AddTab(m_explorer, LoadResString(IDS_EXPLORER_TAB), IMAGE_EXPLORER);
     // Escape is looked at application-wide: it must reach the bar from whatever window inside
     // it has the focus, before that window's own handling.

@@ -176,12 +176,16 @@ bool COstrakineProject::SerializeSession(CIniFile& ini, bool write)
     const int count = ini.GetInt("SessionInfo", "FrameCount", 0);
     // Frames come back in the order written: the bottom one first, the top one last.
     m_keptFrames.clear();
+    if (workspace)
+        workspace->BeginSessionRestore();
     for (int number : FindNumberedSections(ini, "Frame", count)) {
         const std::string section = "Frame" + std::to_string(number);
         if (workspace && workspace->RestoreSessionFrame(ini, section) ==
                              CProjectWorkspace::FrameRestore::Stopped)
             m_keptFrames.push_back(KeepSessionFrame(ini, section));
     }
+    if (workspace)
+        workspace->EndSessionRestore();
     m_nActiveTab = ini.GetInt("SessionInfo", "ActiveTab", 0);
     return true;
 }

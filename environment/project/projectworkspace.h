@@ -36,6 +36,10 @@ class CProjectWorkspace
     // fails. Stopped: the user stopped its document's load (the frame stays in the session).
     enum class FrameRestore { Restored, Failed, Stopped };
     virtual FrameRestore RestoreSessionFrame(CIniFile& ini, const std::string& section) = 0;
+    // Around the frames of one session: the frames restored in between are activated as one
+    // when it ends, the last one restored becoming the active window.
+    virtual void BeginSessionRestore() {}
+    virtual void EndSessionRestore() {}
 
     // The save question for every modified source document; false when one was refused.
     virtual bool SaveAllModifiedDocuments() = 0;

@@ -810,6 +810,18 @@ CProjectWorkspace::FrameRestore CApp::RestoreSessionFrame(CIniFile& ini, const s
     return FrameRestore::Restored;
 }
 
+void CApp::BeginSessionRestore()
+{
+    if (CMainFrame* main = GetMainFrame())
+        main->BeginDeferredActivation();
+}
+
+void CApp::EndSessionRestore()
+{
+    if (CMainFrame* main = GetMainFrame())
+        main->EndDeferredActivation();
+}
+
 bool CApp::SaveAllModifiedDocuments()
 {
     return CProjectSupportingWinApp::SaveAllModifiedDocuments();

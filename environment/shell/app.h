@@ -114,6 +114,8 @@ class CApp : public CProjectSupportingWinApp, public CProjectWorkspace
     CProjectViewBase* CreateProjectView(COstrakineProject& project, int activeTab) override;
     void DestroyProjectView(CProjectViewBase* view) override;
     std::vector<CSessionFrame*> GetSessionFrames() override;
+    void BeginSessionRestore() override;
+    void EndSessionRestore() override;
     FrameRestore RestoreSessionFrame(CIniFile& ini, const std::string& section) override;
     bool SaveAllModifiedDocuments() override;
     void CloseAllDocuments() override;

@@ -44,6 +44,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTimer>
 #include <QWidgetAction>
 #include <algorithm>
 #include <set>
@@ -91,8 +92,11 @@ bool CMainFrame::CreateBars()
     commands->SetStringSource([](UINT id) { return LoadResString(id); });
     const std::vector<UINT> shown = ToolBarImageCommands();
     commands->AddImages(MakeToolBarImages(shown), shown);
-    // The images that menu entries borrow.
-    commands->AddImages(MakeToolBarImages(ImageToolBarCommands()), ImageToolBarCommands());
+    // The images that menu entries borrow: no menu opens before the event loop runs, so they
+    // are drawn once the window is up.
+    QTimer::singleShot(0, this, [commands] {
+        commands->AddImages(MakeToolBarImages(ImageToolBarCommands()), ImageToolBarCommands());
+    });
     commands->AddAccelerators(MainAcceleratorTable());
     commands->BuildMenuBar(menuBar(), MainMenuTable());
     // The Window menu lists the document windows, and the windows dialog is always offered.

@@ -160,10 +160,17 @@ void CMDIChildWnd::ActivateFrame(int showCmd)
 {
     if (m_placed == Placed::No && showCmd != SW_HIDE)
         PlaceNewWindow();
-    switch (showCmd) {
-    case SW_HIDE:
+    if (showCmd == SW_HIDE) {
         hide();
         return;
+    }
+    const bool deferred = m_pMDIFrame != nullptr && m_pMDIFrame->IsActivationDeferred();
+    // A sub-window activates itself as it shows, unless it is disabled: while activation is
+    // deferred it is disabled for that moment.
+    const bool disable = deferred && isEnabled();
+    if (disable)
+        setEnabled(false);
+    switch (showCmd) {
     case SW_SHOWMAXIMIZED:
         showMaximized();
         break;
@@ -178,11 +185,18 @@ void CMDIChildWnd::ActivateFrame(int showCmd)
         show();
         break;
     }
+    if (disable)
+        setEnabled(true);
+    if (deferred) {
+        m_pMDIFrame->DeferActivation(this);
+        return;
+    }
     if (m_pMDIFrame != nullptr)
         m_pMDIFrame->MDIActivate(this);
     if (CView* view = GetActiveView())
         view->GetWidget()->setFocus(Qt::OtherFocusReason);
 }
+
 
 void CMDIChildWnd::InitialUpdateFrame(CDocument* document, bool makeVisible)
 {

@@ -217,6 +217,46 @@ void CMDIFrameWnd::MDIActivate(CMDIChildWnd* frame)
         OnSubWindowActivated(frame);
 }
 
+void CMDIFrameWnd::BeginDeferredActivation()
+{
+    ++m_nDeferredActivation;
+}
+
+void CMDIFrameWnd::DeferActivation(CMDIChildWnd* frame)
+{
+    m_deferredActivations.emplace_back(frame);
+}
+
+void CMDIFrameWnd::EndDeferredActivation()
+{
+    if (m_nDeferredActivation == 0 || --m_nDeferredActivation > 0)
+        return;
+    std::vector<QPointer<CMDIChildWnd>> asked;
+    asked.swap(m_deferredActivations);
+    std::vector<CMDIChildWnd*> frames;
+    for (const QPointer<CMDIChildWnd>& frame : asked) {
+        if (frame == nullptr || frame->IsDestroying())
+            continue;
+        const auto it = std::find(m_activationOrder.begin(), m_activationOrder.end(), frame);
+        if (it == m_activationOrder.end())
+            continue;
+        std::rotate(m_activationOrder.begin(), it, it + 1);
+        frames.push_back(frame);
+    }
+    if (frames.empty())
+        return;
+    CMDIChildWnd* last = frames.back();
+    MDIActivate(last);
+    // Each window came to the top as it was activated in its turn (minimized ones go to the
+    // bottom again at the next activation); the one active before went below the first of them.
+    for (CMDIChildWnd* frame : frames)
+        if (!frame->isMinimized())
+            frame->raise();
+    last->raise();
+    if (CView* view = last->GetActiveView())
+        view->GetWidget()->setFocus(Qt::OtherFocusReason);
+}
+
 void CMDIFrameWnd::MDINext()
 {
     m_pMDIArea->activateNextSubWindow();

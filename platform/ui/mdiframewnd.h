@@ -7,6 +7,13 @@
 // - The frame tracks the document windows: MDIGetActive (the active child frame), GetActiveView
 //   (its active view, following the keyboard focus), GetChildFrames (most recently activated
 //   first). activeFrameChanged and activeViewChanged tell when they change.
+// - Between BeginDeferredActivation and EndDeferredActivation (nested pairs count as one) a
+//   window that ActivateFrame shows is neither activated nor given the focus: the activations
+//   asked for are carried out as one at the end. The windows asked for take the front of the
+//   order of use and the top of the stack in the order they asked (as if each had been
+//   activated in turn), and the last one becomes the active window with the focus in its
+//   active view. A batch of restored windows thus costs one activation (menus, titles, window
+//   list), not one per window.
 // - SetMDITabs switches between document tabs and overlapping windows; SetMDITabStyle says
 //   whether the tabs show their windows' icons and whether they sit below the documents.
 // - Qt's own window-switching and closing keys of the MDI area (Ctrl+Tab, Ctrl+Shift+Tab,
@@ -67,6 +74,11 @@ class CMDIFrameWnd : public QMainWindow, public CCmdTarget
     void EnableWindowsDialog(UINT id, const std::string& text, bool showAlways);
 
     void MDIActivate(CMDIChildWnd* frame);
+    void BeginDeferredActivation();
+    void EndDeferredActivation();
+    bool IsActivationDeferred() const { return m_nDeferredActivation > 0; }
+    // Called by CMDIChildWnd::ActivateFrame while activation is deferred.
+    void DeferActivation(CMDIChildWnd* frame);
     void MDINext();
     void MDIPrev();
 
@@ -109,6 +121,8 @@ class CMDIFrameWnd : public QMainWindow, public CCmdTarget
     UINT m_nWindowsDialogId = 0;
     std::string m_strWindowsDialogText;
     bool m_bWindowsDialogAlways = false;
+    int m_nDeferredActivation = 0;
+    std::vector<QPointer<CMDIChildWnd>> m_deferredActivations;
 };
 
 // The application's main window when it is a CMDIFrameWnd, else nullptr.

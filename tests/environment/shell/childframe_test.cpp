@@ -8,6 +8,7 @@
 #include "doctemplate.h"
 #include "inifile.h"
 #include "mainframe.h"
+#include "mdiframemanager.h"
 #include "options.h"
 #include "outputdoc.h"
 #include "outputinfo.h"
@@ -265,6 +266,177 @@ TEST_F(ChildFrameTest, SessionRestoresFramesSplitsAndCaretsWithoutTheGoneFile)
     EXPECT_EQ(Pane(againC, 0)->GetCursorPos().x, 5);
     EXPECT_EQ(Pane(againC, 0)->GetCursorPos().y, 40);
     EXPECT_EQ(app->m_pTextTemplate->GetDocuments().size(), 2u) << "b.c stays closed";
+}
+
+namespace
+{
+
+// One frame of a session file: its document (a name in the test's folder) and show state.
+struct SessionFrameSpec {
+    const char* document;
+    int showCmd;
+};
+
+// The session files of one project "restore.osp": frames written bottom first.
+std::string SessionText(const testsupport::TempFolder& folder,
+                        const std::vector<SessionFrameSpec>& frames)
+{
+    std::string text = "[FormatInfo]\r\nType=OstrakineSessionInformation\r\nVersion=1\r\n\r\n"
+                       "[SessionInfo]\r\nActiveTab=1\r\nFrameCount=" +
+                       std::to_string(frames.size()) + "\r\n";
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const int offset = 20 * static_cast<int>(i % 10);
+        text += "\r\n[Frame" + std::to_string(i) + "]\r\nColumns=1\r\nRows=" +
+                std::to_string(1 + i % 2) + "\r\nShowCmd=" + std::to_string(frames[i].showCmd) +
+                "\r\nNormalPos.left=" + std::to_string(offset) +
+                "\r\nNormalPos.top=" + std::to_string(offset) +
+                "\r\nNormalPos.right=" + std::to_string(offset + 400) +
+                "\r\nNormalPos.bottom=" + std::to_string(offset + 300) +
+                "\r\nDocument=" + folder.File(frames[i].document) + "\r\n\r\n[Frame" +
+                std::to_string(i) + "_Row0]\r\ncyCur=100\r\ncyMin=10\r\n";
+    }
+    return text;
+}
+
+std::string Titles(const std::vector<QWidget*>& windows)
+{
+    std::string titles;
+    for (QWidget* window : windows)
+        titles += (titles.empty() ? "" : " ") + window->windowTitle().toStdString();
+    return titles;
+}
+
+} // namespace
+
+// A restored session leaves the windows as restoring them one by one, each activated in turn,
+// leaves them: the top one active with the focus in its first pane, the order of use (window
+// walk, next window, the frame's list) the reverse of the order written, the stacking order that
+// order, and a maximized window hands its state on to the active one as it would have.
+TEST_F(ChildFrameTest, RestoredSessionKeepsActiveWindowOrdersMaximizedStateAndFocus)
+{
+    ASSERT_TRUE(started);
+    for (const char* name : {"a.c", "b.c", "c.c", "d.c", "x.c"})
+        testsupport::WriteWholeFile(folder.File(name), Numbered(200));
+    struct Case {
+        const char* what;
+        std::vector<SessionFrameSpec> frames;
+        bool tabs;
+        bool openBefore; // x.c has a window before the project opens
+        const char* active;
+        const char* used;     // most recently used first
+        const char* stacking; // bottom first
+        const char* maximized;
+        const char* minimized;
+    };
+    const std::vector<Case> cases = {
+        {"three normal windows", {{"a.c", 1}, {"b.c", 1}, {"c.c", 1}}, false, false, "c.c",
+         "c.c b.c a.c", "a.c b.c c.c", "", ""},
+        {"the middle one maximized", {{"a.c", 1}, {"b.c", 3}, {"c.c", 1}}, false, false, "c.c",
+         "c.c b.c a.c", "a.c b.c c.c", "c.c", ""},
+        {"the top one maximized", {{"a.c", 1}, {"b.c", 1}, {"c.c", 3}}, false, false, "c.c",
+         "c.c b.c a.c", "a.c b.c c.c", "c.c", ""},
+        {"one minimized", {{"a.c", 1}, {"b.c", 2}, {"c.c", 1}}, false, false, "c.c",
+         "c.c b.c a.c", "b.c a.c c.c", "", "b.c"},
+        {"a document twice and one gone",
+         {{"a.c", 1}, {"gone.c", 1}, {"b.c", 1}, {"a.c", 1}},
+         false,
+         false,
+         "a.c:2",
+         "a.c:2 b.c a.c:1",
+         "a.c:1 b.c a.c:2",
+         "",
+         ""},
+        {"a window open before", {{"a.c", 1}, {"b.c", 1}, {"c.c", 1}}, false, true, "c.c",
+         "c.c b.c a.c x.c", "x.c a.c b.c c.c", "", ""},
+        {"document tabs", {{"a.c", 1}, {"b.c", 1}, {"c.c", 1}, {"d.c", 1}}, true, false, "d.c",
+         "d.c c.c b.c a.c", "a.c b.c c.c d.c", "d.c", ""},
+    };
+    const std::string project = WriteProject("restore.osp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->SetMDITabs(c.tabs);
+        if (c.openBefore) {
+            ASSERT_NE(Open("x.c"), nullptr);
+        }
+        testsupport::WriteWholeFile(folder.File("restore.oss"), SessionText(folder, c.frames));
+        ASSERT_TRUE(app->OpenProject(project));
+        Settle();
+
+        CMDIChildWnd* active = frame->MDIGetActive();
+        ASSERT_NE(active, nullptr);
+        EXPECT_EQ(active->windowTitle().toStdString(), c.active);
+        EXPECT_EQ(frame->GetMDIClient()->activeSubWindow(), active);
+        std::vector<QWidget*> used;
+        for (CMDIChildWnd* window : frame->GetChildFrames())
+            used.push_back(window);
+        EXPECT_EQ(Titles(used), c.used) << "the frame's order of use";
+        used.clear();
+        for (QMdiSubWindow* window : app->GetFrameManager()->GetOrder())
+            used.push_back(window);
+        EXPECT_EQ(Titles(used), c.used) << "the window walk's order";
+        used.clear();
+        for (QMdiSubWindow* window :
+             frame->GetMDIClient()->subWindowList(QMdiArea::ActivationHistoryOrder))
+            used.push_back(window);
+        std::reverse(used.begin(), used.end());
+        EXPECT_EQ(Titles(used), c.used) << "the next-window order";
+        std::vector<QWidget*> stacking;
+        std::vector<QWidget*> maximized;
+        std::vector<QWidget*> minimized;
+        for (CChildFrame* window : Frames()) {
+            stacking.push_back(window);
+            if (window->isMaximized())
+                maximized.push_back(window);
+            if (window->isMinimized())
+                minimized.push_back(window);
+        }
+        EXPECT_EQ(Titles(stacking), c.stacking);
+        EXPECT_EQ(Titles(maximized), c.maximized);
+        EXPECT_EQ(Titles(minimized), c.minimized);
+        ASSERT_NE(active->GetActiveView(), nullptr);
+        EXPECT_EQ(active->GetActiveView(), active->GetViews().front());
+        EXPECT_EQ(frame->GetActiveView(), active->GetActiveView());
+        EXPECT_EQ(QApplication::focusWidget(), active->GetActiveView()->GetWidget());
+
+        ExecuteCommand(*frame, ID_PROJECT_CLOSE);
+        app->CloseAllDocuments();
+        Settle();
+        ASSERT_TRUE(Frames().empty());
+    }
+}
+
+// Restoring a session activates one window, not each one it restores: the work of an activation
+// (menus, titles, the window list) is done once however many windows there are.
+TEST_F(ChildFrameTest, RestoringASessionActivatesOneWindowWhateverTheirNumber)
+{
+    ASSERT_TRUE(started);
+    std::vector<SessionFrameSpec> frames;
+    const char* names[] = {"a.c", "b.c", "c.c", "d.c"};
+    for (const char* name : names)
+        testsupport::WriteWholeFile(folder.File(name), Numbered(20));
+    const std::string project = WriteProject("many.osp");
+    int activations = 0;
+    QObject::connect(frame->GetMDIClient(), &QMdiArea::subWindowActivated, frame,
+                     [&activations](QMdiSubWindow* window) {
+                         if (window != nullptr)
+                             ++activations;
+                     });
+    std::vector<int> counted;
+    for (int count : {4, 40}) {
+        frames.clear();
+        for (int i = 0; i < count; ++i)
+            frames.push_back({names[i % 4], 1});
+        testsupport::WriteWholeFile(folder.File("many.oss"), SessionText(folder, frames));
+        activations = 0;
+        ASSERT_TRUE(app->OpenProject(project));
+        Settle();
+        EXPECT_EQ(static_cast<int>(Frames().size()), count);
+        counted.push_back(activations);
+        ExecuteCommand(*frame, ID_PROJECT_CLOSE);
+        Settle();
+    }
+    EXPECT_EQ(counted[0], counted[1]) << "activations for 4 and for 40 windows";
+    EXPECT_LE(counted[1], 1);
 }
 
 TEST_F(ChildFrameTest, SessionSectionsAreReadWithTheirMends)
