@@ -129,10 +129,8 @@ uint32_t CAsmParser::ClassifyWord(TextBlockSink* sink, const unsigned char* text
 // The assembler's steps of the shared line scan. Nothing carries over from line to line, so only
 // colouring needs the scan; literals, words and the directive's rest of the line are taken a run
 // at a time.
-struct CAsmParser::Scan : LineScan {
-    static constexpr bool kStateEndsWithLine = true;
-
-    Scan(const LineScan& line, uint32_t) : LineScan(line) {}
+struct CAsmParser::Scan : OneLineScan {
+    using OneLineScan::OneLineScan;
 
     bool OpenRun(int i)
     {
@@ -176,8 +174,6 @@ struct CAsmParser::Scan : LineScan {
         OpenLiteral(state, kLiterals, sink, text, length, i);
         return i + 1;
     }
-
-    uint32_t EndCookie() const { return 0; }
 };
 
 uint32_t CAsmParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)

@@ -59,10 +59,8 @@ uint32_t CMakParser::ClassifyWord(TextBlockSink* sink, const unsigned char* text
 }
 
 // The makefile's steps of the shared line scan; nothing carries over from line to line.
-struct CMakParser::Scan : LineScan {
-    static constexpr bool kStateEndsWithLine = true;
-
-    Scan(const LineScan& line, uint32_t) : LineScan(line) {}
+struct CMakParser::Scan : OneLineScan {
+    using OneLineScan::OneLineScan;
 
     bool OpenRun(int i)
     {
@@ -96,8 +94,6 @@ struct CMakParser::Scan : LineScan {
         }
         return i + 1;
     }
-
-    uint32_t EndCookie() const { return 0; }
 };
 
 uint32_t CMakParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)

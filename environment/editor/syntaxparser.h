@@ -67,6 +67,13 @@ protected:
         uint32_t state = 0;
         bool newBlock = true;
     };
+    // The scan of a parser whose state lasts one line: it starts at 0 and hands on 0, and a
+    // parse without a sink has nothing to do.
+    struct OneLineScan : LineScan {
+        static constexpr bool kStateEndsWithLine = true;
+        OneLineScan(const LineScan& line, uint32_t) : LineScan(line) {}
+        uint32_t EndCookie() const { return 0; }
+    };
     // The line loop that the colouring parsers share. A character is taken in this order: a run
     // that the state keeps open (a comment, a literal, a directive's rest), a word, a run of
     // blanks (one operator run), then any other character. Scan is the parser's own scan, a
