@@ -3,11 +3,10 @@
 #include "asmparser.h"
 
 #include "keywordtable.h"
-#include "textbuffer.h"
 
-#include <cstring>
-
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -127,65 +126,57 @@ uint32_t CAsmParser::ClassifyWord(TextBlockSink* sink, const unsigned char* text
     return 0;
 }
 
-uint32_t CAsmParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
-{
-    const CTextBuffer* buffer = FindBuffer();
-    if (buffer == nullptr)
-        return cookie;
-    // Nothing carries over from line to line, so only colouring needs the scan.
-    const int length = buffer->GetLineLength(line);
-    if (sink == nullptr || length <= 0)
-        return 0;
-    const auto* text = reinterpret_cast<const unsigned char*>(buffer->GetLineText(line));
+// The assembler's steps of the shared line scan. Nothing carries over from line to line, so only
+// colouring needs the scan; literals, words and the directive's rest of the line are taken a run
+// at a time.
+struct CAsmParser::Scan : OneLineScan {
+    using OneLineScan::OneLineScan;
 
-    // Literals, words and the directive's rest of the line are taken a run at a time.
-    uint32_t state = 0;
-    bool newBlock = true;
-    int i = 0;
-    while (i < length) {
-        if (newBlock) {
-            newBlock = false;
-            if (state & (COOKIE_STRING | COOKIE_CHAR)) {
-                sink->AddBlock(i, CI_STRING);
-            } else if (state & COOKIE_DIRECTIVE) {
-                sink->AddBlock(i, CI_PREPROCESSOR);
-            } else {
-                newBlock = OpenPlainRun(sink, text, length, i);
-            }
-        }
+    bool OpenRun(int i)
+    {
+        if (state & (COOKIE_STRING | COOKIE_CHAR))
+            sink->AddBlock(i, CI_STRING);
+        else if (state & COOKIE_DIRECTIVE)
+            sink->AddBlock(i, CI_PREPROCESSOR);
+        else
+            return OpenPlainRun(sink, text, length, i);
+        return false;
+    }
 
+    bool ContinueRun(int& i)
+    {
         const int literalEnd = ScanOpenLiteralRun(state, kLiterals, text, length, i, newBlock);
         if (literalEnd >= 0) {
             i = literalEnd;
-            continue;
+            return true;
         }
-        if (state & COOKIE_DIRECTIVE) {
-            // The rest of a directive line is the directive's, up to a comment.
-            const void* semicolon =
-                std::memchr(text + i, ';', static_cast<size_t>(length - i));
-            if (semicolon != nullptr)
-                sink->AddBlock(
-                    static_cast<int>(static_cast<const unsigned char*>(semicolon) - text),
-                    CI_COMMENT);
-            break;
-        }
+        if (!(state & COOKIE_DIRECTIVE))
+            return false;
+        // The rest of a directive line is the directive's, up to a comment.
+        AddCommentFrom(sink, text, length, i, ';');
+        i = length;
+        return true;
+    }
+
+    void Word(int start, int end)
+    {
+        state |= ClassifyWord(sink, text, length, start, end);
+        newBlock = true;
+    }
+
+    int Other(int i)
+    {
         if (text[i] == ';') {
             sink->AddBlock(i, CI_COMMENT);
-            break;
+            return length;
         }
-        if (OpenLiteral(state, kLiterals, sink, text, length, i)) {
-            ++i;
-            continue;
-        }
-        if (IsWordChar(text, length, i)) {
-            const int end = ScanWordRun(text, length, i);
-            state |= ClassifyWord(sink, text, length, i, end);
-            newBlock = true;
-            i = end;
-            continue;
-        }
-        // A run of blanks is one operator run.
-        i = text[i] == ' ' || text[i] == '\t' ? SkipBlanks(text, length, i + 1) : i + 1;
+        // A quote opens a literal; any other character is an operator run of its own.
+        OpenLiteral(state, kLiterals, sink, text, length, i);
+        return i + 1;
     }
-    return 0;
+};
+
+uint32_t CAsmParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
+{
+    return ScanLine<Scan>(cookie, line, sink);
 }

@@ -21,6 +21,7 @@ public:
 
 private:
     static constexpr LiteralBits kLiterals = {COOKIE_STRING, COOKIE_CHAR};
+    struct Scan;
 
     // Colours the word from start to end; returns the cookie bits that it sets.
     static uint32_t ClassifyWord(TextBlockSink* sink, const unsigned char* text, int length,

@@ -3,7 +3,6 @@
 #include "cppparser.h"
 
 #include "keywordtable.h"
-#include "textbuffer.h"
 
 #include <cstring>
 
@@ -97,116 +96,116 @@ int CCppParser::FindCommentClose(const unsigned char* text, int length, int inde
     return -1;
 }
 
-uint32_t CCppParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
-{
-    const CTextBuffer* buffer = FindBuffer();
-    if (buffer == nullptr)
-        return cookie;
-    const int length = buffer->GetLineLength(line);
-    if (length <= 0)
-        return cookie & COOKIE_BLOCK_COMMENT;
-    const auto* text = reinterpret_cast<const unsigned char*>(buffer->GetLineText(line));
+// The C/C++ steps of the shared line scan.
+struct CCppParser::Scan : LineScan {
+    static constexpr bool kStateEndsWithLine = false;
 
-    bool firstChar = (cookie & 0xFF & ~COOKIE_BLOCK_COMMENT) == 0;
-    bool newBlock = true; // the next character opens a colour run
-    int openingStar = -1; // the asterisk of a "/*" opened on this line
+    Scan(const LineScan& line, uint32_t cookie) : LineScan(line)
+    {
+        state = cookie;
+        firstChar = (cookie & 0xFF & ~COOKIE_BLOCK_COMMENT) == 0;
+    }
 
-    // Comments, literals and words are taken a run at a time; only operator characters go one
-    // by one.
-    int i = 0;
-    while (i < length) {
-        if (newBlock) {
-            newBlock = false;
-            if (cookie & (COOKIE_LINE_COMMENT | COOKIE_BLOCK_COMMENT)) {
-                AddBlock(sink, i, CI_COMMENT);
-            } else if (cookie & (COOKIE_STRING | COOKIE_CHAR)) {
-                AddBlock(sink, i, CI_STRING);
-            } else if (cookie & COOKIE_PREPROCESSOR) {
-                AddBlock(sink, i, CI_PREPROCESSOR);
-            } else {
-                newBlock = OpenPlainRun(sink, text, length, i);
-            }
+    bool OpenRun(int i)
+    {
+        if (state & (COOKIE_LINE_COMMENT | COOKIE_BLOCK_COMMENT))
+            AddBlock(sink, i, CI_COMMENT);
+        else if (state & (COOKIE_STRING | COOKIE_CHAR))
+            AddBlock(sink, i, CI_STRING);
+        else if (state & COOKIE_PREPROCESSOR)
+            AddBlock(sink, i, CI_PREPROCESSOR);
+        else
+            return OpenPlainRun(sink, text, length, i);
+        return false;
+    }
+
+    bool ContinueRun(int& i)
+    {
+        if (state & COOKIE_LINE_COMMENT) {
+            i = length; // a comment continued from the line before covers the whole line
+            return true;
         }
-        if (cookie & COOKIE_LINE_COMMENT)
-            break; // a comment continued from the line before covers the whole line
-
-        const int literalEnd = ScanOpenLiteralRun(cookie, kLiterals, text, length, i, newBlock);
+        const int literalEnd = ScanOpenLiteralRun(state, kLiterals, text, length, i, newBlock);
         if (literalEnd >= 0) {
             i = literalEnd;
-            continue;
+            return true;
         }
-        if (cookie & COOKIE_BLOCK_COMMENT) {
+        if (state & COOKIE_BLOCK_COMMENT) {
             const int close = FindCommentClose(text, length, i, openingStar);
-            if (close < 0)
-                break;
-            cookie &= ~COOKIE_BLOCK_COMMENT;
+            if (close < 0) {
+                i = length;
+            } else {
+                state &= ~COOKIE_BLOCK_COMMENT;
+                newBlock = true;
+                i = close + 1;
+            }
+            return true;
+        }
+        return false;
+    }
+
+    void Word(int start, int end)
+    {
+        // On a preprocessor line words are not classified.
+        if (state & COOKIE_PREPROCESSOR)
+            return;
+        firstChar = false;
+        // Words are classified only for colouring; the cookie does not depend on them.
+        if (sink != nullptr) {
+            ClassifyWord(sink, text, length, start, end);
             newBlock = true;
-            i = close + 1;
-            continue;
         }
+    }
 
-        if (IsWordChar(text, length, i)) {
-            const int end = ScanWordRun(text, length, i);
-            // On a preprocessor line words are not classified.
-            if (!(cookie & COOKIE_PREPROCESSOR)) {
-                firstChar = false;
-                // Words are classified only for colouring; the cookie does not depend on them.
-                if (sink != nullptr) {
-                    ClassifyWord(sink, text, length, i, end);
-                    newBlock = true;
-                }
-            }
-            i = end;
-            continue;
-        }
-
+    // Large, but run for most characters that are not words: kept in the loop.
+    [[gnu::always_inline]] int Other(int i)
+    {
         const unsigned char c = text[i];
-        const bool slashStar = c == '/' && i + 1 < length && text[i + 1] == '*';
-        if (c == '/' && i + 1 < length && text[i + 1] == '/') {
-            AddBlock(sink, i, CI_COMMENT);
-            cookie |= COOKIE_LINE_COMMENT;
-            break;
-        }
-        if (cookie & COOKIE_PREPROCESSOR) {
-            if (slashStar) {
+        if (c == '/' && i + 1 < length) {
+            if (text[i + 1] == '/') {
                 AddBlock(sink, i, CI_COMMENT);
-                cookie |= COOKIE_BLOCK_COMMENT;
-                openingStar = ++i;
+                state |= COOKIE_LINE_COMMENT;
+                return length;
             }
-            ++i;
-            continue;
+            if (text[i + 1] == '*') {
+                AddBlock(sink, i, CI_COMMENT);
+                state |= COOKIE_BLOCK_COMMENT;
+                openingStar = i + 1;
+                firstChar = false;
+                return i + 2;
+            }
         }
-        // A run of blanks is one operator run and changes no state.
-        if (c == ' ' || c == '\t') {
-            i = SkipBlanks(text, length, i + 1);
-            continue;
-        }
-        if (OpenLiteral(cookie, kLiterals, sink, text, length, i)) {
-            ++i;
-            continue;
-        }
-        if (slashStar) {
-            AddBlock(sink, i, CI_COMMENT);
-            cookie |= COOKIE_BLOCK_COMMENT;
-            openingStar = ++i;
-            firstChar = false;
-            ++i;
-            continue;
-        }
+        // On a preprocessor line only comments count.
+        if (state & COOKIE_PREPROCESSOR)
+            return i + 1;
+        if (OpenLiteral(state, kLiterals, sink, text, length, i))
+            return i + 1;
         if (firstChar) {
             if (c == '#') {
                 AddBlock(sink, i, CI_PREPROCESSOR);
-                cookie |= COOKIE_PREPROCESSOR;
-                ++i;
-                continue;
+                state |= COOKIE_PREPROCESSOR;
+                return i + 1;
             }
             if (!IsSpace(c))
                 firstChar = false;
         }
-        ++i;
+        return i + 1;
     }
 
-    if (text[length - 1] == '\\')
-        return cookie;
-    return cookie & COOKIE_BLOCK_COMMENT;
+    // A line that ends in a backslash hands on all its state; any other only an open block
+    // comment.
+    uint32_t EndCookie() const
+    {
+        if (length > 0 && text[length - 1] == '\\')
+            return state;
+        return state & COOKIE_BLOCK_COMMENT;
+    }
+
+    bool firstChar;       // nothing but blanks before: a number sign opens a directive
+    int openingStar = -1; // the asterisk of a "/*" opened on this line
+};
+
+uint32_t CCppParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
+{
+    return ScanLine<Scan>(cookie, line, sink);
 }

@@ -22,6 +22,7 @@ public:
 
 private:
     static constexpr LiteralBits kLiterals = {COOKIE_STRING, COOKIE_CHAR};
+    struct Scan;
 
     static void ClassifyWord(TextBlockSink* sink, const unsigned char* text, int length,
                              int start, int end);

@@ -3,9 +3,6 @@
 #include "makparser.h"
 
 #include "keywordtable.h"
-#include "textbuffer.h"
-
-#include <cstring>
 
 const CKeywordTable& CMakParser::Directives()
 {
@@ -61,49 +58,45 @@ uint32_t CMakParser::ClassifyWord(TextBlockSink* sink, const unsigned char* text
     return 0;
 }
 
-uint32_t CMakParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
-{
-    const CTextBuffer* buffer = FindBuffer();
-    if (buffer == nullptr)
-        return cookie;
-    const int length = buffer->GetLineLength(line);
-    if (sink == nullptr || length <= 0)
-        return 0;
-    const auto* text = reinterpret_cast<const unsigned char*>(buffer->GetLineText(line));
+// The makefile's steps of the shared line scan; nothing carries over from line to line.
+struct CMakParser::Scan : OneLineScan {
+    using OneLineScan::OneLineScan;
 
-    uint32_t state = 0;
-    bool newBlock = true;
-    int i = 0;
-    while (i < length) {
-        if (newBlock) {
-            newBlock = false;
-            if (state & COOKIE_CONDITIONAL) {
-                sink->AddBlock(i, CI_PREPROCESSOR);
-            } else {
-                newBlock = OpenPlainRun(sink, text, length, i);
-            }
-        }
-        if (state & COOKIE_CONDITIONAL) {
-            // The rest of a conditional line is the conditional's, up to a comment.
-            const void* hash = std::memchr(text + i, '#', static_cast<size_t>(length - i));
-            if (hash != nullptr)
-                sink->AddBlock(static_cast<int>(static_cast<const unsigned char*>(hash) - text),
-                               CI_COMMENT);
-            break;
-        }
+    bool OpenRun(int i)
+    {
+        if (!(state & COOKIE_CONDITIONAL))
+            return OpenPlainRun(sink, text, length, i);
+        sink->AddBlock(i, CI_PREPROCESSOR);
+        return false;
+    }
+
+    bool ContinueRun(int& i)
+    {
+        if (!(state & COOKIE_CONDITIONAL))
+            return false;
+        // The rest of a conditional line is the conditional's, up to a comment.
+        AddCommentFrom(sink, text, length, i, '#');
+        i = length;
+        return true;
+    }
+
+    void Word(int start, int end)
+    {
+        state |= ClassifyWord(sink, text, length, start, end);
+        newBlock = true;
+    }
+
+    int Other(int i)
+    {
         if (text[i] == '#') {
             sink->AddBlock(i, CI_COMMENT);
-            break;
+            return length;
         }
-        if (IsWordChar(text, length, i)) {
-            const int end = ScanWordRun(text, length, i);
-            state |= ClassifyWord(sink, text, length, i, end);
-            newBlock = true;
-            i = end;
-            continue;
-        }
-        // A run of blanks is one operator run.
-        i = text[i] == ' ' || text[i] == '\t' ? SkipBlanks(text, length, i + 1) : i + 1;
+        return i + 1;
     }
-    return 0;
+};
+
+uint32_t CMakParser::ParseLine(uint32_t cookie, int line, TextBlockSink* sink)
+{
+    return ScanLine<Scan>(cookie, line, sink);
 }

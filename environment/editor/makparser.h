@@ -21,4 +21,5 @@ private:
     // Colours the word from start to end; returns the cookie bits that it sets.
     static uint32_t ClassifyWord(TextBlockSink* sink, const unsigned char* text, int length,
                                  int start, int end);
+    struct Scan;
 };

@@ -4,13 +4,13 @@
 
 #include "colorindex.h"
 #include "textblocksink.h"
+#include "textbuffer.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-class CTextBuffer;
 class CTextBufferListener;
 
 namespace parserchars {
@@ -45,6 +45,82 @@ public:
 protected:
     // The buffer that the view shows, or null.
     CTextBuffer* FindBuffer() const;
+    // The bytes and length of a line of that buffer; false without a buffer.
+    bool GetLineBytes(int line, const unsigned char*& text, int& length) const
+    {
+        const CTextBuffer* buffer = FindBuffer();
+        if (buffer == nullptr)
+            return false;
+        length = buffer->GetLineLength(line);
+        text = length > 0 ? reinterpret_cast<const unsigned char*>(buffer->GetLineText(line))
+                          : nullptr;
+        return true;
+    }
+
+    // One line as the shared scan hands it to a parser: the bytes, where the colours go (null
+    // when only the state is wanted), the state bits and whether the next character opens a
+    // colour run. A parser's own scan derives from it and adds what it needs.
+    struct LineScan {
+        const unsigned char* text;
+        int length;
+        TextBlockSink* sink;
+        uint32_t state = 0;
+        bool newBlock = true;
+    };
+    // The scan of a parser whose state lasts one line: it starts at 0 and hands on 0, and a
+    // parse without a sink has nothing to do.
+    struct OneLineScan : LineScan {
+        static constexpr bool kStateEndsWithLine = true;
+        OneLineScan(const LineScan& line, uint32_t) : LineScan(line) {}
+        uint32_t EndCookie() const { return 0; }
+    };
+    // The line loop that the colouring parsers share. A character is taken in this order: a run
+    // that the state keeps open (a comment, a literal, a directive's rest), a word, a run of
+    // blanks (one operator run), then any other character. Scan is the parser's own scan, a
+    // LineScan with:
+    //   static constexpr bool kStateEndsWithLine: nothing carries over to the next line, so a
+    //       parse without a sink stops at once and hands on 0;
+    //   Scan(const LineScan& line, uint32_t cookie): takes the state from the line before;
+    //   bool OpenRun(int index): opens the colour run that begins at index: the open comment's,
+    //       literal's or directive's, else as OpenPlainRun does; returns whether the next
+    //       character opens a run again;
+    //   bool ContinueRun(int& index): false when the state keeps no run open, else moves index
+    //       past the run;
+    //   void Word(int start, int end): colours the word and updates the state;
+    //   int Other(int index): takes a character that is neither word nor blank and returns the
+    //       index of the next one;
+    //   uint32_t EndCookie() const: the state handed on to the next line.
+    // A step that leaves nothing more to scan on the line gives the line's length as the index.
+    // The steps run for every character and are meant to be inlined into the loop: a step too
+    // large for the compiler to inline by itself is marked [[gnu::always_inline]].
+    template <class Scan> uint32_t ScanLine(uint32_t cookie, int line, TextBlockSink* sink) const
+    {
+        LineScan bytes{nullptr, 0, sink};
+        if (!GetLineBytes(line, bytes.text, bytes.length))
+            return cookie;
+        if (Scan::kStateEndsWithLine && sink == nullptr)
+            return 0;
+        Scan scan(bytes, cookie);
+        const unsigned char* text = bytes.text;
+        const int length = bytes.length;
+        int i = 0;
+        while (i < length) {
+            if (scan.newBlock)
+                scan.newBlock = scan.OpenRun(i);
+            if (scan.ContinueRun(i))
+                continue;
+            if (IsWordChar(text, length, i)) {
+                const int end = ScanWordRun(text, length, i);
+                scan.Word(i, end);
+                i = end;
+            } else if (text[i] == ' ' || text[i] == '\t') {
+                i = SkipBlanks(text, length, i + 1);
+            } else {
+                i = scan.Other(i);
+            }
+        }
+        return scan.EndCookie();
+    }
 
     // Letters, digits, the underscore and every byte of 0x80 or above are word characters; a
     // period is one inside a number-like run (not first on the line, no letter, underscore or
@@ -118,6 +194,17 @@ protected:
     {
         if (sink != nullptr)
             sink->AddBlock(pos, colorIndex);
+    }
+    // The rest of a line from index on keeps the colour it has up to the first marker, which
+    // opens a comment.
+    static void AddCommentFrom(TextBlockSink* sink, const unsigned char* text, int length,
+                               int index, unsigned char marker)
+    {
+        const void* found =
+            std::memchr(text + index, marker, static_cast<std::size_t>(length - index));
+        if (found != nullptr)
+            AddBlock(sink, static_cast<int>(static_cast<const unsigned char*>(found) - text),
+                     CI_COMMENT);
     }
     // Opens the colour run of a character that is in no literal, comment or directive: a word
     // character begins normal text, any other character is an operator run of its own. Returns

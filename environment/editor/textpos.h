@@ -7,3 +7,9 @@ struct TextPos {
 
     friend bool operator==(const TextPos&, const TextPos&) = default;
 };
+
+// Whether a lies before b in the text.
+inline bool Before(TextPos a, TextPos b)
+{
+    return a.y < b.y || (a.y == b.y && a.x < b.x);
+}

@@ -5,6 +5,7 @@
 #include "editorcommands.h"
 #include "loadresstring.h"
 #include "replacedialog.h"
+#include "tabstops.h"
 #include "textbuffer.h"
 #include "winapp.h"
 
@@ -289,7 +290,8 @@ void CEditView::OnEditTab()
     if (m_bOvrMode && m_cursor.x < GetLineLength(m_cursor.y)) {
         const char* text = GetLineText(m_cursor.y);
         const int length = GetLineLength(m_cursor.y);
-        const int n = m_tabSize - ExpandedColumn(m_cursor.y, m_cursor.x) % m_tabSize;
+        const int column = ExpandedColumn(m_cursor.y, m_cursor.x);
+        const int n = tabstops::NextStop(column, m_tabSize) - column;
         int x = m_cursor.x;
         for (int step = 0; step < n && x < length; ++step) {
             const bool tab = text[x] == '\t';
@@ -349,18 +351,10 @@ void CEditView::OnEditUntab()
     }
     if (m_cursor.x == 0)
         return;
-    const int d = ExpandedColumn(m_cursor.y, m_cursor.x);
-    int target = d / m_tabSize * m_tabSize;
-    if (target == d && d > 0)
-        target -= m_tabSize;
-    const char* text = GetLineText(m_cursor.y);
-    int column = 0;
-    int index = 0;
-    while (column < target && index < GetLineLength(m_cursor.y)) {
-        column += text[index] == '\t' ? m_tabSize - column % m_tabSize : 1;
-        ++index;
-    }
-    PlaceCaret(TextPos{index, m_cursor.y});
+    // Back to the tab stop before the caret. No tab reaches over a stop, so a stop is always the
+    // start of a character (or the end of the line).
+    const int target = tabstops::PreviousStop(ExpandedColumn(m_cursor.y, m_cursor.x), m_tabSize);
+    PlaceCaret(TextPos{IndexForCellColumn(m_cursor.y, target), m_cursor.y});
 }
 
 void CEditView::OnEditSwitchOvrmode()

@@ -9,6 +9,7 @@
 #include "insertcontext.h"
 #include "promptservice.h"
 #include "syntaxparser.h"
+#include "tabstops.h"
 #include "textblocksink.h"
 #include "textbuffer.h"
 #include "startupmarker.h"
@@ -206,14 +207,7 @@ uint32_t CTextView::GetLineFlags(int line) const
 
 int CTextView::ComputeExpandedLength(int line) const
 {
-    const int length = GetLineLength(line);
-    const char* text = GetLineText(line);
-    if (length == 0 || std::memchr(text, '\t', static_cast<size_t>(length)) == nullptr)
-        return length;
-    int column = 0;
-    for (int i = 0; i < length; ++i)
-        column += text[i] == '\t' ? m_tabSize - column % m_tabSize : 1;
-    return column;
+    return tabstops::ColumnOfOffset(GetLineText(line), GetLineLength(line), m_tabSize);
 }
 
 int CTextView::GetExpandedLength(int line)
@@ -231,26 +225,13 @@ int CTextView::GetExpandedLength(int line)
 
 int CTextView::ExpandedColumn(int line, int index) const
 {
-    const char* text = GetLineText(line);
-    index = std::clamp(index, 0, GetLineLength(line));
-    int column = 0;
-    for (int i = 0; i < index; ++i)
-        column += text[i] == '\t' ? m_tabSize - column % m_tabSize : 1;
-    return column;
+    return tabstops::ColumnOfOffset(GetLineText(line), std::clamp(index, 0, GetLineLength(line)),
+                                    m_tabSize);
 }
 
 int CTextView::IndexForCellColumn(int line, int cellColumn) const
 {
-    const char* text = GetLineText(line);
-    const int length = GetLineLength(line);
-    int column = 0;
-    for (int i = 0; i < length; ++i) {
-        const int next = column + (text[i] == '\t' ? m_tabSize - column % m_tabSize : 1);
-        if (cellColumn < next)
-            return i;
-        column = next;
-    }
-    return length;
+    return tabstops::OffsetOfColumn(GetLineText(line), GetLineLength(line), cellColumn, m_tabSize);
 }
 
 // Widths ----------------------------------------------------------------------------------------
@@ -661,7 +642,7 @@ void CTextView::ExpandTabs(const char* text, int offset, int count, int startCol
     for (int i = offset; i < offset + count; ++i) {
         const unsigned char ch = static_cast<unsigned char>(text[i]);
         if (ch == '\t') {
-            const int cells = m_tabSize - column % m_tabSize;
+            const int cells = tabstops::NextStop(column, m_tabSize) - column;
             out += m_showWhitespace ? QChar(0xBB) : QChar(' ');
             out += QString(cells - 1, QChar(' '));
             column += cells;
@@ -774,7 +755,7 @@ void CTextView::DrawLine(QPainter& painter, const QRect& rect, int line)
         };
         for (index = std::max(index, m_blocks[b].pos); index < blockEnd; ++index) {
             const auto ch = static_cast<unsigned char>(text[index]);
-            const int cells = ch == '\t' ? m_tabSize - column % m_tabSize : 1;
+            const int cells = tabstops::Advance(column, text[index], m_tabSize) - column;
             if (column + cells <= firstCell) {
                 column += cells;
                 continue;

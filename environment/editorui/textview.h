@@ -1,6 +1,9 @@
 // The read-only text view of the editor: paints the lines of a text buffer with their syntax
 // colours, keeps the caret and the selection, moves, scrolls, copies, finds, keeps bookmarks and
-// prints. The edit view derives from it.
+// prints. The edit view derives from it. Its parts: textview.cpp (binding, measures, drawing,
+// scrolling, keys, commands and buffer changes), textview_caret.cpp (caret, selection, movement),
+// textview_clipboard.cpp, textview_mouse.cpp (mouse selection, drag source), textview_find.cpp
+// (search), textview_incsearch.cpp, textview_bookmarks.cpp and textview_print.cpp.
 #pragma once
 
 #include "colorref.h"
@@ -378,6 +381,11 @@ class CTextView : public QAbstractScrollArea, public CView, public CTextBufferLi
     QRect CaretRect();
     bool SearchLine(int line, int from, int to, const std::string& pattern, unsigned flags,
                     bool last, int& column);
+    // A string resource with its one "%s" filled in by document bytes, shown as the editor shows
+    // them.
+    static std::string FormatRes(unsigned id, const std::string& bytes);
+    // A number from the program's settings; the default without a program.
+    static int ProfileInt(const char* section, const char* entry, int defaultValue);
 
     int m_lineHeight = -1;
     qreal m_charWidth = -1;

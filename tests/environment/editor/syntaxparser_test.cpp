@@ -1,5 +1,5 @@
 // Tests of what the parsers share: the block sink, the word-character rule, parsers without a
-// buffer, and the view's cookie cache.
+// buffer, every parser's output against a recorded file, and the view's cookie cache.
 #include "asmparser.h"
 #include "cppparser.h"
 #include "editortest.h"
@@ -8,8 +8,10 @@
 #include "txtparser.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <random>
+#include <sstream>
 
 using namespace editortest;
 
@@ -82,6 +84,172 @@ TEST(SyntaxParser, BaseParserAddsNothing)
     CSyntaxParser parser;
     ParserHarness harness(parser);
     EXPECT_EQ(harness.Colour({"int /* x", "y */"}), (std::vector<std::string>{"........", "...."}));
+}
+
+// Lines that mix what the parsers look for: literals, comments, continuations, keywords of each
+// language, numbers in every notation, high bytes. The generator is std::mt19937, whose output
+// the standard fixes, so the lines are the same on every machine.
+std::vector<std::string> MixedLines()
+{
+    std::vector<std::string> lines = {
+        "#include <stdio.h> /* a */ // b",
+        "  #define MAX(a, b) ((a) > (b) ? (a) : (b)) \\",
+        "      /* still the macro */ x",
+        "int main(void) { return 0x1F + 10UL + 1.5f; }",
+        "char c = '\\'', d = '\\\\'; const char* s = \"a\\\"b\\\\\";",
+        "s = \"open \\",
+        "still open\" x /* c",
+        "*/ BOOL b = TRUE; rtems_main();",
+        "/*/ not closed */ y */",
+        "x = a.b + .5 + 1. + _.1;",
+        "\tmove\tx:(r0)+,a\ta,y:(r4)+\t; comment \"here\"",
+        "loop:\tdo\t#$FF,end_loop ; '$",
+        "\tORG p:$100 ; origin",
+        "\tdc 'ab',\"cd\";x",
+        "\tifcc.u\tmove #%1010,b #`99,a",
+        "\tbsle label (x) $fg %12 `9a",
+        "all: main.o # build it",
+        "OBJ = $(patsubst %.c,%.o,$(SRC)) $(shell ls) $(MAKE)",
+        "ifeq ($(A),b) # conditional",
+        ".PHONY: all clean \\",
+        "define x  # directive",
+        "don't \xE4int \xFF\x80 a\x7F b\x01",
+    };
+    const std::vector<std::string> pieces = {
+        "/*",   "*/",     "//",   "/",     "*",      "\"",     "'",       "\\",       "\\\\",
+        "#",    ";",      ":",    "$(",    ")",      "(",      "$",       "%",        "`",
+        ".",    ",",      "+",    "=",     " ",      "  ",     "\t",      "\t\t",     "int",
+        "if",   "BOOL",   "0x1F", "0x",    "10UL",   "1.5f",   "1e+5",    "42",       "move",
+        "x:",   "p:",     "r0",   "a10",   "jcc",    "ifcc.u", "org",     "dc",       "$FF",
+        "%101", "`99",    ".5",   "loop",  "define", "ifeq",   "include", "patsubst", "shell",
+        "MAKE", "Define", "foo",  "don't", "a.b",    "\xE4",   "\xFF",    "_x1",      "#define",
+    };
+    std::mt19937 random(2718);
+    for (int line = 0; line < 400; ++line) {
+        std::string text;
+        const unsigned count = random() % 14;
+        for (unsigned i = 0; i < count; ++i)
+            text += pieces[random() % pieces.size()];
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+std::string Escaped(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\\') {
+            out += "\\\\";
+        } else if (byte >= 0x20 && byte < 0x7F) {
+            out += c;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// One parse of a line into a block array of the given capacity that starts with normal text, as
+// the view hands it over: the blocks as position and colour letter, then the state handed on.
+std::string ParseToText(CSyntaxParser& parser, uint32_t cookie, int line, int capacity)
+{
+    std::vector<TextBlock> blocks(static_cast<size_t>(capacity));
+    blocks[0] = TextBlock{0, CI_NORMAL_TEXT};
+    int count = 1;
+    TextBlockSink sink(blocks.data(), count, capacity);
+    const uint32_t next = parser.ParseLine(cookie, line, &sink);
+    std::ostringstream out;
+    for (int b = 0; b < count; ++b)
+        out << blocks[static_cast<size_t>(b)].pos
+            << ColourLetter(blocks[static_cast<size_t>(b)].colorIndex);
+    out << '>' << std::hex << next;
+    return out.str();
+}
+
+// Every parser over the mixed lines, one line of text per parser and line: the state before, the
+// blocks and the state after (in a block array large enough for the line, as lines are drawn),
+// then a digest of the parses that the view does less often but that must not change either:
+// block arrays too small for the line, no array at all, and every other state to start from.
+TEST(SyntaxParser, EveryParserGivesTheRecordedColoursAndStates)
+{
+    CCppParser cpp;
+    CAsmParser assembler;
+    CMakParser mak;
+    const std::pair<const char*, CSyntaxParser*> parsers[] = {
+        {"cpp", &cpp}, {"asm", &assembler}, {"mak", &mak}};
+    const uint32_t starts[] = {0, 1, 2, 3, 4, 6, 8, 0xA, 0x10, 0x12, 0x1F, 0xFF, 0xFFFFFFFF};
+
+    CTextBuffer buffer;
+    const std::vector<std::string> lines = MixedLines();
+    Fill(buffer, lines);
+    ASSERT_EQ(buffer.GetLineCount(), static_cast<int>(lines.size()));
+    RecordingView view;
+    view.buffer = &buffer;
+    // rows[line] holds the line and one row per parser.
+    std::vector<std::string> rows;
+    for (const std::string& line : lines)
+        rows.push_back('"' + Escaped(line) + "\"\n");
+    for (const auto& [name, parser] : parsers) {
+        parser->SetView(&view);
+        uint32_t cookie = 0;
+        for (int line = 0; line < buffer.GetLineCount(); ++line) {
+            const int capacity = buffer.GetLineLength(line) * 3 + 1;
+            uint64_t digest = 1469598103934665603ull;
+            const auto mix = [&digest](const std::string& text) {
+                for (const char c : text + '|')
+                    digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+            };
+            for (const int small : {1, 2, 3, 5})
+                mix(ParseToText(*parser, cookie, line, small));
+            for (const uint32_t start : starts) {
+                mix(ParseToText(*parser, start, line, capacity));
+                mix(std::to_string(parser->ParseLine(start, line, nullptr)));
+            }
+            std::ostringstream row;
+            row << name << ' ' << std::hex << cookie << '>'
+                << ParseToText(*parser, cookie, line, capacity) << ' ' << (digest & 0xFFFFFFFFu)
+                << '\n';
+            rows[static_cast<size_t>(line)] += row.str();
+            cookie = parser->ParseLine(cookie, line, nullptr);
+        }
+        parser->SetView(nullptr);
+    }
+    std::string actual = "# Written by syntaxparser_test: each line, then per parser the state "
+                         "before it, its colour\n# blocks (position and colour letter), the state "
+                         "after it and a digest of other parses.\n";
+    for (const std::string& row : rows)
+        actual += row;
+
+    const std::string path = std::string(OSTRAKINE_TEST_DATA) + "/parser_colours.txt";
+    const std::string expected = ReadFile(path);
+    if (actual == expected)
+        return;
+    // Name the first lines that differ, and leave the whole output beside the test for a diff.
+    const std::string written = "parser_colours.actual.txt";
+    testsupport::WriteWholeFile(written, actual);
+    const auto split = [](const std::string& text) {
+        std::vector<std::string> parts;
+        std::istringstream in(text);
+        for (std::string part; std::getline(in, part);)
+            parts.push_back(part);
+        return parts;
+    };
+    const std::vector<std::string> got = split(actual);
+    const std::vector<std::string> want = split(expected);
+    int shown = 0;
+    for (size_t row = 0; row < std::max(got.size(), want.size()) && shown < 5; ++row) {
+        const std::string a = row < got.size() ? got[row] : "(nothing)";
+        const std::string b = row < want.size() ? want[row] : "(nothing)";
+        if (a != b) {
+            ADD_FAILURE() << "row " << row + 1 << "\n  expected: " << b << "\n    actual: " << a;
+            ++shown;
+        }
+    }
+    FAIL() << "parser output differs from " << path << "; the whole output is in " << written;
 }
 
 TEST(LineCookieCache, ComputesOnceAndForgetsFromTheChangedLine)

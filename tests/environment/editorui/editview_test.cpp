@@ -222,6 +222,35 @@ TEST_F(EditView, BlockIndentAndUnindent)
     EXPECT_EQ(Pos(Cursor()), Pos({1, 0}));
 }
 
+// Without a selection, Shift+Tab moves the caret back to the tab stop before it and Tab in
+// overwrite mode moves it on towards the next one (stopping after a tab), with tab size 4.
+TEST_F(EditView, CaretMovesBetweenTabStops)
+{
+    struct Case {
+        const char* line;
+        int from;
+        int key;
+        int to;
+    };
+    const Case cases[] = {
+        {"\tab  cd", 7, Qt::Key_Backtab, 5}, {"\tab  cd", 3, Qt::Key_Backtab, 1},
+        {"\tab  cd", 1, Qt::Key_Backtab, 0}, {"ab\tcd", 5, Qt::Key_Backtab, 3},
+        {"ab\tcd", 3, Qt::Key_Backtab, 0},   {"abcdefgh", 8, Qt::Key_Backtab, 4},
+        {"abcdefgh", 6, Qt::Key_Backtab, 4}, {"abcdefgh", 0, Qt::Key_Backtab, 0},
+        {"abcdefgh", 1, Qt::Key_Tab, 4},     {"abcdefgh", 4, Qt::Key_Tab, 8},
+        {"a\tbc", 0, Qt::Key_Tab, 2},        {"ab\tcd", 3, Qt::Key_Tab, 5},
+    };
+    for (const Case& c : cases) {
+        Load({c.line});
+        if (c.key == Qt::Key_Tab && !view.GetOverwriteMode())
+            Key(Qt::Key_Insert);
+        Caret({c.from, 0});
+        Key(c.key, c.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(Pos(Cursor()), Pos({c.to, 0})) << c.line << " from " << c.from;
+        EXPECT_EQ(Lines(buffer), std::vector<std::string>{c.line}) << "the text stays";
+    }
+}
+
 TEST_F(EditView, CutPasteAndTheClipboardWithLfAndCrLf)
 {
     Load({"one", "two"});
