@@ -24,6 +24,11 @@ bool IsSeparator(char c)
     return c == ';' || c == ',' || c == ' ' || c == '\t';
 }
 
+bool IsWordByte(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
 char FoldAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -113,6 +118,7 @@ int CFileGrep::Start(CFileGrepHandler* handler, const std::string& text,
             expression += escape;
         }
     }
+    const std::string bare = expression;
     // The group keeps an alternation inside the word bounds.
     if (m_wholeWord)
         expression = "\\<(?:" + expression + ")\\>";
@@ -148,6 +154,19 @@ int CFileGrep::Start(CFileGrepHandler* handler, const std::string& text,
     if (m_foldLiteral)
         for (char& c : m_literal)
             c = FoldAscii(c);
+
+    // The automaton search takes the expressions it reads exactly as the library does in the C
+    // locale; the library stays the judge of the rest.
+    m_useFast = false;
+    if (!m_literalOnly && m_regex.getloc().name() == "C") {
+        if (m_regularExpression && !m_wholeWord) {
+            m_useFast = m_fast.Compile(text, !m_matchCase);
+        } else if (!m_regularExpression && m_wholeWord && !text.empty() && !lineEnds &&
+                   IsWordByte(text.front()) && IsWordByte(text.back())) {
+            // Between word bytes a start or end of word is a word bound.
+            m_useFast = m_fast.Compile("\\b(?:" + bare + ")\\b", !m_matchCase);
+        }
+    }
 
     if ((flags & kThread) == 0)
         return Run();
@@ -388,6 +407,7 @@ bool CFileGrep::SearchBytes(const std::string& path, const char* data, const cha
         while (lineStart < end) {
             if (m_stop.load(std::memory_order_relaxed))
                 break;
+            const char* matchEnd = nullptr;
             if (!m_literal.empty()) {
                 // Jump to the next line that holds the literal, counting the lines passed.
                 const char* at = scan + (lineStart - data);
@@ -405,6 +425,16 @@ bool CFileGrep::SearchBytes(const std::string& path, const char* data, const cha
                 const void* lastLf = ::memrchr(lineStart, '\n', static_cast<size_t>(hit - lineStart));
                 if (lastLf != nullptr)
                     lineStart = static_cast<const char*>(lastLf) + 1;
+            } else if (m_useFast) {
+                // Jump to the next line where the automaton finds a match.
+                const char* candidate = m_fast.NextCandidate(data, lineStart, end, matchEnd);
+                lineNumber += static_cast<int>(std::count(lineStart, candidate, '\n'));
+                if (candidate == end) {
+                    if (end[-1] != '\n')
+                        ++lineNumber;
+                    break;
+                }
+                lineStart = candidate;
             }
             const char* lf = static_cast<const char*>(
                 std::memchr(lineStart, '\n', static_cast<size_t>(end - lineStart)));
@@ -412,8 +442,17 @@ bool CFileGrep::SearchBytes(const std::string& path, const char* data, const cha
             const char* lineEnd = lf != nullptr ? lf : end;
             if (lf != nullptr && lineEnd > lineStart && lineEnd[-1] == '\r')
                 --lineEnd;
-            if (m_literalOnly ||
-                boost::regex_search(lineStart, lineEnd, m_match, m_regex, boost::match_any))
+            bool hit = m_literalOnly;
+            if (!hit && m_useFast) {
+                const int fast = matchEnd != nullptr && m_fast.Confirmed(lineEnd, matchEnd)
+                                     ? 1
+                                     : m_fast.MatchLine(lineStart, lineEnd);
+                hit = fast > 0 || (fast < 0 && boost::regex_search(lineStart, lineEnd, m_match,
+                                                                   m_regex, boost::match_any));
+            } else if (!hit) {
+                hit = boost::regex_search(lineStart, lineEnd, m_match, m_regex, boost::match_any);
+            }
+            if (hit)
                 ReportHit(path, lineNumber, lineStart, lineEnd);
             ++lineNumber;
             lineStart = next;
