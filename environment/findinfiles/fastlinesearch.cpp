@@ -204,6 +204,7 @@ class Translator
     {
         // Whether the last item may take a repeat.
         bool repeatable = false;
+        const size_t branchStart = m_piece.size();
         while (m_i < m_e.size()) {
             const char c = m_e[m_i];
             if (c == '|' || c == ')')
@@ -233,16 +234,20 @@ class Translator
             } else if (c == '.') {
                 ++m_i;
                 EmitSet(~ByteSet());
-            } else if (c == '^') {
+            } else if (c == '^' || c == '$') {
+                // In a piece the library's bounds of lines are wider (a CR or form feed inside
+                // a line makes one): the scan takes the byte before or after a bound that opens
+                // or closes a whole branch, and passes over any other, so that it never misses
+                // a line; the line is then matched alone.
                 ++m_i;
                 m_anchors = true;
                 repeatable = false;
-                Emit("^", "(?:^|[\\r\\f])");
-            } else if (c == '$') {
-                ++m_i;
-                m_anchors = true;
-                repeatable = false;
-                Emit("$", "(?:$|[\\r\\f])");
+                const bool outer = depth == 0 && (c == '^' ? m_piece.size() == branchStart
+                                                           : m_i == m_e.size() || m_e[m_i] == '|');
+                if (c == '^')
+                    Emit("^", outer ? "(?:^|[\\r\\f])" : "");
+                else
+                    Emit("$", outer ? "(?:$|[\\r\\f])" : "");
             } else if (c == '\\') {
                 if (!Escape(repeatable))
                     return false;
@@ -265,10 +270,11 @@ class Translator
         ByteSet set;
         if (ClassEscape(d, set)) {
             EmitSet(set);
-        } else if (d == 'b' || d == 'B') {
+        } else if (d == 'b') {
             // Word bounds: both engines take letters, digits and "_" as the bytes of words.
+            // (The library's \B never holds at either end of a line, unlike the automaton's.)
             repeatable = false;
-            Emit(d == 'b' ? "\\b" : "\\B");
+            Emit("\\b");
         } else if (d == 't') {
             EmitByte('\t');
         } else if (d == 'x') {

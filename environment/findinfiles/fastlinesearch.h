@@ -13,7 +13,7 @@ class RE2;
 // The expression is read in the regular-expression library's default (Perl) syntax, as the line
 // search of find in files compiles it in the C locale: lines of bytes, case folded for ASCII
 // letters only. Only a subset is translated (literals, groups, alternation, counted and plain
-// repeats, classes, \d \w \s and their negations, \b \B, ^ and $); anything else is refused and
+// repeats, classes, \d \w \s and their negations, \b, ^ and $); anything else is refused and
 // the caller keeps the library's own search.
 class CFastLineSearch
 {

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,27 @@ bool HasHighBytes(const std::string& text)
         if (static_cast<unsigned char>(c) >= 0x80)
             return true;
     return false;
+}
+
+// The number of line feeds in the range, eight bytes at a time: the line numbers of a search
+// count every line passed over, and a byte loop would cost more than finding the hits.
+int CountLineFeeds(const char* begin, const char* end)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    size_t count = 0;
+    const char* p = begin;
+    for (; end - p >= 8; p += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, p, sizeof word);
+        const uint64_t x = word ^ (kOnes * '\n'); // a zero byte for each line feed
+        // The high bit of each byte that is zero, exactly (no carry crosses a byte).
+        const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+        count += static_cast<size_t>(__builtin_popcountll(zero));
+    }
+    for (; p < end; ++p)
+        count += *p == '\n';
+    return static_cast<int>(count);
 }
 
 // A name is joined to its folder as it stands: on Linux "\" is an ordinary character of a name.
@@ -415,7 +437,7 @@ bool CFileGrep::SearchBytes(const std::string& path, const char* data, const cha
                                              m_literal.data(), m_literal.size());
                 const char* hit =
                     found == nullptr ? end : data + (static_cast<const char*>(found) - scan);
-                lineNumber += static_cast<int>(std::count(lineStart, hit, '\n'));
+                lineNumber += CountLineFeeds(lineStart, hit);
                 if (found == nullptr) {
                     // A last line without its line end counts as well.
                     if (end[-1] != '\n')
@@ -428,7 +450,7 @@ bool CFileGrep::SearchBytes(const std::string& path, const char* data, const cha
             } else if (m_useFast) {
                 // Jump to the next line where the automaton finds a match.
                 const char* candidate = m_fast.NextCandidate(data, lineStart, end, matchEnd);
-                lineNumber += static_cast<int>(std::count(lineStart, candidate, '\n'));
+                lineNumber += CountLineFeeds(lineStart, candidate);
                 if (candidate == end) {
                     if (end[-1] != '\n')
                         ++lineNumber;

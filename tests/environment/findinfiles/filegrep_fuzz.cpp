@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         compiles = false;
     }
     Collector collector;
-    CFileGrep grep;
+    // One engine for every input: it keeps its read buffer.
+    static CFileGrep grep;
     const int started = grep.Start(&collector, text, "*.txt", folder.Path(), flags);
     if (started != (compiles ? 1 : 0)) {
         std::fprintf(stderr, "Start gave %d for a %s expression\n", started,

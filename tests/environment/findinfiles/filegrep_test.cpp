@@ -340,7 +340,8 @@ TEST_F(FileGrepTest, FastSearchAgreesWithTheLibraryOnTrickyPatterns)
         {"INT", word, true},
         {"int;", exact | word, false},
         {"\\bint\\b", re | exact, true},
-        {"\\Bnt\\B", re | exact, true},
+        {"\\Bnt\\B", re | exact, false}, // the library's \B fails at both ends of a line
+        {"x*\\B", re, false},
         {"word", re | exact | word, false},
         // Anchors, line ends, CR inside a line, dots.
         {"^#[ \t]*include <sys/", re | exact, true},
