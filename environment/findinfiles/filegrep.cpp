@@ -57,7 +57,8 @@ int CountLineFeeds(const char* begin, const char* end)
         const uint64_t x = word ^ (kOnes * '\n'); // a zero byte for each line feed
         // The high bit of each byte that is zero, exactly (no carry crosses a byte).
         const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
-        count += static_cast<size_t>(__builtin_popcountll(zero));
+        // One in the low bit of each such byte, summed into the top byte.
+        count += static_cast<size_t>(((zero >> 7) * kOnes) >> 56);
     }
     for (; p < end; ++p)
         count += *p == '\n';
