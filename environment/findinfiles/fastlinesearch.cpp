@@ -317,8 +317,12 @@ class Translator
                 (!open && high < low))
                 return false;
             m_i = j + 1;
-            Emit("{" + std::to_string(low) + (open ? "," : high != low ? "," + std::to_string(high) : "") +
-                 "}");
+            std::string count = "{" + std::to_string(low);
+            if (open)
+                count += ",";
+            else if (high != low)
+                count += "," + std::to_string(high);
+            Emit(count + "}");
         } else {
             ++m_i;
             Emit(std::string(1, c));
@@ -451,8 +455,8 @@ class Translator
 CFastLineSearch::CFastLineSearch() = default;
 CFastLineSearch::~CFastLineSearch() = default;
 
-bool CFastLineSearch::Translate(const std::string& expression, bool ignoreCase,
-                                std::string& line, std::string& piece, bool& anchors)
+bool CFastLineSearch::Translate(const std::string& expression, bool ignoreCase, std::string& line,
+                                std::string& piece, bool& anchors)
 {
     Translator translator(expression, ignoreCase);
     if (!translator.Run())
@@ -474,7 +478,7 @@ bool CFastLineSearch::Compile(const std::string& expression, bool ignoreCase)
     RE2::Options options;
     options.set_encoding(RE2::Options::EncodingLatin1);
     options.set_log_errors(false);
-    options.set_max_mem(64 << 20);
+    options.set_max_mem(16 << 20); // bounds the compiled program and its state cache
     m_line = std::make_unique<RE2>(line, options);
     m_piece = std::make_unique<RE2>(piece, options);
     if (!m_line->ok() || !m_piece->ok()) {
@@ -506,5 +510,5 @@ int CFastLineSearch::MatchLine(const char* begin, const char* end) const
         (std::memchr(begin, '\r', size) != nullptr || std::memchr(begin, '\f', size) != nullptr))
         return -1;
     return m_line->Match(re2::StringPiece(begin, size), 0, size, RE2::UNANCHORED, nullptr, 0) ? 1
-                                                                                             : 0;
+                                                                                              : 0;
 }

@@ -77,8 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (collector.unreadable != 0 || collector.hits != expected) {
         std::fprintf(stderr, "fast search %s: %zu hit lines, the library %zu\n",
-                     grep.UsesFastSearch() ? "on" : "off", collector.hits.size(),
-                     expected.size());
+                     grep.UsesFastSearch() ? "on" : "off", collector.hits.size(), expected.size());
         for (const auto& [line, content] : collector.hits)
             std::fprintf(stderr, "  engine %d\n", line);
         for (const auto& [line, content] : expected)
