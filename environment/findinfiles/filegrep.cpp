@@ -184,6 +184,10 @@ int CFileGrep::Start(CFileGrepHandler* handler, const std::string& text,
     if (!m_literalOnly && m_regex.getloc().name() == "C") {
         if (m_regularExpression && !m_wholeWord) {
             m_useFast = m_fast.Compile(text, !m_matchCase);
+            // The automaton folds case as it scans, faster than a folded copy of every piece
+            // for the byte search; a literal in case stays the quicker filter.
+            if (m_useFast && m_foldLiteral)
+                m_literal.clear();
         } else if (!m_regularExpression && m_wholeWord && !text.empty() && !lineEnds &&
                    IsWordByte(text.front()) && IsWordByte(text.back())) {
             // Between word bytes a start or end of word is a word bound.
