@@ -162,10 +162,12 @@ class Translator
         return true;
     }
 
+    // Punctuation that an escape turns into itself (the library reads "\`" and "\'" as the
+    // ends of the text).
     static bool IsEscapedPunct(char d)
     {
         return d != '\0' && static_cast<unsigned char>(d) < 128 &&
-               std::strchr("!\"#$%&'()*+,-./:;=@[\\]^_`{|}~ ", d) != nullptr;
+               std::strchr("!\"#$%&()*+,-./:;=@[\\]^_{|}~ ", d) != nullptr;
     }
 
     // \d \w \s and negations; false for another escape.

@@ -374,6 +374,8 @@ TEST_F(FileGrepTest, FastSearchAgreesWithTheLibraryOnTrickyPatterns)
         {"a++", re, false},
         {"(?=i)int", re, false},
         {"\\Aint", re, false},
+        {"\\`int", re, false},
+        {"x\\'", re, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " flags " + std::to_string(c.flags));
