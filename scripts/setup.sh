@@ -7,7 +7,7 @@ packages=(
     # build
     cmake ninja-build g++ make pkg-config git ccache mold
     # libraries
-    qt6-base-dev libx11-dev libboost-regex-dev liblzo2-dev zlib1g-dev
+    qt6-base-dev libx11-dev libboost-regex-dev libre2-dev liblzo2-dev zlib1g-dev
     # run time: the desktop opener of web and mail addresses
     xdg-utils
     # tests: GoogleTest, the ColdFire cross tools that build test applications, an independent

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,11 @@ bool IsSeparator(char c)
     return c == ';' || c == ',' || c == ' ' || c == '\t';
 }
 
+bool IsWordByte(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
 char FoldAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -35,6 +41,28 @@ bool HasHighBytes(const std::string& text)
         if (static_cast<unsigned char>(c) >= 0x80)
             return true;
     return false;
+}
+
+// The number of line feeds in the range, eight bytes at a time: the line numbers of a search
+// count every line passed over, and a byte loop would cost more than finding the hits.
+int CountLineFeeds(const char* begin, const char* end)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    size_t count = 0;
+    const char* p = begin;
+    for (; end - p >= 8; p += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, p, sizeof word);
+        const uint64_t x = word ^ (kOnes * '\n'); // a zero byte for each line feed
+        // The high bit of each byte that is zero, exactly (no carry crosses a byte).
+        const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+        // One in the low bit of each such byte, summed into the top byte.
+        count += static_cast<size_t>(((zero >> 7) * kOnes) >> 56);
+    }
+    for (; p < end; ++p)
+        count += *p == '\n';
+    return static_cast<int>(count);
 }
 
 // A name is joined to its folder as it stands: on Linux "\" is an ordinary character of a name.
@@ -113,6 +141,7 @@ int CFileGrep::Start(CFileGrepHandler* handler, const std::string& text,
             expression += escape;
         }
     }
+    const std::string bare = expression;
     // The group keeps an alternation inside the word bounds.
     if (m_wholeWord)
         expression = "\\<(?:" + expression + ")\\>";
@@ -148,6 +177,23 @@ int CFileGrep::Start(CFileGrepHandler* handler, const std::string& text,
     if (m_foldLiteral)
         for (char& c : m_literal)
             c = FoldAscii(c);
+
+    // The automaton search takes the expressions it reads exactly as the library does in the C
+    // locale; the library stays the judge of the rest.
+    m_useFast = false;
+    if (!m_literalOnly && m_regex.getloc().name() == "C") {
+        if (m_regularExpression && !m_wholeWord) {
+            m_useFast = m_fast.Compile(text, !m_matchCase);
+            // The automaton folds case as it scans, faster than a folded copy of every piece
+            // for the byte search; a literal in case stays the quicker filter.
+            if (m_useFast && m_foldLiteral)
+                m_literal.clear();
+        } else if (!m_regularExpression && m_wholeWord && !text.empty() && !lineEnds &&
+                   IsWordByte(text.front()) && IsWordByte(text.back())) {
+            // Between word bytes a start or end of word is a word bound.
+            m_useFast = m_fast.Compile("\\b(?:" + bare + ")\\b", !m_matchCase);
+        }
+    }
 
     if ((flags & kThread) == 0)
         return Run();
@@ -388,6 +434,7 @@ bool CFileGrep::SearchBytes(const std::string& path, const char* data, const cha
         while (lineStart < end) {
             if (m_stop.load(std::memory_order_relaxed))
                 break;
+            const char* matchEnd = nullptr;
             if (!m_literal.empty()) {
                 // Jump to the next line that holds the literal, counting the lines passed.
                 const char* at = scan + (lineStart - data);
@@ -395,7 +442,7 @@ bool CFileGrep::SearchBytes(const std::string& path, const char* data, const cha
                                              m_literal.data(), m_literal.size());
                 const char* hit =
                     found == nullptr ? end : data + (static_cast<const char*>(found) - scan);
-                lineNumber += static_cast<int>(std::count(lineStart, hit, '\n'));
+                lineNumber += CountLineFeeds(lineStart, hit);
                 if (found == nullptr) {
                     // A last line without its line end counts as well.
                     if (end[-1] != '\n')
@@ -405,6 +452,16 @@ bool CFileGrep::SearchBytes(const std::string& path, const char* data, const cha
                 const void* lastLf = ::memrchr(lineStart, '\n', static_cast<size_t>(hit - lineStart));
                 if (lastLf != nullptr)
                     lineStart = static_cast<const char*>(lastLf) + 1;
+            } else if (m_useFast) {
+                // Jump to the next line where the automaton finds a match.
+                const char* candidate = m_fast.NextCandidate(data, lineStart, end, matchEnd);
+                lineNumber += CountLineFeeds(lineStart, candidate);
+                if (candidate == end) {
+                    if (end[-1] != '\n')
+                        ++lineNumber;
+                    break;
+                }
+                lineStart = candidate;
             }
             const char* lf = static_cast<const char*>(
                 std::memchr(lineStart, '\n', static_cast<size_t>(end - lineStart)));
@@ -412,8 +469,17 @@ bool CFileGrep::SearchBytes(const std::string& path, const char* data, const cha
             const char* lineEnd = lf != nullptr ? lf : end;
             if (lf != nullptr && lineEnd > lineStart && lineEnd[-1] == '\r')
                 --lineEnd;
-            if (m_literalOnly ||
-                boost::regex_search(lineStart, lineEnd, m_match, m_regex, boost::match_any))
+            bool hit = m_literalOnly;
+            if (!hit && m_useFast) {
+                const int fast = matchEnd != nullptr && m_fast.Confirmed(lineEnd, matchEnd)
+                                     ? 1
+                                     : m_fast.MatchLine(lineStart, lineEnd);
+                hit = fast > 0 || (fast < 0 && boost::regex_search(lineStart, lineEnd, m_match,
+                                                                   m_regex, boost::match_any));
+            } else if (!hit) {
+                hit = boost::regex_search(lineStart, lineEnd, m_match, m_regex, boost::match_any);
+            }
+            if (hit)
                 ReportHit(path, lineNumber, lineStart, lineEnd);
             ++lineNumber;
             lineStart = next;

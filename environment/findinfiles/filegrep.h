@@ -2,6 +2,7 @@
 // expression, on a thread of its own, and reports them to a handler.
 #pragma once
 
+#include "fastlinesearch.h"
 #include "sortarray.h"
 
 #include <boost/regex.hpp>
@@ -59,6 +60,8 @@ class CFileGrep
     void SearchFile(const std::string& path);
 
     int GetHitCount() const { return m_hitCount; }
+    // Whether the last Start chose the automaton search over the library's line by line.
+    bool UsesFastSearch() const { return m_useFast; }
 
     // A line is matched on its first kMaxMatchedLine bytes; the rest of a longer line is passed
     // over. Files are read kReadPiece bytes at a time, so a search holds no more than the two.
@@ -93,6 +96,9 @@ class CFileGrep
     // The literal alone decides (no whole word): the expression is not run at all.
     bool m_literalOnly = false;
     std::string m_folded;
+    // The automaton search, when it reads the expression as the library does.
+    CFastLineSearch m_fast;
+    bool m_useFast = false;
     // The piece of the file being searched and the number of its first line.
     std::string m_buffer;
     int m_lineNumber = 1;

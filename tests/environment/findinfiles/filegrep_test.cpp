@@ -1,6 +1,7 @@
 // The find-in-files engine: file sets, matching rules, odd files and names, and its thread.
 #include "filegrep.h"
 #include "filegrephandler.h"
+#include "linesearchreference.h"
 #include "regexliteral.h"
 #include "sortarray.h"
 #include "testsupport.h"
@@ -294,6 +295,102 @@ TEST_F(FileGrepTest, ExpressionHitsEqualALineByLineSearch)
     }
 }
 
+TEST_F(FileGrepTest, FastSearchAgreesWithTheLibraryOnTrickyPatterns)
+{
+    // Text in a Western code page (bytes above 0x7F for accented letters), CR LF and bare CR,
+    // form feeds, tabs, empty lines, words glued to punctuation, and a last line without LF.
+    const std::string text =
+        "Caf\xE9 CAF\xC9 caf\xe9s na\xEFve\r\n"
+        "int x; print(int); int_t y;\r\n"
+        "\r\n"
+        "\n"
+        "  #  include <sys/types.h>\n"
+        "#include <stdio.h>\r\n"
+        "tab\there\fform feed\n"
+        "x\ry$ mid CR\n"
+        "deadBEEF0123 0x1F a1B2c3\n"
+        "word-word_word 42\n"
+        "ab\n"
+        "\xC0\xFF\xE0 end\r";
+    Write("a.txt", text);
+    const unsigned re = CFileGrep::kRegularExpression;
+    const unsigned exact = CFileGrep::kMatchCase;
+    const unsigned word = CFileGrep::kWholeWord;
+    struct Case {
+        const char* text;
+        unsigned flags;
+        bool fast; // taken by the automaton search
+    };
+    const Case cases[] = {
+        // Case folding: ASCII letters only, accented bytes match themselves alone.
+        {"caf\xE9", re, true},
+        {"CAF\xE9", re, true},
+        {"[a-z\xE9]+s", re, true},
+        {"[\xC0-\xFF]", re, false}, // a range of high bytes stays with the library
+        {"[[:alpha:]]{4}", re, true},
+        {"[[:upper:]]+", re | exact, true},
+        {"[[:upper:]]+", re, false},
+        {"[^a-z ]{3}", re, true},
+        {"[A-z]", re, false},
+        {"\\w+\\s\\d", re | exact, true},
+        {"\\W\\S\\D", re, true},
+        {"[\\w-]+", re | exact, true},
+        // Word bounds, whole words.
+        {"int", exact | word, true},
+        {"INT", word, true},
+        {"int;", exact | word, false},
+        {"\\bint\\b", re | exact, true},
+        {"\\Bnt\\B", re | exact, false}, // the library's \B fails at both ends of a line
+        {"x*\\B", re, false},
+        {"word", re | exact | word, false},
+        // Anchors, line ends, CR inside a line, dots.
+        {"^#[ \t]*include <sys/", re | exact, true},
+        {"^$", re, true},
+        {"h>$", re, true},
+        {"^y", re, true},
+        {"y\\$", re, true},
+        {"x.y", re, true},
+        {"^.b$", re, true},
+        {"end.$", re, true},
+        {"\\s$", re, true},
+        {"here.form", re, true},
+        // Empty matches and empty branches.
+        {"", re, true},
+        {"x*", re, true},
+        {"(|zz)q", re, true},
+        {"zz|", re, true},
+        {"()", re, true},
+        // Repeats and alternation.
+        {"[0-9A-F]{8,}", re | exact, true},
+        {"[a-z][0-9][A-Z]", re | exact, true},
+        {"a{1,2}b|c+?3", re, true},
+        {"uint8_t|int_t|print", re | exact, true},
+        {"(?:x|y)\\(?int", re, true},
+        {"\\x41\\x42", re, true},
+        // What only the library reads.
+        {"(a)\\1", re, false},
+        {"\\<int\\>", re, false},
+        {"(?i)CAF", re | exact, false},
+        {"a++", re, false},
+        {"(?=i)int", re, false},
+        {"\\Aint", re, false},
+        {"\\`int", re, false},
+        {"x\\'", re, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " flags " + std::to_string(c.flags));
+        std::vector<Hit> expected;
+        for (auto& [line, content] :
+             linesearchreference::Hits(linesearchreference::Compile(c.text, c.flags), text))
+            expected.push_back({"a.txt", line, content});
+        m_recorder.hits.clear();
+        ASSERT_EQ(Search(c.text, "*.txt", c.flags), 1);
+        EXPECT_EQ(m_recorder.hits, expected);
+        EXPECT_EQ(m_grep.UsesFastSearch(), c.fast);
+        EXPECT_TRUE(m_recorder.unreadable.empty());
+    }
+}
+
 TEST_F(FileGrepTest, LinesAreThoseOfTheLineReader)
 {
     // CR before LF belongs to the line end; a CR at the very end stays; no last line end needed.
@@ -391,7 +488,9 @@ TEST_F(FileGrepTest, UnreadableFilesAndThrowingExpressions)
     ASSERT_EQ(::chmod((m_root + "locked.c").c_str(), 0), 0);
     const bool root = ::geteuid() == 0;
     // The long line of b.c makes the library give up; that file is reported, the rest searched.
-    ASSERT_EQ(Search(".*.*.*x$", "*.c", CFileGrep::kRegularExpression), 1);
+    // (The look-ahead keeps the expression from the automaton search, which never gives up.)
+    ASSERT_EQ(Search("(?=[a-z]).*.*.*x$", "*.c", CFileGrep::kRegularExpression), 1);
+    EXPECT_FALSE(m_grep.UsesFastSearch());
     // The superuser reads a file without permissions.
     if (root) {
         EXPECT_EQ(m_recorder.HitPaths(), (std::vector<std::string>{"a.c", "c.c", "locked.c"}));
@@ -402,6 +501,13 @@ TEST_F(FileGrepTest, UnreadableFilesAndThrowingExpressions)
     }
     EXPECT_EQ(m_recorder.count, static_cast<int>(m_recorder.hits.size()));
     EXPECT_EQ(m_recorder.finished, 1);
+    // The automaton search reads the whole of b.c.
+    m_recorder.hits.clear();
+    m_recorder.unreadable.clear();
+    ASSERT_EQ(Search(".*.*.*x$", "b.c", CFileGrep::kRegularExpression), 1);
+    EXPECT_TRUE(m_grep.UsesFastSearch());
+    EXPECT_EQ(m_recorder.hits, (std::vector<Hit>{{"b.c", 2, "yx"}}));
+    EXPECT_TRUE(m_recorder.unreadable.empty());
 }
 
 TEST_F(FileGrepTest, BadExpressionRefusesAndNextSearchRuns)
