@@ -16,7 +16,8 @@
 
 extern char** environ;
 
-namespace childprocess {
+namespace childprocess
+{
 
 std::vector<std::string> SplitArguments(std::string_view arguments)
 {
@@ -70,7 +71,8 @@ std::vector<std::string> SplitArguments(std::string_view arguments)
     return result;
 }
 
-namespace {
+namespace
+{
 
 // A descriptor of ours for a child's standard stream: a private copy at 3 or above (so that the
 // dup2 in the child always clears close-on-exec), or /dev/null.
@@ -148,8 +150,8 @@ int Spawn(const std::string& program, const std::vector<std::string>& arguments,
     for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2})
         sigaddset(&defaults, sig);
     if (error == 0)
-        error = posix_spawnattr_setflags(
-            &attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        error = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
+                                                    POSIX_SPAWN_SETSIGDEF);
     if (error == 0)
         error = posix_spawnattr_setsigmask(&attr, &empty);
     if (error == 0)
@@ -166,7 +168,8 @@ int Spawn(const std::string& program, const std::vector<std::string>& arguments,
     return error;
 }
 
-namespace {
+namespace
+{
 
 bool ExitedWithoutReaping(pid_t pid, siginfo_t& info, int extraFlags, bool& failed)
 {
@@ -236,9 +239,9 @@ WaitResult WaitForExit(pid_t pid, int64_t timeoutMs)
         close(pidfd);
     if (failed)
         return WaitResult::Failed;
-    return ExitedWithoutReaping(pid, info, WNOHANG, failed) ? WaitResult::Exited
-                                                             : (failed ? WaitResult::Failed
-                                                                       : WaitResult::Timeout);
+    return ExitedWithoutReaping(pid, info, WNOHANG, failed)
+               ? WaitResult::Exited
+               : (failed ? WaitResult::Failed : WaitResult::Timeout);
 }
 
 bool PeekExitCode(pid_t pid, int& exitCode, bool& running)

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-namespace childprocess {
+namespace childprocess
+{
 
 // Splits an argument string as the Microsoft C run-time splits a command line: blanks and tabs
 // separate, double quotes group (a doubled quote inside a quoted run is one literal quote),
@@ -28,8 +29,8 @@ struct StdHandles {
 // from our working directory, not the child's) with argv[0] the program path and the arguments
 // after it, the given standard descriptors, the working directory (empty: the caller's), a new
 // session (its own process group, no controlling terminal), default signal dispositions and an
-// empty signal mask. No other descriptor is inherited. Returns 0 with the pid, or the errno value of the failure (a program that cannot
-// be executed included).
+// empty signal mask. No other descriptor is inherited. Returns 0 with the pid, or the errno value
+// of the failure (a program that cannot be executed included).
 int Spawn(const std::string& program, const std::vector<std::string>& arguments,
           const StdHandles& handles, const std::string& currentDirectory, pid_t& pid);
 

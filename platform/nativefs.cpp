@@ -12,13 +12,15 @@
 #include <cstdlib>
 #include <vector>
 
-namespace nativefs {
+namespace nativefs
+{
 
 PathKind GetPathKind(const std::string& nativePath)
 {
     if (nativePath.empty())
         return PathKind::None;
-    struct stat st {};
+    struct stat st {
+    };
     if (stat(nativePath.c_str(), &st) != 0)
         return PathKind::None;
     return S_ISDIR(st.st_mode) ? PathKind::Directory : PathKind::File;
@@ -42,7 +44,8 @@ int OpenRegularFile(const std::string& nativePath)
     const int fd = open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return -1;
-    struct stat st {};
+    struct stat st {
+    };
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         errno = EINVAL;

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <sys/types.h>
 
-namespace nativefs {
+namespace nativefs
+{
 
 enum class PathKind { None, File, Directory };
 

@@ -17,7 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // Splits "a\b\c" into its non-empty segments.
 std::vector<std::string_view> SplitKey(std::string_view path)
@@ -201,7 +202,8 @@ std::vector<std::string> RegKeyNode::ValueNames() const
 
 // --- Text form --------------------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 
@@ -514,8 +516,8 @@ std::string Utf16ToUtf8(std::string_view text)
     std::string out;
     out.reserve(text.size() / 2);
     auto unit = [&](size_t i) {
-        return uint32_t(static_cast<uint8_t>(text[i])) |
-               uint32_t(static_cast<uint8_t>(text[i + 1])) << 8;
+        return uint32_t(static_cast<uint8_t>(text[i])) | uint32_t(static_cast<uint8_t>(text[i + 1]))
+                                                             << 8;
     };
     for (size_t i = 0; i + 1 < text.size(); i += 2) {
         uint32_t code = unit(i);
@@ -684,9 +686,11 @@ bool RegHiveTree::Parse(std::string_view input, std::string_view rootName)
 
 // --- Files ------------------------------------------------------------------------------------
 
-namespace registry {
+namespace registry
+{
 
-namespace {
+namespace
+{
 
 // An absolute folder from the environment; relative ones are not trusted.
 const char* AbsoluteFolder(const char* name)
@@ -719,7 +723,8 @@ const char* HiveRootName(RegHive hive)
     return hive == RegHive::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
 }
 
-namespace {
+namespace
+{
 
 // Reads a whole file; a missing file reads as empty.
 std::optional<std::string> ReadFile(const std::string& path)
@@ -728,7 +733,8 @@ std::optional<std::string> ReadFile(const std::string& path)
     if (fd < 0)
         return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
     std::string text;
-    struct stat st {};
+    struct stat st {
+    };
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         text.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
@@ -836,7 +842,8 @@ std::optional<RegHiveTree> Load(RegHive hive)
     return LoadFrom(hive, HivePath(hive));
 }
 
-namespace {
+namespace
+{
 
 // The hive as last parsed, with the bytes it was parsed from. Every read reads the file again;
 // only when its bytes are the same is the tree not parsed again (parsing is what costs with a
@@ -903,7 +910,8 @@ bool Update(RegHive hive, const std::function<bool(RegHiveTree&)>& edit)
         std::string text = tree->Format(HiveRootName(hive));
         // A file that already holds this very text (and, for the user's, the user's private
         // mode) is left alone: writing a value that is already stored costs no rewrite.
-        struct stat st {};
+        struct stat st {
+        };
         const bool unchanged = text == stored && ::stat(path.c_str(), &st) == 0 &&
                                S_ISREG(st.st_mode) && (!user || (st.st_mode & 07777) == 0600);
         // The user's hive is private to the user, whatever mode it was given; the machine's
@@ -948,7 +956,8 @@ bool DeleteValue(RegHive hive, std::string_view key, std::string_view name)
     });
 }
 
-namespace {
+namespace
+{
 
 // Reads the hive once and hands the key, when it exists, to a reader of it.
 template <typename Result, typename Read>
@@ -981,7 +990,8 @@ bool SetValue(RegHive hive, std::string_view key, std::string_view name, const R
     if (auto tree = LoadShared(hive)) {
         const RegKeyNode* node = tree->Root().FindKey(key);
         const RegValue* stored = node ? node->FindValue(name) : nullptr;
-        struct stat st {};
+        struct stat st {
+        };
         if (stored && *stored == value && node->IsNamed() &&
             (hive != RegHive::CurrentUser ||
              (::stat(HivePath(hive).c_str(), &st) == 0 && (st.st_mode & 07777) == 0600)))

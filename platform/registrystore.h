@@ -40,8 +40,9 @@ struct RegValue {
 
 // One key with its values and sub-keys. Names ignore case and keep the case they were made with;
 // enumeration is sorted by the lower-cased name.
-class RegKeyNode {
-public:
+class RegKeyNode
+{
+  public:
     // The deepest key path (in keys below the hive's root) that the store reads or makes: a key
     // line of the file that goes deeper is kept as a line it does not understand.
     static constexpr size_t kMaxDepth = 512;
@@ -89,17 +90,18 @@ public:
         return m_values;
     }
 
-private:
+  private:
     std::string m_name;
-    std::map<std::string, std::unique_ptr<RegKeyNode>> m_keys;           // by lower-cased name
-    std::map<std::string, std::pair<std::string, RegValue>> m_values;    // by lower-cased name
+    std::map<std::string, std::unique_ptr<RegKeyNode>> m_keys;        // by lower-cased name
+    std::map<std::string, std::pair<std::string, RegValue>> m_values; // by lower-cased name
     std::vector<std::string> m_verbatim;
     bool m_named = false;
 };
 
 // A whole hive in memory, with its text form.
-class RegHiveTree {
-public:
+class RegHiveTree
+{
+  public:
     RegKeyNode& Root() { return m_root; }
     const RegKeyNode& Root() const { return m_root; }
 
@@ -115,12 +117,13 @@ public:
     // Lines before the first key that the reader kept verbatim.
     const std::vector<std::string>& Preamble() const { return m_preamble; }
 
-private:
+  private:
     RegKeyNode m_root;
     std::vector<std::string> m_preamble;
 };
 
-namespace registry {
+namespace registry
+{
 
 // The file that holds a hive: OSTRAKINE_HKCU / OSTRAKINE_HKLM when set, else
 // $XDG_CONFIG_HOME/pellwick/user.reg (~/.config when unset) and /etc/pellwick/machine.reg. The
@@ -146,7 +149,7 @@ bool Update(RegHive hive, const std::function<bool(RegHiveTree&)>& edit);
 // control character, and key paths deeper than RegKeyNode::kMaxDepth.
 bool KeyExists(RegHive hive, std::string_view key);
 bool CreateKey(RegHive hive, std::string_view key);
-bool DeleteKey(RegHive hive, std::string_view key);  // recursive; false when there is none
+bool DeleteKey(RegHive hive, std::string_view key); // recursive; false when there is none
 bool DeleteValue(RegHive hive, std::string_view key, std::string_view name);
 std::optional<RegValue> GetValue(RegHive hive, std::string_view key, std::string_view name);
 bool SetValue(RegHive hive, std::string_view key, std::string_view name, const RegValue& value);

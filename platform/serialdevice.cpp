@@ -5,16 +5,18 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <linux/serial.h>
-#include <sys/ioctl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "registrystore.h"
 
-namespace serialdevice {
+namespace serialdevice
+{
 
-namespace {
+namespace
+{
 
 // The number n of "COM<n>", or 0.
 int PortNumber(std::string_view name)
@@ -45,9 +47,9 @@ uint32_t OpenError(int error)
     case ENOENT:
     case ENXIO:
     case ENODEV:
-    case EIO:     // a serial device node without a port behind it
+    case EIO: // a serial device node without a port behind it
         return ERROR_FILE_NOT_FOUND;
-    case EBUSY:   // another program opened the terminal for itself alone (TIOCEXCL)
+    case EBUSY: // another program opened the terminal for itself alone (TIOCEXCL)
         return ERROR_ACCESS_DENIED;
     default:
         return static_cast<uint32_t>(error);
@@ -85,12 +87,12 @@ uint32_t OpenPort(std::string_view name, int* fd, PortSetup setup)
         return error == EWOULDBLOCK ? ERROR_ACCESS_DENIED : static_cast<uint32_t>(error);
     }
     // A serial device node whose driver found no port behind it is no port.
-    serial_struct serial {};
+    serial_struct serial{};
     if (ioctl(f, TIOCGSERIAL, &serial) == 0 && serial.type == PORT_UNKNOWN) {
         close(f);
         return ERROR_FILE_NOT_FOUND;
     }
-    termios tio {};
+    termios tio{};
     if (tcgetattr(f, &tio) != 0) {
         int error = errno;
         close(f);

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     # build
     cmake ninja-build g++ make pkg-config git ccache mold
+    # the layout check of the sources
+    clang-format
     # libraries
     qt6-base-dev libx11-dev libboost-regex-dev libre2-dev liblzo2-dev zlib1g-dev
     # run time: the desktop opener of web and mail addresses

@@ -31,6 +31,14 @@ run_ctest() {
     return $rc
 }
 
+echo "== Layout of the sources (.clang-format)"
+if ! "$top/scripts/checkformat.sh"; then
+    status=1
+    failed=$((failed + 1))
+else
+    passed=$((passed + 1))
+fi
+
 echo "== Build (warnings as errors) and tests"
 "$top/scripts/build.sh" "$top/build-ci" -DOSTRAKINE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_ctest "$top/build-ci" || status=1

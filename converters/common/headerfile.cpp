@@ -35,8 +35,8 @@ static_assert(CHeaderFile::BufferSize <= MappedSize);
 
 char* MapBuffer()
 {
-    void* p = ::mmap(nullptr, MappedSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                     -1, 0);
+    void* p =
+        ::mmap(nullptr, MappedSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         return nullptr;
     ::madvise(p, MappedSize, MADV_HUGEPAGE);

@@ -26,8 +26,8 @@ void OnBusError(int, siginfo_t* info, void*)
     const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
     const auto base = reinterpret_cast<uintptr_t>(g_guardedData);
     if (base != 0 && at >= base && at - base < g_guardedSize &&
-        ::mmap(g_guardedData, g_guardedSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
-               -1, 0) != MAP_FAILED) {
+        ::mmap(g_guardedData, g_guardedSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1,
+               0) != MAP_FAILED) {
         g_lost = 1;
         return;
     }

@@ -35,7 +35,8 @@ const char* const CBuildOutputFilter::s_patterns[13] = {
     "^make(.*).  Stop.",
 };
 
-namespace {
+namespace
+{
 
 enum Pattern {
     INCLUDED_FROM,
@@ -195,7 +196,7 @@ void CBuildOutputFilter::ReportPending()
         ++m_warnings;
         break;
     default:
-        return;  // nothing pending
+        return; // nothing pending
     }
     if (m_receiver)
         m_receiver->AddOutputInfo(m_pending);
@@ -208,8 +209,7 @@ int CBuildOutputFilter::FilterLine(const std::string& line, int state)
     // A form feed inside the line starts a new line for the expressions ("^" matches after
     // it), and a NUL byte ends the texts that the quick tests compare: such a line goes to
     // every expression.
-    const bool quickTests =
-        line.find_first_of(std::string_view("\f\0", 2)) == std::string::npos;
+    const bool quickTests = line.find_first_of(std::string_view("\f\0", 2)) == std::string::npos;
     boost::smatch match;
     int found = -1;
     for (int i = 0; i < static_cast<int>(patterns.size()); ++i) {
@@ -228,8 +228,7 @@ int CBuildOutputFilter::FilterLine(const std::string& line, int state)
     switch (found) {
     case INCLUDED_FROM:
         m_currentSource = TranslateFileName(match[1].str());
-        m_pending = {m_currentSource, ToLine(match[2]), std::string(), OUTPUT_KIND_INCLUDED,
-                     item};
+        m_pending = {m_currentSource, ToLine(match[2]), std::string(), OUTPUT_KIND_INCLUDED, item};
         break;
     case GENERATING_DEPENDENCIES:
     case ASSEMBLING:
@@ -255,7 +254,7 @@ int CBuildOutputFilter::FilterLine(const std::string& line, int state)
         m_pending = {JoinPath(m_currentSource, match[2].str()), ToLine(match[3]), match[4].str(),
                      found == ASSEMBLER_WARNING ? OUTPUT_KIND_WARNING : OUTPUT_KIND_ERROR, item};
         break;
-    default:  // unresolved externals, undefined reference, make stopped
+    default: // unresolved externals, undefined reference, make stopped
         m_currentSource.clear();
         m_pending = {std::string(), 0, std::string(), OUTPUT_KIND_ERROR, item};
         break;

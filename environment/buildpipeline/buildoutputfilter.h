@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-class CBuildOutputFilter : public COutputFilter {
-public:
+class CBuildOutputFilter : public COutputFilter
+{
+  public:
     CBuildOutputFilter() = default;
 
     // Resets both counters.
@@ -33,15 +34,15 @@ public:
     // The thirteen patterns, in the order in which they are tried; for tests and benchmarks.
     static const char* const s_patterns[13];
 
-private:
+  private:
     // A file name from a compiler or an announcement, as the output document resolves it.
     static std::string TranslateFileName(const std::string& name);
     void ReportPending();
 
     uint32_t m_errors = 0;
     uint32_t m_warnings = 0;
-    std::vector<std::string> m_announced;  // announced sources; never popped
+    std::vector<std::string> m_announced; // announced sources; never popped
     std::string m_currentSource;
     COutputInfo m_pending;
-    std::string m_failedRun;  // what ReportFailedRun said, for the summary
+    std::string m_failedRun; // what ReportFailedRun said, for the summary
 };

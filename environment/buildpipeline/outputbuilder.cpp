@@ -13,7 +13,8 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 std::string ResString(unsigned id, const char* fallback)
 {
@@ -33,10 +34,7 @@ std::string FormatWithText(unsigned id, const char* fallback, const std::string&
 
 } // namespace
 
-COutputBuilder::COutputBuilder()
-    : CWorkerThread(false)
-{
-}
+COutputBuilder::COutputBuilder() : CWorkerThread(false) {}
 
 COutputBuilder::~COutputBuilder()
 {
@@ -47,8 +45,7 @@ COutputBuilder::~COutputBuilder()
 }
 
 bool COutputBuilder::StartBuild(int mode, COutputInfoReceiver* receiver, COutputLineSink* view,
-                                const std::string& workingDirectory, int /*reserved*/,
-                                int priority)
+                                const std::string& workingDirectory, int /*reserved*/, int priority)
 {
     if (IsRunning())
         return false;
@@ -70,8 +67,8 @@ bool COutputBuilder::StartBuild(int mode, COutputInfoReceiver* receiver, COutput
         m_receiver->ClearOutputInfos();
     if (m_view) {
         m_view->Clear();
-        m_view->AddLine(FormatWithText(
-            160, "--------------------Configuration: %s--------------------", name));
+        m_view->AddLine(
+            FormatWithText(160, "--------------------Configuration: %s--------------------", name));
     }
     {
         std::lock_guard<std::mutex> lock(m_summaryLock);
@@ -92,8 +89,7 @@ bool COutputBuilder::Build(COutputInfoReceiver* receiver, COutputLineSink* view,
 bool COutputBuilder::RebuildAll(COutputInfoReceiver* receiver, COutputLineSink* view,
                                 const std::string& workingDirectory, int reserved, int priority)
 {
-    return StartBuild(BUILD_MODE_REBUILD_ALL, receiver, view, workingDirectory, reserved,
-                      priority);
+    return StartBuild(BUILD_MODE_REBUILD_ALL, receiver, view, workingDirectory, reserved, priority);
 }
 
 bool COutputBuilder::Clean(COutputInfoReceiver* receiver, COutputLineSink* view,

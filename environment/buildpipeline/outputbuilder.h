@@ -19,12 +19,13 @@ class CProcess;
 // What a build does.
 enum BuildMode : int {
     BUILD_MODE_BUILD = 0,
-    BUILD_MODE_REBUILD_ALL = 1,  // goal "rebuild"
-    BUILD_MODE_CLEAN = 2,        // goal "clean"
+    BUILD_MODE_REBUILD_ALL = 1, // goal "rebuild"
+    BUILD_MODE_CLEAN = 2,       // goal "clean"
 };
 
-class COutputBuilder : public CWorkerThread {
-public:
+class COutputBuilder : public CWorkerThread
+{
+  public:
     COutputBuilder();
     // Stops a build that still runs and waits for it. The owner does that itself first, while
     // it keeps carrying out the calls that the build's threads make into the view.
@@ -59,11 +60,11 @@ public:
     // the first. The thread closes its own handle, so its exit code cannot be asked for.
     int GetLastResult() const { return m_lastResult; }
 
-protected:
+  protected:
     // Waits for make to end; throws CProcessException when the wait fails.
     virtual void WaitForMake(CProcess& process);
 
-private:
+  private:
     bool RunMake(const char* goal);
     void PublishProcess(CProcess* process, COutputFilter* filter);
 

@@ -10,10 +10,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-COutputFilter::COutputFilter()
-    : CWorkerThread(false)
-{
-}
+COutputFilter::COutputFilter() : CWorkerThread(false) {}
 
 COutputFilter::~COutputFilter()
 {
@@ -31,9 +28,8 @@ void COutputFilter::StopReading()
     }
 }
 
-bool COutputFilter::StartFilter(int& writeEnd, COutputInfoReceiver* receiver,
-                                COutputLineSink* view, bool closeHandle, int priority,
-                                uint32_t stackSize)
+bool COutputFilter::StartFilter(int& writeEnd, COutputInfoReceiver* receiver, COutputLineSink* view,
+                                bool closeHandle, int priority, uint32_t stackSize)
 {
     writeEnd = -1;
     if (IsRunning())

@@ -9,8 +9,9 @@
 #include <cstdint>
 #include <string>
 
-class COutputFilter : public CWorkerThread {
-public:
+class COutputFilter : public CWorkerThread
+{
+  public:
     COutputFilter();
     // Closes the read end when the thread never ran.
     ~COutputFilter() override;
@@ -36,7 +37,7 @@ public:
     // Called after the last line; true for success.
     virtual bool Finish();
 
-protected:
+  protected:
     // Reads the pipe to its end; 0 when Finish reported success, else 1.
     int FilterRun();
     // The index of the line just appended to the view, -1 without a view.
@@ -45,10 +46,10 @@ protected:
     COutputInfoReceiver* m_receiver = nullptr;
     COutputLineSink* m_view = nullptr;
 
-private:
+  private:
     void EmitLine(const std::string& line, int& state);
 
     int m_readFd = -1;
-    int m_stopFd = -1;  // an event that StopReading signals
+    int m_stopFd = -1; // an event that StopReading signals
     int m_lastItem = -1;
 };

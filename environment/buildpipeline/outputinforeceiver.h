@@ -4,8 +4,9 @@
 
 #include "outputinfo.h"
 
-class COutputInfoReceiver {
-public:
+class COutputInfoReceiver
+{
+  public:
     virtual ~COutputInfoReceiver() = default;
 
     // One classified line, handed over on the pipe reader's thread; the receiver keeps what it

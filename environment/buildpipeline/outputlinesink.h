@@ -6,8 +6,9 @@
 // Worker threads call these operations; an implementation that lives on the user-interface
 // thread carries them out there with a blocking queued call, and directly when called on that
 // thread.
-class COutputLineSink {
-public:
+class COutputLineSink
+{
+  public:
     virtual ~COutputLineSink() = default;
 
     // Appends a line with an image (-1 none) and returns its index in the list.

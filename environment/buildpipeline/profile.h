@@ -3,8 +3,9 @@
 
 #include <string>
 
-class CProfile {
-public:
+class CProfile
+{
+  public:
     CProfile() = default;
     CProfile(const CProfile&) = default;
     CProfile& operator=(const CProfile&) = default;
@@ -14,7 +15,7 @@ public:
     std::string GetPath() const { return m_path; }
     std::string GetArgs() const { return m_args; }
 
-private:
+  private:
     std::string m_path;
     std::string m_args;
 };

@@ -7,7 +7,8 @@
 
 CProfileMap g_profiles;
 
-namespace {
+namespace
+{
 
 // Below the environment's own key in the user's hive: the key and the value that keep the
 // active name.

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-class CProfileMap {
-public:
+class CProfileMap
+{
+  public:
     CProfileMap() = default;
     CProfileMap(const CProfileMap&) = delete;
     CProfileMap& operator=(const CProfileMap&) = delete;
@@ -41,7 +42,7 @@ public:
     // The registry key that holds "ActiveProfile".
     static std::string GetRegistryKey();
 
-private:
+  private:
     std::map<std::string, std::unique_ptr<CProfile>> m_profiles;
     std::string m_activeName;
 };

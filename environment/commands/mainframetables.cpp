@@ -9,7 +9,8 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
 // The names of the built-in tool bars.
 constexpr unsigned IDS_TOOLBAR_STANDARD = 304;
@@ -26,8 +27,8 @@ std::string WebLinkText(UINT id)
     if (first == std::string::npos)
         return text;
     const size_t second = text.find('\n', first + 1);
-    return text.substr(first + 1, second == std::string::npos ? std::string::npos
-                                                              : second - first - 1);
+    return text.substr(first + 1,
+                       second == std::string::npos ? std::string::npos : second - first - 1);
 }
 
 } // namespace
@@ -37,47 +38,45 @@ std::vector<CMenuDef> MainMenuTable()
     std::vector<CMenuDef> toggleBookmarks;
     std::vector<CMenuDef> goBookmarks;
     for (int n = 0; n <= 9; ++n) {
-        toggleBookmarks.push_back(M::Item(ID_EDIT_TOGGLE_BOOKMARK0 + n,
-                                          "Toggle Bookmark " + std::to_string(n) + "\tCtrl+" +
-                                              std::to_string(n)));
-        goBookmarks.push_back(M::Item(ID_EDIT_GO_BOOKMARK0 + n, "Go To Bookmark " +
-                                                                    std::to_string(n) + "\tAlt+" +
-                                                                    std::to_string(n)));
+        toggleBookmarks.push_back(
+            M::Item(ID_EDIT_TOGGLE_BOOKMARK0 + n,
+                    "Toggle Bookmark " + std::to_string(n) + "\tCtrl+" + std::to_string(n)));
+        goBookmarks.push_back(
+            M::Item(ID_EDIT_GO_BOOKMARK0 + n,
+                    "Go To Bookmark " + std::to_string(n) + "\tAlt+" + std::to_string(n)));
     }
     return {
-        M::Popup("&File",
-                 {M::Item(ID_FILE_NEW, "&New..."), M::Item(ID_FILE_OPEN, "&Open..."),
-                  M::Item(ID_FILE_SAVE, "&Save"), M::Item(ID_FILE_SAVE_AS, "Save &As..."),
-                  M::Item(ID_FILE_CLOSE, "&Close"), M::Separator(),
-                  M::Item(ID_FILE_SAVE_ALL, "Sa&ve All"), M::Separator(),
-                  M::Item(ID_FILE_PRINT, "&Print..."),
-                  M::Item(ID_FILE_PRINT_PREVIEW, "Print Preview"),
-                  M::Item(ID_FILE_PRINT_SETUP, "P&rint Setup..."), M::Separator(),
-                  M::Item(ID_FILE_SEND_MAIL, "Send As &Message..."), M::Separator(),
-                  M::Popup("Recent Files", {M::Item(ID_FILE_MRU_TEXT1, "Recent File")}),
-                  M::Separator(), M::Item(ID_APP_EXIT, "E&xit")}),
+        M::Popup("&File", {M::Item(ID_FILE_NEW, "&New..."), M::Item(ID_FILE_OPEN, "&Open..."),
+                           M::Item(ID_FILE_SAVE, "&Save"), M::Item(ID_FILE_SAVE_AS, "Save &As..."),
+                           M::Item(ID_FILE_CLOSE, "&Close"), M::Separator(),
+                           M::Item(ID_FILE_SAVE_ALL, "Sa&ve All"), M::Separator(),
+                           M::Item(ID_FILE_PRINT, "&Print..."),
+                           M::Item(ID_FILE_PRINT_PREVIEW, "Print Preview"),
+                           M::Item(ID_FILE_PRINT_SETUP, "P&rint Setup..."), M::Separator(),
+                           M::Item(ID_FILE_SEND_MAIL, "Send As &Message..."), M::Separator(),
+                           M::Popup("Recent Files", {M::Item(ID_FILE_MRU_TEXT1, "Recent File")}),
+                           M::Separator(), M::Item(ID_APP_EXIT, "E&xit")}),
         M::Popup("&Edit",
                  {M::Item(ID_EDIT_UNDO, "&Undo"), M::Item(ID_EDIT_REDO, "&Redo"), M::Separator(),
                   M::Item(ID_EDIT_CUT, "Cu&t"), M::Item(ID_EDIT_COPY, "&Copy"),
                   M::Item(ID_EDIT_PASTE, "&Paste"), M::Item(ID_EDIT_DELETE, "&Delete"),
                   M::Separator(), M::Item(ID_EDIT_SELECT_ALL, "Select &All")}),
-        M::Popup("&Search",
-                 {M::Item(ID_EDIT_FIND, "&Find..."), M::Item(ID_EDIT_REPEAT, "Find Next"),
-                  M::Item(ID_EDIT_FIND_PREVIOUS, "Find Previous"),
-                  M::Item(ID_FIND_IN_FILES, "F&ind in Files..."), M::Separator(),
-                  M::Item(ID_EDIT_REPLACE, "R&eplace"), M::Separator(),
-                  M::Item(ID_EDIT_FIND_INCREMENTAL_FORWARD, "Find incremental (down)"),
-                  M::Item(ID_EDIT_FIND_INCREMENTAL_BACKWARD, "Find incremental (up)"),
-                  M::Separator(),
-                  M::Popup("Bookmarks",
-                           {M::Item(ID_EDIT_TOGGLE_BOOKMARK, "Toggle Bookmark"),
-                            M::Item(ID_EDIT_NEXT_BOOKMARK, "Next Bookmark"),
-                            M::Item(ID_EDIT_PREV_BOOKMARK, "Previous Bookmark"),
-                            M::Item(ID_EDIT_CLEAR_ALL_BOOKMARKS, "Remove all Bookmarks")}),
-                  M::Popup("Toggle Enumerated Bookmark", toggleBookmarks),
-                  M::Popup("Go to Enumerated Bookmark", goBookmarks), M::Separator(),
-                  M::Item(ID_EDIT_GOTO_LAST_CHANGE, "Go to last Change"),
-                  M::Item(ID_EDIT_GOTO, "&Go to...")}),
+        M::Popup(
+            "&Search",
+            {M::Item(ID_EDIT_FIND, "&Find..."), M::Item(ID_EDIT_REPEAT, "Find Next"),
+             M::Item(ID_EDIT_FIND_PREVIOUS, "Find Previous"),
+             M::Item(ID_FIND_IN_FILES, "F&ind in Files..."), M::Separator(),
+             M::Item(ID_EDIT_REPLACE, "R&eplace"), M::Separator(),
+             M::Item(ID_EDIT_FIND_INCREMENTAL_FORWARD, "Find incremental (down)"),
+             M::Item(ID_EDIT_FIND_INCREMENTAL_BACKWARD, "Find incremental (up)"), M::Separator(),
+             M::Popup("Bookmarks", {M::Item(ID_EDIT_TOGGLE_BOOKMARK, "Toggle Bookmark"),
+                                    M::Item(ID_EDIT_NEXT_BOOKMARK, "Next Bookmark"),
+                                    M::Item(ID_EDIT_PREV_BOOKMARK, "Previous Bookmark"),
+                                    M::Item(ID_EDIT_CLEAR_ALL_BOOKMARKS, "Remove all Bookmarks")}),
+             M::Popup("Toggle Enumerated Bookmark", toggleBookmarks),
+             M::Popup("Go to Enumerated Bookmark", goBookmarks), M::Separator(),
+             M::Item(ID_EDIT_GOTO_LAST_CHANGE, "Go to last Change"),
+             M::Item(ID_EDIT_GOTO, "&Go to...")}),
         M::Popup("&View", {M::Item(ID_VIEW_NAVIGATOR_BAR, "&Navigator Bar"),
                            M::Item(ID_VIEW_OUTPUT_BAR, "&Output Bar"), M::Separator(),
                            M::Item(ID_VIEW_WHITESPACE, "Display White Spaces"),
@@ -88,11 +87,10 @@ std::vector<CMenuDef> MainMenuTable()
                   M::Item(ID_PROJECT_SAVE, "Save Project"),
                   M::Item(ID_PROJECT_CLOSE, "Close Project"), M::Separator(),
                   M::Popup("Recent Projects", {M::Item(ID_FILE_MRU_PROJECT1, "Recent Project")})}),
-        M::Popup("&Build", {M::Item(ID_BUILD_BUILD, "&Build"),
-                            M::Item(ID_BUILD_REBUILD_ALL, "&Rebuild All"),
-                            M::Item(ID_BUILD_CLEAN, "&Clean"), M::Separator(),
-                            M::Item(ID_BUILD_SET_ACTIVE_CONFIGURATION,
-                                    "Set Active Configuration...")}),
+        M::Popup("&Build",
+                 {M::Item(ID_BUILD_BUILD, "&Build"), M::Item(ID_BUILD_REBUILD_ALL, "&Rebuild All"),
+                  M::Item(ID_BUILD_CLEAN, "&Clean"), M::Separator(),
+                  M::Item(ID_BUILD_SET_ACTIVE_CONFIGURATION, "Set Active Configuration...")}),
         M::Popup("&Tools", {M::Item(ID_TOOLS_OPTIONS, "&Options..."),
                             M::Item(ID_TOOLS_CUSTOMIZE, "&Customize..."), M::Separator(),
                             M::Item(ID_TOOLS_ENTRY, "<User defined tools>")}),
@@ -133,12 +131,17 @@ std::vector<CMenuDef> CustomizeCommandsTable()
 
 std::vector<CMenuDef> ClientAreaMenuTable()
 {
-    return {M::Item(ID_FILE_NEW, "&New..."),        M::Item(ID_FILE_OPEN, "&Open..."),
-            M::Item(ID_FILE_SAVE, "&Save"),         M::Item(ID_FILE_SAVE_AS, "Save &As..."),
-            M::Item(ID_FILE_CLOSE, "&Close"),       M::Separator(),
-            M::Item(ID_WINDOW_CLOSE_ALL, "C&lose All"), M::Item(ID_FILE_SAVE_ALL, "Sa&ve All"),
+    return {M::Item(ID_FILE_NEW, "&New..."),
+            M::Item(ID_FILE_OPEN, "&Open..."),
+            M::Item(ID_FILE_SAVE, "&Save"),
+            M::Item(ID_FILE_SAVE_AS, "Save &As..."),
+            M::Item(ID_FILE_CLOSE, "&Close"),
             M::Separator(),
-            M::Item(ID_WINDOW_NEXT, "Ne&xt Window"), M::Item(ID_WINDOW_PREVIOUS, "Pre&vious Window")};
+            M::Item(ID_WINDOW_CLOSE_ALL, "C&lose All"),
+            M::Item(ID_FILE_SAVE_ALL, "Sa&ve All"),
+            M::Separator(),
+            M::Item(ID_WINDOW_NEXT, "Ne&xt Window"),
+            M::Item(ID_WINDOW_PREVIOUS, "Pre&vious Window")};
 }
 
 std::vector<CMenuDef> ToolBarMenuTable()
@@ -245,12 +248,28 @@ std::vector<CToolBarDef> MainToolBarTable()
 
 std::vector<UINT> ImageToolBarCommands()
 {
-    return {ID_APP_ABOUT,       38001,           38003,           38004,
-            38005,              38006,           38002,           ID_WINDOW_CLOSE_ALL,
-            ID_WINDOW_NEW,      ID_WINDOW_SPLIT, ID_WINDOW_NEXT,  ID_WINDOW_PREVIOUS,
-            ID_WINDOW_CASCADE,  ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT, ID_WINDOW_MANAGER,
-            ID_HELP_CONTENTS,   ID_HELP_SEARCH,  ID_BUILD_REBUILD_ALL, ID_PROPERTIES,
-            ID_NEW_FOLDER,      ID_EDIT_DELETE};
+    return {ID_APP_ABOUT,
+            38001,
+            38003,
+            38004,
+            38005,
+            38006,
+            38002,
+            ID_WINDOW_CLOSE_ALL,
+            ID_WINDOW_NEW,
+            ID_WINDOW_SPLIT,
+            ID_WINDOW_NEXT,
+            ID_WINDOW_PREVIOUS,
+            ID_WINDOW_CASCADE,
+            ID_WINDOW_TILE_HORZ,
+            ID_WINDOW_TILE_VERT,
+            ID_WINDOW_MANAGER,
+            ID_HELP_CONTENTS,
+            ID_HELP_SEARCH,
+            ID_BUILD_REBUILD_ALL,
+            ID_PROPERTIES,
+            ID_NEW_FOLDER,
+            ID_EDIT_DELETE};
 }
 
 std::vector<CStatusPaneDef> StatusBarTable()

@@ -9,7 +9,8 @@
 #include <QPainterPath>
 #include <set>
 
-namespace {
+namespace
+{
 
 constexpr int W = 16;
 constexpr int H = 15;
@@ -175,7 +176,10 @@ void Draw(QPainter& p, UINT id)
         Letters(p, "    \xe2\x86\x91", QColor(0, 120, 0));
         break;
     case ID_EDIT_REPLACE:
-        Letters(p, "a\xe2\x86\x92" "b", QColor(30, 60, 160));
+        Letters(p,
+                "a\xe2\x86\x92"
+                "b",
+                QColor(30, 60, 160));
         break;
     case ID_EDIT_GOTO_LAST_CHANGE:
         Page(p, QRectF(2.5, 0.5, 10, 14));

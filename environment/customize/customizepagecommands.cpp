@@ -2,8 +2,8 @@
 #include "customizepagecommands.h"
 
 #include "commandids.h"
-#include "customizehost.h"
 #include "commandmanager.h"
+#include "customizehost.h"
 #include "keymapdialog.h"
 #include "mainframetables.h"
 #include "usertoolbars.h"
@@ -21,7 +21,8 @@
 #include <algorithm>
 #include <set>
 
-namespace {
+namespace
+{
 
 // Entries that stand for lists the program fills in, not commands of their own.
 bool IsPlaceholderEntry(UINT id)
@@ -232,9 +233,9 @@ void CCustomizePageCommands::FillButtons()
     if (m_pHost && bar != 0) {
         CCommandManager* commands = m_pHost->GetCommandManager();
         for (UINT id : m_pHost->GetBarButtons(bar)) {
-            auto* item = new QListWidgetItem(
-                id == 0 ? QString("Separator") : QString::fromStdString(CommandText(id)),
-                m_buttons);
+            auto* item = new QListWidgetItem(id == 0 ? QString("Separator")
+                                                     : QString::fromStdString(CommandText(id)),
+                                             m_buttons);
             item->setData(Qt::UserRole, id);
             item->setIcon(CommandIcon(commands, id));
         }
@@ -251,8 +252,8 @@ void CCustomizePageCommands::Insert(UINT id)
     std::vector<UINT> buttons = m_pHost->GetBarButtons(bar);
     // After the selected button, else at the end.
     const int row = m_buttons->currentRow();
-    const size_t at = row >= 0 ? std::min(static_cast<size_t>(row) + 1, buttons.size())
-                               : buttons.size();
+    const size_t at =
+        row >= 0 ? std::min(static_cast<size_t>(row) + 1, buttons.size()) : buttons.size();
     buttons.insert(buttons.begin() + static_cast<std::ptrdiff_t>(at), id);
     m_pHost->SetBarButtons(bar, buttons);
     m_buttons->setCurrentRow(static_cast<int>(at));

@@ -13,7 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 // The kit's tool bars by the command that shows and hides each, with their title strings.
 const struct {
@@ -64,9 +65,9 @@ CCustomizePageToolbars::CCustomizePageToolbars(CCustomizeHost* host, QWidget* pa
 
     m_askName = [this](const std::string& proposal) -> std::optional<std::string> {
         bool ok = false;
-        const QString name = QInputDialog::getText(this, "Toolbar Name", "&Toolbar name:",
-                                                   QLineEdit::Normal,
-                                                   QString::fromStdString(proposal), &ok);
+        const QString name =
+            QInputDialog::getText(this, "Toolbar Name", "&Toolbar name:", QLineEdit::Normal,
+                                  QString::fromStdString(proposal), &ok);
         if (!ok || name.trimmed().isEmpty())
             return std::nullopt;
         return name.trimmed().toStdString();

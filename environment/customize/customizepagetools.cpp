@@ -15,7 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 // What a tool is called until the user names it.
 constexpr const char* NEW_TOOL_LABEL = "New Tool";
@@ -158,9 +159,9 @@ void CCustomizePageTools::UpdateButtons()
 {
     const int row = Current();
     const bool selected = row >= 0;
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             m_command, m_arguments, m_directory, m_browseButton, m_argumentsMenuButton,
-             m_directoryMenuButton, m_deleteButton})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_command, m_arguments, m_directory,
+                                                      m_browseButton, m_argumentsMenuButton,
+                                                      m_directoryMenuButton, m_deleteButton})
         w->setEnabled(selected);
     m_upButton->setEnabled(selected && row > 0);
     m_downButton->setEnabled(selected && row + 1 < static_cast<int>(m_tools.size()));

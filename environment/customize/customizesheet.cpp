@@ -18,7 +18,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 QPointer<CCustomizeSheet>& OpenSheet()
 {

@@ -22,7 +22,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 constexpr unsigned IDS_TOOL_NO_COMMAND = 464;
 constexpr unsigned IDS_TOOL_CANNOT_INVOKE = 465;
@@ -48,8 +49,10 @@ bool IsAddress(const std::string& command)
 
 bool IsExecutableFile(const std::string& path)
 {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+    struct stat info {
+    };
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           access(path.c_str(), X_OK) == 0;
 }
 
 // A bare name is a program on PATH, as the desktop's launchers find it; a name not found there
@@ -134,7 +137,8 @@ CUserTool::Launch CUserTool::Prepare(const Context& context) const
         return launch;
     }
     const std::string file = NativePath(ResolveCommand(launch.command));
-    struct stat info {};
+    struct stat info {
+    };
     if (stat(file.c_str(), &info) != 0)
         return launch;
     if (S_ISREG(info.st_mode) && access(file.c_str(), X_OK) == 0) {
@@ -175,8 +179,8 @@ bool CUserTool::Invoke(const Context& context, QWidget* owner) const
         handles.output = STDOUT_FILENO;
         handles.error = STDERR_FILENO;
         pid_t pid = -1;
-        const std::string directory = launch.directory.empty() ? std::string()
-                                                               : NativePath(launch.directory);
+        const std::string directory =
+            launch.directory.empty() ? std::string() : NativePath(launch.directory);
         if (childprocess::Spawn(launch.program, launch.arguments, handles, directory, pid) != 0) {
             ReportCannotInvoke(owner, launch.command);
             return false;

@@ -10,7 +10,8 @@
 #include <QToolBar>
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 constexpr const char* TOOLBARS_KEY = "User Interface\\UserToolbars";
 

@@ -11,7 +11,8 @@
 #include <QDir>
 #include <QMenu>
 
-namespace {
+namespace
+{
 
 // Below the application key, beside the rest of the workspace state.
 constexpr const char* TOOLS_KEY = "User Interface\\Tools";

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::vector<std::string> MnemonicWords()
 {

@@ -5,8 +5,9 @@
 
 class CKeywordTable;
 
-class CAsmParser : public CSyntaxParser {
-public:
+class CAsmParser : public CSyntaxParser
+{
+  public:
     // Cookie bits used within a line; nothing carries over to the next line.
     static constexpr uint32_t COOKIE_DIRECTIVE = 0x2;
     static constexpr uint32_t COOKIE_STRING = 0x4;
@@ -19,7 +20,7 @@ public:
     static const CKeywordTable& Registers();
     static bool IsNumber(const unsigned char* text, int length);
 
-private:
+  private:
     static constexpr LiteralBits kLiterals = {COOKIE_STRING, COOKIE_CHAR};
     struct Scan;
 

@@ -65,8 +65,8 @@ bool CCppParser::IsNumber(const unsigned char* word, int length)
     return true;
 }
 
-void CCppParser::ClassifyWord(TextBlockSink* sink, const unsigned char* text, int length,
-                              int start, int end)
+void CCppParser::ClassifyWord(TextBlockSink* sink, const unsigned char* text, int length, int start,
+                              int end)
 {
     const auto* word = reinterpret_cast<const char*>(text + start);
     const int size = end - start;
@@ -80,12 +80,10 @@ void CCppParser::ClassifyWord(TextBlockSink* sink, const unsigned char* text, in
         AddBlock(sink, start, CI_FUNCTION_NAME);
 }
 
-int CCppParser::FindCommentClose(const unsigned char* text, int length, int index,
-                                 int openingStar)
+int CCppParser::FindCommentClose(const unsigned char* text, int length, int index, int openingStar)
 {
     while (index < length) {
-        const void* found =
-            std::memchr(text + index, '/', static_cast<size_t>(length - index));
+        const void* found = std::memchr(text + index, '/', static_cast<size_t>(length - index));
         if (found == nullptr)
             return -1;
         const int at = static_cast<int>(static_cast<const unsigned char*>(found) - text);

@@ -5,8 +5,9 @@
 
 class CKeywordTable;
 
-class CCppParser : public CSyntaxParser {
-public:
+class CCppParser : public CSyntaxParser
+{
+  public:
     // Cookie bits. Block comments, and whatever a line-ending backslash continues, carry over.
     static constexpr uint32_t COOKIE_LINE_COMMENT = 0x1;
     static constexpr uint32_t COOKIE_PREPROCESSOR = 0x2;
@@ -20,14 +21,13 @@ public:
     static const CKeywordTable& SecondList();
     static bool IsNumber(const unsigned char* word, int length);
 
-private:
+  private:
     static constexpr LiteralBits kLiterals = {COOKIE_STRING, COOKIE_CHAR};
     struct Scan;
 
-    static void ClassifyWord(TextBlockSink* sink, const unsigned char* text, int length,
-                             int start, int end);
+    static void ClassifyWord(TextBlockSink* sink, const unsigned char* text, int length, int start,
+                             int end);
     // The "/" that ends a block comment, searched from index on; -1 when the line ends inside
     // the comment. The asterisk of the "/*" that opened it does not count.
-    static int FindCommentClose(const unsigned char* text, int length, int index,
-                                int openingStar);
+    static int FindCommentClose(const unsigned char* text, int length, int index, int openingStar);
 };

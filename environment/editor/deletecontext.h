@@ -3,8 +3,9 @@
 
 #include "editcontext.h"
 
-class DeleteContext : public EditContext {
-public:
+class DeleteContext : public EditContext
+{
+  public:
     using EditContext::EditContext;
     void AdjustPosition(TextPos& pos) const override;
 };

@@ -3,8 +3,9 @@
 
 #include "textpos.h"
 
-class EditContext {
-public:
+class EditContext
+{
+  public:
     EditContext(TextPos start, TextPos end) : m_start(start), m_end(end) {}
     virtual ~EditContext() = default;
 
@@ -14,7 +15,7 @@ public:
     TextPos GetStart() const { return m_start; }
     TextPos GetEnd() const { return m_end; }
 
-protected:
+  protected:
     TextPos m_start;
     TextPos m_end;
 };

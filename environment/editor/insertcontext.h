@@ -3,8 +3,9 @@
 
 #include "editcontext.h"
 
-class InsertContext : public EditContext {
-public:
+class InsertContext : public EditContext
+{
+  public:
     using EditContext::EditContext;
     void AdjustPosition(TextPos& pos) const override;
 };

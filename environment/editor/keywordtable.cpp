@@ -51,7 +51,7 @@ void CKeywordTable::Build()
         if (m_rule == IgnoreCase && first >= 'a' && first <= 'z')
             mark(static_cast<unsigned char>(first - 'a' + 'A'));
         if (Lookup(word.data(), static_cast<int>(word.size())))
-            continue;  // a word listed twice
+            continue; // a word listed twice
         uint32_t slot = Hash(word.data(), static_cast<int>(word.size())) & m_mask;
         while (m_slots[slot] != 0)
             slot = (slot + 1) & m_mask;

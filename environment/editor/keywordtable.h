@@ -6,8 +6,9 @@
 #include <string_view>
 #include <vector>
 
-class CKeywordTable {
-public:
+class CKeywordTable
+{
+  public:
     enum CaseRule { MatchCase, IgnoreCase };
 
     // The words are separated by blanks.
@@ -30,7 +31,7 @@ public:
     }
     int GetSize() const { return static_cast<int>(m_words.size()); }
 
-private:
+  private:
     void Build();
     bool Lookup(const char* word, int length) const;
     static uint32_t Hash(const char* word, int length);

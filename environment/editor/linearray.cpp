@@ -10,7 +10,8 @@
 
 #include <sys/mman.h>
 
-namespace {
+namespace
+{
 
 constexpr size_t kPackBlockSize = 4u << 20;
 constexpr size_t kSmallestPackBlock = 4096;
@@ -66,8 +67,8 @@ bool CLineArray::Reserve(int records)
 {
     if (records <= m_allocated)
         return true;
-    long long wanted = static_cast<long long>(m_allocated) +
-                       std::max<long long>(m_growBy, m_allocated / 2);
+    long long wanted =
+        static_cast<long long>(m_allocated) + std::max<long long>(m_growBy, m_allocated / 2);
     if (wanted < records)
         wanted = records;
     if (wanted > INT_MAX)
@@ -96,7 +97,7 @@ void CLineArray::ShrinkToFit()
     MoveGap(m_size);
     void* shrunk = std::realloc(m_lines, static_cast<size_t>(m_size) * sizeof(LineInfo));
     if (shrunk == nullptr)
-        return;  // the larger block stays in use
+        return; // the larger block stays in use
     m_lines = static_cast<LineInfo*>(shrunk);
     m_allocated = m_size;
 }

@@ -17,8 +17,9 @@ struct LineInfo {
 // that typing Enter again and again in the middle of a long file moves few records. Lines read
 // by a load are packed into large shared blocks; a packed line that must grow moves into storage
 // of its own.
-class CLineArray {
-public:
+class CLineArray
+{
+  public:
     CLineArray() = default;
     ~CLineArray();
     CLineArray(const CLineArray&) = delete;
@@ -53,7 +54,7 @@ public:
     // The storage a line of this many bytes gets: the next multiple of 16 above it.
     static int CapacityFor(int length) { return (length / 16 + 1) * 16; }
 
-private:
+  private:
     int Physical(int index) const { return index < m_gapStart ? index : index + Gap(); }
     int Gap() const { return m_allocated - m_size; }
     void MoveGap(int index);

@@ -7,8 +7,9 @@
 
 class EditContext;
 
-class CLineCookieCache {
-public:
+class CLineCookieCache
+{
+  public:
     static constexpr uint32_t kUnknown = 0xFFFFFFFFu;
 
     // Computes the cookie at the end of one line from the cookie before it, without colouring.
@@ -52,7 +53,7 @@ public:
     // gets there.
     uint32_t PeekKept(int line) const;
 
-private:
+  private:
     bool Resize(int lineCount);
     // Records the cookie computed for line (the line before it is known) and, when it meets the
     // kept cookie of an unchanged line, trusts the kept ones again.

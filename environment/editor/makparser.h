@@ -5,8 +5,9 @@
 
 class CKeywordTable;
 
-class CMakParser : public CSyntaxParser {
-public:
+class CMakParser : public CSyntaxParser
+{
+  public:
     // Cookie bit used within a line: a conditional or include word has been seen.
     static constexpr uint32_t COOKIE_CONDITIONAL = 0x2;
 
@@ -17,7 +18,7 @@ public:
     static const CKeywordTable& Conditionals();
     static const CKeywordTable& Variables();
 
-private:
+  private:
     // Colours the word from start to end; returns the cookie bits that it sets.
     static uint32_t ClassifyWord(TextBlockSink* sink, const unsigned char* text, int length,
                                  int start, int end);

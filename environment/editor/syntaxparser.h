@@ -13,7 +13,8 @@
 
 class CTextBufferListener;
 
-namespace parserchars {
+namespace parserchars
+{
 // Letters, the underscore and bytes of 0x80 or above are 1, digits 2, everything else 0.
 constexpr std::array<unsigned char, 256> MakeKinds()
 {
@@ -30,8 +31,9 @@ constexpr std::array<unsigned char, 256> MakeKinds()
 inline constexpr std::array<unsigned char, 256> kKinds = MakeKinds();
 } // namespace parserchars
 
-class CSyntaxParser {
-public:
+class CSyntaxParser
+{
+  public:
     virtual ~CSyntaxParser() = default;
 
     // The view that the parser serves; the view sets it when it attaches the parser.
@@ -42,7 +44,7 @@ public:
     // and returns the cookie for the next line. The base colours nothing and returns 0.
     virtual uint32_t ParseLine(uint32_t cookie, int line, TextBlockSink* sink);
 
-protected:
+  protected:
     // The buffer that the view shows, or null.
     CTextBuffer* FindBuffer() const;
     // The bytes and length of a line of that buffer; false without a buffer.
@@ -134,10 +136,7 @@ protected:
             return false;
         return index + 1 >= length || kCharKinds[text[index + 1]] != kLetter;
     }
-    static bool IsSpace(unsigned char c)
-    {
-        return c == ' ' || (c >= '\t' && c <= '\r');
-    }
+    static bool IsSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     // The end of the run of blanks and tabs that begins at index.
     static int SkipBlanks(const unsigned char* text, int length, int index)
     {
@@ -269,7 +268,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     static constexpr unsigned char kLetter = 1;
     static constexpr unsigned char kDigit = 2;
     static constexpr const std::array<unsigned char, 256>& kCharKinds = parserchars::kKinds;

@@ -5,8 +5,9 @@
 
 #include <cstring>
 
-class TextBlockSink {
-public:
+class TextBlockSink
+{
+  public:
     // The array holds capacity blocks, of which count are in use; count is updated in place.
     TextBlockSink(TextBlock* blocks, int& count, int capacity)
         : m_blocks(blocks), m_count(count), m_capacity(capacity)
@@ -31,7 +32,7 @@ public:
 
     int GetCount() const { return m_count; }
 
-private:
+  private:
     void Insert(int pos, int colorIndex);
 
     TextBlock* m_blocks;

@@ -21,7 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // Out of memory in the middle of an edit cannot be undone halfway; it ends like any other
 // allocation failure of the program.
@@ -58,8 +59,9 @@ long long ReadFull(int fd, char* data, size_t size)
 // goes on past a few blocks is long: the file is looked at ahead to its line end, and the line
 // gets storage of exactly its size, into which the rest of it is read. No line is ever built in
 // a growing buffer and copied, so a file of one huge line needs little more than its size.
-class LineAssembler {
-public:
+class LineAssembler
+{
+  public:
     LineAssembler(CLineArray& lines, int fd, long long expectedBytes)
         : m_lines(lines), m_fd(fd), m_expectedBytes(expectedBytes)
     {
@@ -100,7 +102,7 @@ public:
         return AddLine(m_pending.data(), m_pending.data() + m_pending.size());
     }
 
-private:
+  private:
     // A line longer than this (without its line end) is read into storage of its own.
     static constexpr size_t kLongLine = 64 * 1024;
 
@@ -161,8 +163,8 @@ private:
         const long long kept = CountKept(begin, end);
         if (m_longLength + kept >= m_longCapacity) {
             // The file grew while it was read: the line grows by half again.
-            const long long wanted = std::max<long long>(m_longLength + kept,
-                                                         m_longLength + m_longLength / 2);
+            const long long wanted =
+                std::max<long long>(m_longLength + kept, m_longLength + m_longLength / 2);
             if (wanted > static_cast<long long>(INT_MAX - 16))
                 return false;
             const int capacity = CLineArray::CapacityFor(static_cast<int>(wanted));
@@ -187,8 +189,7 @@ private:
         // A file that shrank while it was read leaves storage to spare: it goes back.
         const int capacity = CLineArray::CapacityFor(m_longLength);
         if (capacity != m_longCapacity) {
-            char* shrunk =
-                static_cast<char*>(std::realloc(m_long, static_cast<size_t>(capacity)));
+            char* shrunk = static_cast<char*>(std::realloc(m_long, static_cast<size_t>(capacity)));
             if (shrunk != nullptr) {
                 m_long = shrunk;
                 m_longCapacity = capacity;
@@ -316,7 +317,8 @@ bool CTextBuffer::Load(const std::string& path, int style, const LoadProgress& p
 {
     // The file is read into new storage; the buffer changes only once the whole file is in, so a
     // reload that fails keeps the text the user had.
-    struct stat st {};
+    struct stat st {
+    };
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

@@ -54,8 +54,9 @@ struct UndoRecord {
     std::string text; // inserted text as passed in, or deleted text with "\r\n" between lines
 };
 
-class CTextBuffer {
-public:
+class CTextBuffer
+{
+  public:
     // The editing command that made a change; names the undo and redo steps.
     enum EditAction : int {
         Unknown = 0,
@@ -177,7 +178,7 @@ public:
     // history gives that text any more.
     int GetSavedPosition() const { return m_savedPosition; }
 
-private:
+  private:
     void RecordUndo(bool insertion, TextPos start, TextPos end, std::string text, int action);
     void UpdateModifiedFromHistory();
     void ResetHistory();

@@ -5,8 +5,9 @@
 
 class CTextBufferOwner;
 
-class CTextBufferEx : public CTextBuffer {
-public:
+class CTextBufferEx : public CTextBuffer
+{
+  public:
     explicit CTextBufferEx(CTextBufferOwner* owner = nullptr) : m_owner(owner) {}
 
     CTextBufferOwner* GetOwner() const { return m_owner; }
@@ -14,6 +15,6 @@ public:
 
     void SetModified(bool modified = true) override;
 
-private:
+  private:
     CTextBufferOwner* m_owner;
 };

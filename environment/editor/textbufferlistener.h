@@ -6,8 +6,9 @@
 class CTextBuffer;
 class EditContext;
 
-class CTextBufferListener {
-public:
+class CTextBufferListener
+{
+  public:
     virtual ~CTextBufferListener() = default;
 
     // Called after every change of an attached buffer. source is the view that made the change

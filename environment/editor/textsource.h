@@ -2,8 +2,9 @@
 // file line reader the lines of a file on disk.
 #pragma once
 
-class CTextSource {
-public:
+class CTextSource
+{
+  public:
     virtual ~CTextSource() = default;
 
     // The next line, without its line end: its bytes (valid until the next call) and its length.

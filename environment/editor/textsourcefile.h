@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-class CTextSourceFile : public CTextSource {
-public:
+class CTextSourceFile : public CTextSource
+{
+  public:
     static constexpr int kBufferSize = 4096;
 
     CTextSourceFile() = default;
@@ -27,7 +28,7 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     bool ReadFailed() const { return m_readFailed; }
 
-private:
+  private:
     bool Fill();
 
     int m_fd = -1;

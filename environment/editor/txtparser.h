@@ -3,7 +3,8 @@
 
 #include "syntaxparser.h"
 
-class CTxtParser : public CSyntaxParser {
-public:
+class CTxtParser : public CSyntaxParser
+{
+  public:
     uint32_t ParseLine(uint32_t cookie, int line, TextBlockSink* sink) override;
 };

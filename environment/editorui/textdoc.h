@@ -2,8 +2,8 @@
 // marker in the title and the check for changes made to the file outside the editor.
 #pragma once
 
-#include "filechangeaware.h"
 #include "documentloadobserver.h"
+#include "filechangeaware.h"
 #include "filechangewatcher.h"
 #include "linedocument.h"
 #include "textbufferex.h"

@@ -8,11 +8,11 @@
 #include "editorcommands.h"
 #include "insertcontext.h"
 #include "promptservice.h"
+#include "startupmarker.h"
 #include "syntaxparser.h"
 #include "tabstops.h"
 #include "textblocksink.h"
 #include "textbuffer.h"
-#include "startupmarker.h"
 
 #include <QApplication>
 #include <QFontDatabase>

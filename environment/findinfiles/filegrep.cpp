@@ -1,8 +1,8 @@
 // The find-in-files engine.
 #include "filegrep.h"
 #include "filegrephandler.h"
-#include "regexliteral.h"
 #include "nativefs.h"
+#include "regexliteral.h"
 #include "wildcard.h"
 
 #include <algorithm>
@@ -381,8 +381,7 @@ void CFileGrep::SearchFile(const std::string& path)
                 readable = false;
                 break;
             }
-            const void* lf =
-                std::memchr(data + kMaxMatchedLine, '\n', used - kMaxMatchedLine);
+            const void* lf = std::memchr(data + kMaxMatchedLine, '\n', used - kMaxMatchedLine);
             skipping = lf == nullptr;
             const size_t kept =
                 skipping ? 0 : static_cast<size_t>(data + used - static_cast<const char*>(lf) - 1);
@@ -449,7 +448,8 @@ bool CFileGrep::SearchBytes(const std::string& path, const char* data, const cha
                         ++lineNumber;
                     break;
                 }
-                const void* lastLf = ::memrchr(lineStart, '\n', static_cast<size_t>(hit - lineStart));
+                const void* lastLf =
+                    ::memrchr(lineStart, '\n', static_cast<size_t>(hit - lineStart));
                 if (lastLf != nullptr)
                     lineStart = static_cast<const char*>(lastLf) + 1;
             } else if (m_useFast) {

@@ -3,7 +3,8 @@
 
 #include "registrystore.h"
 
-namespace {
+namespace
+{
 
 RegHive HiveOf(bool localMachine)
 {
@@ -23,8 +24,8 @@ bool CBCGRegistryEx::OpenFromRoot(const std::string& keyPath)
 {
     Close();
     const RegHive hive = HiveOf(m_localMachine);
-    const bool ok = m_readOnly ? registry::KeyExists(hive, keyPath)
-                               : registry::CreateKey(hive, keyPath);
+    const bool ok =
+        m_readOnly ? registry::KeyExists(hive, keyPath) : registry::CreateKey(hive, keyPath);
     if (!ok)
         return false;
     m_key = keyPath;

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-class CBCGRegistryEx {
-public:
+class CBCGRegistryEx
+{
+  public:
     // localMachine: the local machine's hive, else the current user's. readOnly: opens never
     // create keys and writes are refused.
     CBCGRegistryEx(bool localMachine, bool readOnly);
@@ -34,7 +35,7 @@ public:
     bool IsLocalMachine() const { return m_localMachine; }
     bool IsOpen() const { return m_open; }
 
-private:
+  private:
     bool m_localMachine;
     bool m_readOnly;
     bool m_open = false;

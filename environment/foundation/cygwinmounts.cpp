@@ -10,7 +10,8 @@ std::string g_strCygdrivePrefix;
 int g_nCygdrivePrefixLength = 0;
 std::vector<CMountItem> g_mountList;
 
-namespace {
+namespace
+{
 
 bool s_mountsRead = false;
 

@@ -7,12 +7,14 @@
 #include <string_view>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // One path being expanded, with the forms and parts that the placeholders ask for. The
 // "backslash" placeholders give the native form of the path here.
-class CMacroPath {
-public:
+class CMacroPath
+{
+  public:
     explicit CMacroPath(const char* path) : m_path(path ? path : "") {}
 
     const std::string& Path() const { return m_path; }
@@ -30,7 +32,7 @@ public:
     std::string Title() const { return GetPathTitle(m_path); }
     std::string WithoutExtension() const { return JoinPath(Directory(), Title()); }
 
-private:
+  private:
     std::string m_path;
 };
 

@@ -49,8 +49,7 @@ void CIniFile::ParseText(const std::string& text)
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             const size_t first = line.find_first_not_of('[');
             const size_t last = line.find_last_not_of(']');
-            if (first == std::string_view::npos || last == std::string_view::npos ||
-                last < first)
+            if (first == std::string_view::npos || last == std::string_view::npos || last < first)
                 current.clear();
             else
                 current.assign(line.substr(first, last - first + 1));
@@ -106,7 +105,8 @@ void CIniFile::Clear()
     m_sectionIndex.clear();
 }
 
-namespace {
+namespace
+{
 
 // Up to this many keys a section is searched key by key; beyond, through its index.
 constexpr size_t kPlainKeySearch = 16;
@@ -208,7 +208,8 @@ int CIniFile::GetInt(const std::string& section, const std::string& key, int def
     return static_cast<int>(number);
 }
 
-namespace {
+namespace
+{
 
 bool HoldsLineEnd(const std::string& text)
 {

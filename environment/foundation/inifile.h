@@ -9,8 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
-class CIniFile {
-public:
+class CIniFile
+{
+  public:
     explicit CIniFile(const std::string& path);
     virtual ~CIniFile();
 
@@ -45,11 +46,11 @@ public:
     // The file's content as Save writes it.
     std::string Format() const;
 
-protected:
+  protected:
     int FindSection(const std::string& name) const;
     int FindKey(int section, const std::string& name) const;
 
-private:
+  private:
     bool SetEntry(std::string_view section, std::string_view key, std::string_view value,
                   bool create);
     int FindSectionIndex(std::string_view name) const;
@@ -75,5 +76,5 @@ private:
 
     std::string m_path;
     std::vector<Section> m_sections;
-    NameIndex m_sectionIndex;  // the first section of each name
+    NameIndex m_sectionIndex; // the first section of each name
 };

@@ -10,7 +10,8 @@
 
 COptions theOptions;
 
-namespace {
+namespace
+{
 
 std::string SectionKey(const char* section)
 {
@@ -56,8 +57,8 @@ void COptions::ProfileInt(const char* section, const char* name, int& field, boo
     field = dword ? static_cast<int>(*dword) : def;
 }
 
-void COptions::ProfileString(const char* section, const char* name, std::string& field,
-                             bool save, const std::string& def)
+void COptions::ProfileString(const char* section, const char* name, std::string& field, bool save,
+                             const std::string& def)
 {
     if (save) {
         WriteValue(m_tree, section, name, RegValue::String(field));
@@ -84,7 +85,8 @@ void COptions::ProfileBinary(const char* section, const char* name, void* buffer
         std::memcpy(buffer, def, size);
 }
 
-namespace {
+namespace
+{
 
 // A stored face name is outside input: it always ends within its field.
 void TerminateFaceName(LOGFONTA& font)

@@ -10,7 +10,7 @@
 
 class RegHiveTree;
 
-using COLORREF = uint32_t;  // 0x00BBGGRR
+using COLORREF = uint32_t; // 0x00BBGGRR
 
 // The automatic colour of an editor colour slot.
 inline constexpr COLORREF CLR_AUTOMATIC = 0xFFFFFFFFu;
@@ -20,8 +20,9 @@ inline constexpr int EDITOR_COLOR_COUNT = 14;
 inline constexpr const char* OSW_APPLICATION_KEY =
     "Software\\Pellwick\\Ostrakine Development Environment";
 
-class COptions {
-public:
+class COptions
+{
+  public:
     COptions();
 
     // save false: loads every option, a missing value giving its default. save true: writes
@@ -35,8 +36,8 @@ public:
                        const std::string& def);
     // size bytes as a binary value of the section below the application key; on load a value
     // that cannot be read or is not exactly size bytes gives the default bytes.
-    void ProfileBinary(const char* section, const char* name, void* buffer, bool save,
-                       size_t size, const void* def);
+    void ProfileBinary(const char* section, const char* name, void* buffer, bool save, size_t size,
+                       const void* def);
 
     int m_OpenDocWndMaximized = 0;
     std::string m_ProjectDir;
@@ -65,7 +66,7 @@ public:
     std::string m_SkinDirectory;
     std::string m_SkinURL;
 
-private:
+  private:
     // While LoadSaveOptions runs: the hive being read or changed, so that one load reads one
     // snapshot and one save writes once.
     RegHiveTree* m_tree = nullptr;

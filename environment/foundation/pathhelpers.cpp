@@ -30,7 +30,8 @@ std::string NativePath(const std::string& path)
     return nativefs::NativeName(path);
 }
 
-namespace {
+namespace
+{
 
 std::string TurnBackIf(bool forward, const std::string& result)
 {
@@ -45,9 +46,8 @@ std::string JoinPath(const std::string& directory, const std::string& name)
     std::string file = ToBackslashes(name);
     while (!dir.empty() && dir.back() == '\\')
         dir.pop_back();
-    file.erase(0, file.find_first_not_of('\\') == std::string::npos
-                      ? file.size()
-                      : file.find_first_not_of('\\'));
+    file.erase(0, file.find_first_not_of('\\') == std::string::npos ? file.size()
+                                                                    : file.find_first_not_of('\\'));
     std::string result = file.empty() ? dir : dir + '\\' + file;
     return TurnBackIf(HasForwardSlash(directory), result);
 }
@@ -121,7 +121,8 @@ bool IsDirectoryPath(const std::string& path)
     return nativefs::GetPathKind(NativePath(path)) == nativefs::PathKind::Directory;
 }
 
-namespace {
+namespace
+{
 
 // The components of a backslash path; an absolute path begins with an empty component (its root).
 std::vector<std::string> SplitComponents(const std::string& path)

@@ -3,7 +3,8 @@
 
 #include "loadresstring.h"
 
-namespace {
+namespace
+{
 
 struct MenuEntry {
     CPlaceholderMenuItem item;
@@ -36,9 +37,7 @@ const MenuEntry kArgumentsMenu[] = {
     {{38134,
       "Current document's full path without extension (using '/' as separator) (8.3-format)"},
      false},
-    {{38136,
-      "Current document's full directory path (using '/' as separator) (8.3-format)"},
-     true},
+    {{38136, "Current document's full directory path (using '/' as separator) (8.3-format)"}, true},
     {{0, nullptr}, true},
     {{38137, "Current document's active line number"}, false},
     {{38309, "Selected text or active word in the current document"}, false},

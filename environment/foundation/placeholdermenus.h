@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-inline constexpr unsigned IDR_POPUP_PLACEHOLDER = 217;      // arguments field
-inline constexpr unsigned IDR_POPUP_PLACEHOLDER_DIR = 227;  // initial-folder field
+inline constexpr unsigned IDR_POPUP_PLACEHOLDER = 217;     // arguments field
+inline constexpr unsigned IDR_POPUP_PLACEHOLDER_DIR = 227; // initial-folder field
 
 // One item; a separator has the command id 0 and no text.
 struct CPlaceholderMenuItem {

@@ -9,8 +9,9 @@
 #include <cstdint>
 #include <string>
 
-class CProcess {
-public:
+class CProcess
+{
+  public:
     CProcess();
     // Releases a created process: an ended one is reaped, one that still runs goes on running
     // (and is reaped when it ends). Nothing for a process that was never created.
@@ -49,7 +50,7 @@ public:
     // The errno value of the last failed start, 0 after a successful one.
     int GetLastError() const { return m_lastError; }
 
-private:
+  private:
     pid_t m_pid = 0;
     bool m_created = false;
     int m_lastError = 0;

@@ -14,8 +14,8 @@ void CProcessCommand::SetCommandLine(const std::string& programPath, const std::
 }
 
 std::unique_ptr<CProcess> CProcessCommand::Run(int outputFd, const char* currentDirectory,
-                                               const char* projectPath,
-                                               const char* documentPath, int line)
+                                               const char* projectPath, const char* documentPath,
+                                               int line)
 {
     const std::string arguments =
         ExpandCommandMacros(m_arguments.c_str(), projectPath, documentPath, line, nullptr);

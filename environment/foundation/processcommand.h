@@ -7,8 +7,9 @@
 #include <memory>
 #include <string>
 
-class CProcessCommand {
-public:
+class CProcessCommand
+{
+  public:
     CProcessCommand();
     virtual ~CProcessCommand();
 
@@ -26,7 +27,7 @@ public:
     // The errno value of the last failed start, 0 after a successful one.
     int GetLastError() const { return m_lastError; }
 
-private:
+  private:
     std::string m_programPath;
     std::string m_arguments;
     int m_lastError = 0;

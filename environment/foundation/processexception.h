@@ -5,8 +5,9 @@
 #include <exception>
 #include <string>
 
-class CProcessException : public std::exception {
-public:
+class CProcessException : public std::exception
+{
+  public:
     explicit CProcessException(uint32_t error = 0) : m_error(error) {}
 
     // The error code; 0 as thrown.

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-inline constexpr uint32_t INFINITE = 0xFFFFFFFFu;  // wait without a time limit
+inline constexpr uint32_t INFINITE = 0xFFFFFFFFu; // wait without a time limit
 
 // Results of a wait.
-inline constexpr int WAIT_OBJECT_0 = 0;   // the thread or process has ended
-inline constexpr int WAIT_TIMEOUT = 258;  // the time ran out first
-inline constexpr int WAIT_FAILED = -1;    // nothing to wait for
+inline constexpr int WAIT_OBJECT_0 = 0;  // the thread or process has ended
+inline constexpr int WAIT_TIMEOUT = 258; // the time ran out first
+inline constexpr int WAIT_FAILED = -1;   // nothing to wait for
 
 // The exit code reported while a thread or process still runs.
 inline constexpr int STILL_ACTIVE = 259;

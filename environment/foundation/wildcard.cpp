@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr char kRunWithoutDot = 0x1A;
 constexpr char kLiteral = '`';
@@ -23,10 +24,10 @@ unsigned char Lower(char c)
 // name, token by token from the last one back to the first, keeping one row of results per
 // token. Nothing recurses, so no pattern can exhaust the stack, and the work is the number of
 // tokens times the length of the name.
-class Matcher {
-public:
-    Matcher(const char* pattern, const char* name)
-        : m_name(name), m_nameLength(std::strlen(name))
+class Matcher
+{
+  public:
+    Matcher(const char* pattern, const char* name) : m_name(name), m_nameLength(std::strlen(name))
     {
         Compile(pattern, std::strlen(pattern));
     }
@@ -38,7 +39,7 @@ public:
         // next[i]: the rest of the pattern after the token matches the name from i on.
         std::vector<char> next(n + 1, 0);
         std::vector<char> row(n + 1, 0);
-        next[n] = 1;  // the end of the pattern matches the end of the name
+        next[n] = 1; // the end of the pattern matches the end of the name
         for (size_t t = m_tokens.size(); t-- > 0;) {
             const Token& token = m_tokens[t];
             switch (token.kind) {
@@ -84,14 +85,14 @@ public:
         return next[0] != 0;
     }
 
-private:
+  private:
     enum class Kind { Literal, Any, Star, RunWithoutDot, Set, Not, Fail };
     struct Token {
         Kind kind;
-        unsigned char low = 0;        // a literal's character, lowered
-        bool emptyExtension = false;  // a literal "." followed only by stars
-        bool negate = false;          // a set
-        size_t first = 0;             // a set's ranges in m_ranges
+        unsigned char low = 0;       // a literal's character, lowered
+        bool emptyExtension = false; // a literal "." followed only by stars
+        bool negate = false;         // a set
+        size_t first = 0;            // a set's ranges in m_ranges
         size_t count = 0;
     };
 
@@ -106,8 +107,8 @@ private:
     void Add(Token token)
     {
         // Runs of the same kind one after another match what one of them matches.
-        if ((token.kind == Kind::Star || token.kind == Kind::RunWithoutDot) &&
-            !m_tokens.empty() && m_tokens.back().kind == token.kind)
+        if ((token.kind == Kind::Star || token.kind == Kind::RunWithoutDot) && !m_tokens.empty() &&
+            m_tokens.back().kind == token.kind)
             return;
         m_tokens.push_back(token);
     }
@@ -137,7 +138,7 @@ private:
                 break;
             case kLiteral:
                 if (p + 1 >= length) {
-                    Add(token);  // a backquote at the end matches nothing
+                    Add(token); // a backquote at the end matches nothing
                     return;
                 }
                 token.kind = Kind::Literal;
@@ -146,13 +147,13 @@ private:
                 break;
             case '[':
                 if (!CompileSet(pattern, length, p, token)) {
-                    Add(Token{Kind::Fail});  // a set that is not closed matches nothing
+                    Add(Token{Kind::Fail}); // a set that is not closed matches nothing
                     return;
                 }
                 break;
             case '!':
                 if (p + 1 >= length) {
-                    Add(token);  // a "!" at the end matches nothing
+                    Add(token); // a "!" at the end matches nothing
                     return;
                 }
                 token.kind = Kind::Not;

@@ -14,7 +14,8 @@ struct CWorkerThread::HandleState {
     int exitCode = STILL_ACTIVE;
 };
 
-namespace {
+namespace
+{
 std::atomic<int32_t> s_nextThreadId{1};
 }
 

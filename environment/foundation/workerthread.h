@@ -10,8 +10,9 @@
 #include <memory>
 #include <mutex>
 
-class CWorkerThread {
-public:
+class CWorkerThread
+{
+  public:
     explicit CWorkerThread(bool autoDelete);
     // Neither stops nor waits for the thread; an owner must not destroy the object while its
     // thread runs.
@@ -56,12 +57,12 @@ public:
     // thread whose handle was closed meanwhile stays safe.
     struct HandleState;
 
-private:
+  private:
     static void ThreadRoutine(CWorkerThread* self, std::shared_ptr<HandleState> state,
                               int priority);
     std::shared_ptr<HandleState> GetHandle() const;
 
-    mutable std::mutex m_handleLock;  // guards m_handle: the thread may close it at its end
+    mutable std::mutex m_handleLock; // guards m_handle: the thread may close it at its end
     std::shared_ptr<HandleState> m_handle;
     int32_t m_threadId = -1;
     bool m_autoDelete;

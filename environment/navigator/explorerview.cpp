@@ -21,13 +21,16 @@ CExplorerView::CExplorerView(QWidget* parent) : CShellTree(parent)
 
 bool CExplorerView::OpenInEditor(const std::string& path)
 {
-    struct stat info {};
+    struct stat info {
+    };
     // Only a regular file is handed on: opening a FIFO or a device would wait for a writer or
     // read without end.
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-            AfxMessageBox(this, "The file " + path + " cannot be opened in the editor: it is "
-                                "not a regular file.",
+            AfxMessageBox(this,
+                          "The file " + path +
+                              " cannot be opened in the editor: it is "
+                              "not a regular file.",
                           "Ostrakine", MB_OK | MB_ICONINFORMATION);
         return false;
     }
@@ -67,9 +70,8 @@ QMenu* CExplorerView::BuildItemMenu(QTreeWidgetItem* node, QWidget* parent)
     connect(menu->addAction("Open &Containing Folder"), &QAction::triggered, this,
             [this, folder] { OpenWithDesktop(folder); });
     menu->addSeparator();
-    connect(menu->addAction("Copy &Path"), &QAction::triggered, this, [path] {
-        QApplication::clipboard()->setText(QString::fromStdString(path));
-    });
+    connect(menu->addAction("Copy &Path"), &QAction::triggered, this,
+            [path] { QApplication::clipboard()->setText(QString::fromStdString(path)); });
     return menu;
 }
 

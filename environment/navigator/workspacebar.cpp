@@ -12,7 +12,8 @@
 #include <QPixmap>
 #include <QTabWidget>
 
-namespace {
+namespace
+{
 
 // Captions of the bar and its tabs.
 constexpr unsigned IDS_NAVIGATOR_BAR = 147;

@@ -38,9 +38,9 @@ CActiveProfileDialog::CActiveProfileDialog(QWidget* parent)
     m_list->sortItems();
     // The list's own search for the active name ignores case, as the list box's does.
     const QString active = QString::fromStdString(g_profiles.GetActiveProfileName());
-    const QList<QListWidgetItem*> found =
-        active.isEmpty() ? QList<QListWidgetItem*>()
-                         : m_list->findItems(active, Qt::MatchFixedString);
+    const QList<QListWidgetItem*> found = active.isEmpty()
+                                              ? QList<QListWidgetItem*>()
+                                              : m_list->findItems(active, Qt::MatchFixedString);
     if (!found.isEmpty())
         m_list->setCurrentItem(found.front());
     m_ok->setEnabled(!found.isEmpty());

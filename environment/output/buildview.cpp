@@ -5,7 +5,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-namespace {
+namespace
+{
 
 QPixmap EmptyImage()
 {
@@ -88,6 +89,5 @@ void CBuildView::Update(COutputView* sender, int hint, int index)
 
 std::vector<QIcon> CBuildView::MakeImages()
 {
-    return {QIcon(EmptyImage()), QIcon(ErrorImage()), QIcon(WarningImage()),
-            QIcon(MessageImage())};
+    return {QIcon(EmptyImage()), QIcon(ErrorImage()), QIcon(WarningImage()), QIcon(MessageImage())};
 }

@@ -29,7 +29,8 @@
 #include <algorithm>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 // The browse title and the refusals of OK.
 constexpr unsigned IDS_FIND_FOLDER_TITLE = 416;
@@ -73,13 +74,18 @@ constexpr TokenItem TOKEN_MENU[] = {
 constexpr char CARET_MARK = '\x01';
 
 const char* const FILE_TYPES[] = {
-    "*.c;*.cpp;*.cxx;*.h;*.hpp;*.inl", "*.asm;*.s;*.h;*.inc", "*.sci;*.sce", "makefile;*.mak",
-    "*.txt", "*.*",
+    "*.c;*.cpp;*.cxx;*.h;*.hpp;*.inl",
+    "*.asm;*.s;*.h;*.inc",
+    "*.sci;*.sce",
+    "makefile;*.mak",
+    "*.txt",
+    "*.*",
 };
 
 bool IsFolder(const std::string& path)
 {
-    struct stat st {};
+    struct stat st {
+    };
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
 constexpr uint8_t FIXED_PITCH = 1;
 constexpr uint8_t FF_MODERN = 0x30;

@@ -47,9 +47,9 @@ void COutputBar::CreateViews()
     m_find1 = new CGrepView(m_tabs);
     m_find2 = new CGrepView(m_tabs);
     m_document->SetViews(m_build, m_find1, m_find2);
-    for (COutputView* view : {static_cast<COutputView*>(m_build),
-                              static_cast<COutputView*>(m_find1),
-                              static_cast<COutputView*>(m_find2)})
+    for (COutputView* view :
+         {static_cast<COutputView*>(m_build), static_cast<COutputView*>(m_find1),
+          static_cast<COutputView*>(m_find2)})
         view->SetDocument(m_document.get());
     m_tabs->addTab(m_build, QString::fromStdString(LoadResString(IDS_BUILD_TAB)));
     m_tabs->addTab(m_find1, QString::fromStdString(LoadResString(IDS_FIND1_TAB)));

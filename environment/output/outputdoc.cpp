@@ -28,7 +28,8 @@
 #include <chrono>
 #include <thread>
 
-namespace {
+namespace
+{
 
 // The lines a search writes into its pane.
 constexpr unsigned IDS_FIND_STARTED = 336;
@@ -159,9 +160,9 @@ void COutputDoc::SetActivePane(COutputView* view)
 
 void COutputDoc::UpdateAllViews(COutputView* sender, int hint, int index)
 {
-    for (COutputView* view : {static_cast<COutputView*>(m_build),
-                              static_cast<COutputView*>(m_find[0]),
-                              static_cast<COutputView*>(m_find[1])})
+    for (COutputView* view :
+         {static_cast<COutputView*>(m_build), static_cast<COutputView*>(m_find[0]),
+          static_cast<COutputView*>(m_find[1])})
         if (view && view != sender)
             view->Update(sender, hint, index);
 }
@@ -178,8 +179,7 @@ bool COutputDoc::OnCmdMsg(UINT id, int code, CCmdUI* ui)
                    &COutputDoc::OnUpdateBuild),
         E::Command(ID_BUILD_ACTIVE_CONFIGURATION, &COutputDoc::OnActiveConfiguration,
                    &COutputDoc::OnUpdateBuild),
-        E::Command(ID_FIND_IN_FILES, &COutputDoc::OnFindInFiles,
-                   &COutputDoc::OnUpdateFindInFiles),
+        E::Command(ID_FIND_IN_FILES, &COutputDoc::OnFindInFiles, &COutputDoc::OnUpdateFindInFiles),
         E::Command(ID_NEXT_ERROR, &COutputDoc::OnNextMessage, &COutputDoc::OnUpdateMessageList),
         E::Command(ID_PREVIOUS_ERROR, &COutputDoc::OnPreviousMessage,
                    &COutputDoc::OnUpdateMessageList),
@@ -291,8 +291,7 @@ void COutputDoc::StartBuildMode(int mode)
     }
     if (host)
         host->SetActiveOutputTab(0);
-    m_builder.StartBuild(mode, this, m_build, GetBaseDirectory(), 0,
-                         THREAD_PRIORITY_BELOW_NORMAL);
+    m_builder.StartBuild(mode, this, m_build, GetBaseDirectory(), 0, THREAD_PRIORITY_BELOW_NORMAL);
 }
 
 void COutputDoc::OnBuild()
@@ -420,8 +419,8 @@ void COutputDoc::OnFindInFiles()
         flags |= CFileGrep::kRegularExpression;
     if (dialog.m_bWholeWord)
         flags |= CFileGrep::kWholeWord;
-    StartSearch(dialog.m_nOutput, dialog.m_strFind, dialog.m_strFileTypes,
-                dialog.m_strDirectory, flags);
+    StartSearch(dialog.m_nOutput, dialog.m_strFind, dialog.m_strFileTypes, dialog.m_strDirectory,
+                flags);
 }
 
 void COutputDoc::OnUpdateFindInFiles(CCmdUI* ui)
@@ -635,9 +634,9 @@ void COutputDoc::GotoListItem(int index)
         // finds its line at once.
         std::lock_guard lock(m_listLock);
         const std::vector<tagGrepHit>& hits = m_hits[pane];
-        const auto it = std::lower_bound(
-            hits.begin(), hits.end(), index,
-            [](const tagGrepHit& hit, int item) { return hit.item < item; });
+        const auto it =
+            std::lower_bound(hits.begin(), hits.end(), index,
+                             [](const tagGrepHit& hit, int item) { return hit.item < item; });
         if (it != hits.end() && it->item == index)
             found = static_cast<int>(it - hits.begin());
     }

@@ -19,7 +19,9 @@ class CBuildView;
 class CGrepView;
 class COutputView;
 
-class COutputDoc : public QObject, public CCmdTarget, public CFileGrepHandler,
+class COutputDoc : public QObject,
+                   public CCmdTarget,
+                   public CFileGrepHandler,
                    public COutputInfoReceiver
 {
     Q_OBJECT

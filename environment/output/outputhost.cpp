@@ -1,7 +1,8 @@
 // The output document's host, as the program installed it.
 #include "outputhost.h"
 
-namespace {
+namespace
+{
 
 COutputHost* g_host = nullptr;
 

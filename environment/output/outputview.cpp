@@ -16,7 +16,8 @@
 #include <QThread>
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // A batch of lines waits at most this long before it is shown: the list takes its lines once per
 // batch, not once per line, so a build that writes thousands of lines a second stays smooth.
@@ -236,8 +237,8 @@ void COutputView::FlushPending()
         SelectRow(m_model->rowCount() - 1, false);
     // The batch's whole cost is known now: the next batch waits three times that long.
     const qint64 cost = spent.elapsed();
-    m_flushTimer.setInterval(static_cast<int>(
-        std::clamp<qint64>(3 * cost, FLUSH_DELAY_MS, LONGEST_FLUSH_DELAY_MS)));
+    m_flushTimer.setInterval(
+        static_cast<int>(std::clamp<qint64>(3 * cost, FLUSH_DELAY_MS, LONGEST_FLUSH_DELAY_MS)));
 }
 
 void COutputView::SetLineLimit(int mostLines, size_t mostBytes)
@@ -260,9 +261,8 @@ void COutputView::DropOldestLines()
     const int first = m_dropped > 0 ? 1 : 0; // the row of the oldest line kept
     int drop = 0;
     size_t bytes = m_listBytes;
-    while (first + drop < rows &&
-           ((m_mostLines > 0 && rows - first - drop > m_mostLines) ||
-            (m_mostBytes > 0 && bytes > m_mostBytes))) {
+    while (first + drop < rows && ((m_mostLines > 0 && rows - first - drop > m_mostLines) ||
+                                   (m_mostBytes > 0 && bytes > m_mostBytes))) {
         bytes -= m_model->At(first + drop).text.size();
         ++drop;
     }
@@ -297,8 +297,8 @@ void COutputView::SelectRow(int row, bool scrollToTop)
     const QModelIndex item = m_model->index(row);
     selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect |
                                                 QItemSelectionModel::Rows);
-    scrollTo(item, scrollToTop ? QAbstractItemView::PositionAtTop
-                               : QAbstractItemView::EnsureVisible);
+    scrollTo(item,
+             scrollToTop ? QAbstractItemView::PositionAtTop : QAbstractItemView::EnsureVisible);
 }
 
 void COutputView::Update(COutputView* sender, int hint, int index)
@@ -351,8 +351,7 @@ int COutputView::GetLineImage(int index)
     const int row = RowOf(index);
     if (row < 0 || index >= GetLineCount())
         return -1;
-    return row < shown ? m_model->At(row).image
-                       : m_pending[static_cast<size_t>(row - shown)].image;
+    return row < shown ? m_model->At(row).image : m_pending[static_cast<size_t>(row - shown)].image;
 }
 
 int COutputView::GetSelectedLine() const

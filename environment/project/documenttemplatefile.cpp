@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <sstream>
 
 namespace
@@ -106,8 +106,8 @@ bool CDocumentTemplateFile::Create(const std::string& target) const
         return false;
     std::istringstream in(bytes);
     const std::string native = NativePath(target);
-    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0666);
+    const int fd =
+        ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     const std::string title = GetPathTitle(target);

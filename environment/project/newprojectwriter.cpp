@@ -66,9 +66,11 @@ const char* const kMainC[] = {
     "{",
     "\tint panel, dsp;",
     "",
-    "\tTRACE(\"******************************************************************************\\n\");",
+    "\tTRACE(\"******************************************************************************\\n\")"
+    ";",
     "\tTRACE(\"Basic application\\n\");",
-    "\tTRACE(\"******************************************************************************\\n\");",
+    "\tTRACE(\"******************************************************************************\\n\")"
+    ";",
     "",
     "\tpanel = panel_init();",
     "\tif (!panel)",
@@ -142,8 +144,7 @@ const char* const kDspMainAsm[] = {
     "\tend\tStart",
 };
 
-template <size_t N>
-std::vector<std::string> Lines(const char* const (&table)[N])
+template <size_t N> std::vector<std::string> Lines(const char* const (&table)[N])
 {
     return std::vector<std::string>(std::begin(table), std::end(table));
 }
@@ -191,8 +192,8 @@ bool WriteTemplateFile(const std::string& path, const std::string& title,
     for (const std::string& line : lines)
         bytes += ReplaceAll(line, "%title%", title) + "\r\n";
     const std::string native = NativePath(path);
-    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0666);
+    const int fd =
+        ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     bool ok = nativefs::WriteFull(fd, bytes.data(), bytes.size());
@@ -211,8 +212,10 @@ bool CNewProjectWriter::IsValidProjectName(const std::string& name)
 const std::vector<CNewProjectWriter::StarterFile>& CNewProjectWriter::GetStarterFiles()
 {
     static const std::vector<StarterFile> files = {
-        {"prj/makefile", Lines(kProjectMakefile)}, {"makefile", Lines(kMainMakefile)},
-        {"main.c", Lines(kMainC)},                 {"dsp/makefile", Lines(kDspMakefile)},
+        {"prj/makefile", Lines(kProjectMakefile)},
+        {"makefile", Lines(kMainMakefile)},
+        {"main.c", Lines(kMainC)},
+        {"dsp/makefile", Lines(kDspMakefile)},
         {"dsp/main.asm", Lines(kDspMainAsm)},
     };
     return files;
@@ -236,7 +239,8 @@ CNewProjectWriter::Result CNewProjectWriter::CreateProject(COstrakineProject& pr
 {
     if (!IsValidProjectName(name))
         return InvalidName;
-    struct stat info {};
+    struct stat info {
+    };
     if (location.empty() || ::lstat(NativePath(location).c_str(), &info) == 0)
         return LocationExists;
 
@@ -272,8 +276,8 @@ CNewProjectWriter::Result CNewProjectWriter::CreateProject(COstrakineProject& pr
         const std::string projectFile = JoinPath(JoinPath(location, "prj"), fileName);
         project.SetPathName(projectFile);
         // The project file goes into a folder made just now; it is new there.
-        ok = !PathExists(projectFile) && project.CreateProjectFile(projectFile,
-                                                                    GetStarterItems(fileName));
+        ok = !PathExists(projectFile) &&
+             project.CreateProjectFile(projectFile, GetStarterItems(fileName));
         if (PathExists(projectFile))
             files.push_back(projectFile);
         if (!ok)

@@ -28,6 +28,5 @@ std::string CEmptyProjectTemplateItem::GetDescription() const
 bool CEmptyProjectTemplateItem::Create(COstrakineProject& project, const std::string& location,
                                        const std::string& name)
 {
-    return CNewProjectWriter::CreateProject(project, location, name) ==
-           CNewProjectWriter::Created;
+    return CNewProjectWriter::CreateProject(project, location, name) == CNewProjectWriter::Created;
 }

@@ -86,8 +86,10 @@ void CProjectNewDialog::OnOk()
     if (!item)
         return;
     if (!CNewProjectWriter::IsValidProjectName(name)) {
-        AfxMessageBox(this, "The project name \"" + name + "\" cannot be used: it must not be "
-                            "\".\" or \"..\" and must not hold \"/\" or \"\\\".",
+        AfxMessageBox(this,
+                      "The project name \"" + name +
+                          "\" cannot be used: it must not be "
+                          "\".\" or \"..\" and must not hold \"/\" or \"\\\".",
                       "Ostrakine", MB_OK | MB_ICONERROR);
         return;
     }

@@ -247,7 +247,7 @@ void CProjectView::RebuildTree()
                 child->setText(0, QString::fromStdString(component));
                 child->setFlags(child->flags() & ~Qt::ItemIsEditable);
                 SetImage(child, last && item->m_type == CProjectItem::File ? ImageFile
-                                                                          : ImageFolderClosed);
+                                                                           : ImageFolderClosed);
                 node->addChild(child);
                 found = children.emplace(key, child).first;
             }
@@ -351,16 +351,17 @@ bool CProjectView::RenameNode(QTreeWidgetItem* node, const std::string& name)
     bool taken = false;
     for (int i = 0; parent && i < parent->childCount(); ++i) {
         QTreeWidgetItem* sibling = parent->child(i);
-        if (sibling != node && strcasecmp(sibling->text(0).toStdString().c_str(),
-                                          name.c_str()) == 0)
+        if (sibling != node &&
+            strcasecmp(sibling->text(0).toStdString().c_str(), name.c_str()) == 0)
             taken = true;
     }
     CProjectItem* item = GetItem(node);
     const std::string oldName = GetPathFileName(ToBackslashes(item->m_path));
     if (!IsValidFolderName(name) || taken) {
-        Message(this, "The folder cannot be renamed to \"" + name +
-                          "\": the name must not be empty, \".\" or \"..\", must not hold \"/\" "
-                          "or \"\\\", and must not be used by another item of the folder.",
+        Message(this,
+                "The folder cannot be renamed to \"" + name +
+                    "\": the name must not be empty, \".\" or \"..\", must not hold \"/\" "
+                    "or \"\\\", and must not be used by another item of the folder.",
                 MB_OK | MB_ICONINFORMATION);
         const bool was = m_updating;
         m_updating = true;
@@ -541,7 +542,8 @@ void CProjectView::OnAddFiles()
         // On this system a backslash is part of a name; stored, it would read as a separator
         // and name another file.
         if (name.find('\\') != std::string::npos) {
-            Message(this, "The file " + file + " cannot be added to the project: its name holds \"\\\".",
+            Message(this,
+                    "The file " + file + " cannot be added to the project: its name holds \"\\\".",
                     MB_OK | MB_ICONINFORMATION);
             continue;
         }

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct ResString {
     unsigned id;
@@ -13,8 +14,8 @@ struct ResString {
 };
 
 const ResString kStrings[] = {
-#include "strings_project.inc"
 #include "strings_editor.inc"
+#include "strings_project.inc"
 #include "strings_shell.inc"
     {0, nullptr}};
 

@@ -23,38 +23,39 @@
 #include "ostrakineproject.h"
 #include "pathhelpers.h"
 #include "profilemap.h"
-#include "sessionframe.h"
 #include "project.h"
 #include "projectcommands.h"
 #include "projectmanager.h"
 #include "projectnewdialog.h"
 #include "projectview.h"
 #include "promptservice.h"
+#include "sessionframe.h"
 #include "shelldialogs.h"
 #include "shellopen.h"
-#include "usertoolsmanager.h"
 #include "singleprojecttemplate.h"
 #include "startupmarker.h"
+#include "usertoolsmanager.h"
 #include "view.h"
 #include "workspacebar.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QTabWidget>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMdiArea>
-#include <QElapsedTimer>
 #include <QMdiSubWindow>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <clocale>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 constexpr const char* APP_NAME = "Ostrakine Development Environment";
 constexpr const char* COMPANY_KEY = "Pellwick";
@@ -132,8 +133,8 @@ bool CApp::InitInstance()
     ReadCygwinMounts();
 
     const TextDocumentType& type = TextType();
-    m_pTextTemplate = new CDocTemplate(129, LoadResString(129), type.makeDocument, type.makeFrame,
-                                       type.makeView);
+    m_pTextTemplate =
+        new CDocTemplate(129, LoadResString(129), type.makeDocument, type.makeFrame, type.makeView);
     AddDocTemplate(m_pTextTemplate);
     m_pProjectTemplate = new CSingleProjectTemplate(130, &MakeOstrakineProject, 0);
     AddProjectTemplate(m_pProjectTemplate);
@@ -489,8 +490,8 @@ void CApp::UpdateConfigurationCombos()
             box->addItem(QString::fromStdString(name));
         // A list the user has open keeps what it shows.
         if (!box->view()->isVisible())
-            box->setCurrentIndex(box->findText(QString::fromStdString(active), Qt::MatchExactly |
-                                                                                   Qt::MatchCaseSensitive));
+            box->setCurrentIndex(box->findText(QString::fromStdString(active),
+                                               Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
 }
 
@@ -560,9 +561,8 @@ void CApp::OnFileNew()
         CDocumentNewDialog::DefaultLocation(project ? project->GetPathName() : std::string()),
         m_pMainWnd);
     dialog.AddTemplateDirectory(JoinPath(m_strAppDir, "Templates/Documents"));
-    dialog.AddTemplateClass("*.ost", [] {
-        return std::unique_ptr<CTemplateItem>(new CFileBasedDocumentTemplateItem);
-    });
+    dialog.AddTemplateClass(
+        "*.ost", [] { return std::unique_ptr<CTemplateItem>(new CFileBasedDocumentTemplateItem); });
     static_cast<QDialog&>(dialog).exec();
 }
 
@@ -741,9 +741,8 @@ bool CApp::HasNavigatorTabs() const
 int CApp::GetActiveNavigatorTab() const
 {
     CMainFrame* frame = GetMainFrame();
-    return frame && frame->GetNavigatorBar()
-               ? frame->GetNavigatorBar()->GetTabWnd()->currentIndex()
-               : 0;
+    return frame && frame->GetNavigatorBar() ? frame->GetNavigatorBar()->GetTabWnd()->currentIndex()
+                                             : 0;
 }
 
 void CApp::SetActiveNavigatorTab(int tab)

@@ -7,7 +7,8 @@
 #include "outputhost.h"
 #include "usertool.h"
 
-namespace {
+namespace
+{
 
 class CAppOutputHost : public COutputHost
 {

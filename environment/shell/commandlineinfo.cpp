@@ -7,9 +7,8 @@
 
 const std::vector<std::string>& CCommandLineInfo::StandardSwitches()
 {
-    static const std::vector<std::string> words = {"pt",        "p",           "dde",
-                                                   "embedding", "automation",  "unregister",
-                                                   "unregserver"};
+    static const std::vector<std::string> words = {
+        "pt", "p", "dde", "embedding", "automation", "unregister", "unregserver"};
     return words;
 }
 

@@ -2,10 +2,10 @@
 #include "documentloadprogress.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <algorithm>
 
 CDocumentLoadProgress::CDocumentLoadProgress(QMainWindow* frame) : m_frame(frame) {}
 
@@ -57,10 +57,9 @@ void CDocumentLoadProgress::ShowProgress(long long done)
     const int percent = m_size > 0 ? static_cast<int>(std::min(done, m_size) * 100 / m_size) : 0;
     if (percent != m_percent && m_frame) {
         m_percent = percent;
-        m_frame->statusBar()->showMessage(
-            QStringLiteral("Loading %1: %2%  (Esc stops)")
-                .arg(QString::fromStdString(m_name))
-                .arg(percent));
+        m_frame->statusBar()->showMessage(QStringLiteral("Loading %1: %2%  (Esc stops)")
+                                              .arg(QString::fromStdString(m_name))
+                                              .arg(percent));
     }
 }
 

@@ -4,7 +4,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
-namespace {
+namespace
+{
 
 CKeyboardHook* g_activeHook = nullptr;
 

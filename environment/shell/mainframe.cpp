@@ -9,24 +9,24 @@
 #include "customizepagecommands.h"
 #include "customizesheet.h"
 #include "doctemplate.h"
+#include "document.h"
 #include "documentloadobserver.h"
 #include "droppedfiles.h"
-#include "document.h"
 #include "filechangeaware.h"
+#include "keymapdialog.h"
 #include "loadresstring.h"
 #include "mainframetables.h"
 #include "mdiarrange.h"
 #include "mdichildwnd.h"
 #include "options.h"
-#include "projectcommands.h"
 #include "outputbar.h"
 #include "outputdoc.h"
+#include "projectcommands.h"
 #include "shelldialogs.h"
 #include "startupmarker.h"
 #include "toolbareditor.h"
 #include "toolbarimages.h"
 #include "usertoolbars.h"
-#include "keymapdialog.h"
 #include "view.h"
 #include "windowgeometry.h"
 #include "windowsdialog.h"
@@ -43,13 +43,14 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidgetAction>
 #include <algorithm>
 #include <set>
 
-namespace {
+namespace
+{
 
 // The workspace state lives below "User Interface" of the application key.
 constexpr const char* WORKSPACE_SECTION = "User Interface";
@@ -119,8 +120,7 @@ bool CMainFrame::CreateBars()
     m_pBuiltInToolbars = new CBuiltInToolbars(appKey, commands, this);
     // The Active Configuration command shows as a combo box on a tool bar.
     m_pBuiltInToolbars->SetControlButtonFactory([this](QToolBar* bar, UINT id) -> QAction* {
-        return id == ID_BUILD_ACTIVE_CONFIGURATION ? InsertConfigurationBox(bar, nullptr)
-                                                   : nullptr;
+        return id == ID_BUILD_ACTIVE_CONFIGURATION ? InsertConfigurationBox(bar, nullptr) : nullptr;
     });
     std::set<UINT> known;
     for (const CCustomizePageCommands::Category& category : CCustomizePageCommands::Categories())
@@ -342,8 +342,8 @@ QAction* CMainFrame::InsertConfigurationBox(QToolBar* bar, QAction* before)
     box->setEditable(false);
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     box->setMinimumContentsLength(16);
-    box->setToolTip(QString::fromStdString(LoadResString(ID_BUILD_ACTIVE_CONFIGURATION))
-                        .section('\n', 1, 1));
+    box->setToolTip(
+        QString::fromStdString(LoadResString(ID_BUILD_ACTIVE_CONFIGURATION)).section('\n', 1, 1));
     QAction* action = bar->insertWidget(before, box);
     // The tool bars' update pass enables the box like any button of the command.
     CCommandManager::SetCommandId(action, ID_BUILD_ACTIVE_CONFIGURATION);
@@ -379,8 +379,8 @@ void CMainFrame::SetAutoSavePeriodForTest(int milliseconds)
 bool CMainFrame::OnCmdMsg(UINT id, int code, CCmdUI* ui)
 {
     QWidget* focus = QApplication::focusWidget();
-    for (QWidget* bar : {static_cast<QWidget*>(m_pNavigatorBar),
-                         static_cast<QWidget*>(m_pOutputBar)}) {
+    for (QWidget* bar :
+         {static_cast<QWidget*>(m_pNavigatorBar), static_cast<QWidget*>(m_pOutputBar)}) {
         if (!bar || !focus || !bar->isAncestorOf(focus))
             continue;
         for (QWidget* w = focus; w && w != bar; w = w->parentWidget())
@@ -725,7 +725,8 @@ void CMainFrame::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     activateWindow();
     // After the drop is done: a save question on the way must not hold the dragging program.
-    QMetaObject::invokeMethod(this, [files] { OpenDroppedFiles(files); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [files] { OpenDroppedFiles(files); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::ShowToolBarMenu(const QPoint& globalPos)

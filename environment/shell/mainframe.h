@@ -69,9 +69,9 @@ class CMainFrame : public CMDIFrameWnd, public CCustomizeHost
     // Makes a button (makeButton puts it into the bar before the given action) in place of the
     // first button of the command in the first of the Find & Bookmarks, Build and Standard tool
     // bars that holds it; false when none does.
-    bool ReplaceToolbarButton(UINT id,
-                              const std::function<QAction*(QToolBar* bar, QAction* before)>&
-                                  makeButton);
+    bool
+    ReplaceToolbarButton(UINT id,
+                         const std::function<QAction*(QToolBar* bar, QAction* before)>& makeButton);
     // Puts an Active Configuration box (command 33514) into the tool bar before the action
     // (at the end for nullptr); its choices reach the route as that command.
     QAction* InsertConfigurationBox(QToolBar* bar, QAction* before);

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::vector<QMdiSubWindow*> Windows(QMdiArea& area, bool minimized)
 {

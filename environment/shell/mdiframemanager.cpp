@@ -44,8 +44,7 @@ void CMDIFrameManager::AddFrame(QMdiSubWindow* frame)
     if (QMenu* menu = frame->systemMenu())
         for (QAction* action : menu->actions())
             action->setShortcut(QKeySequence());
-    connect(frame, &QObject::destroyed, this,
-            [this, frame] { RemoveFrame(frame); });
+    connect(frame, &QObject::destroyed, this, [this, frame] { RemoveFrame(frame); });
 }
 
 bool CMDIFrameManager::eventFilter(QObject* watched, QEvent* event)
@@ -141,8 +140,7 @@ bool CMDIFrameManager::KeyDown(const QKeyEvent& event)
     if (IsWalkKey(event)) {
         if (m_cursor < 0)
             m_cursor = 0;
-        const bool backwards =
-            key == Qt::Key_Backtab || (event.modifiers() & Qt::ShiftModifier);
+        const bool backwards = key == Qt::Key_Backtab || (event.modifiers() & Qt::ShiftModifier);
         Step(backwards);
         return true;
     }

@@ -9,8 +9,8 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOption>
-#include <qdrawutil.h>
 #include <algorithm>
+#include <qdrawutil.h>
 
 CSplitBox::CSplitBox(CChildFrame* frame, QWidget* parent) : QWidget(parent), m_pFrame(frame)
 {

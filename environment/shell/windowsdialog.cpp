@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 CMDIChildWnd* FrameOf(QListWidgetItem* item)
 {

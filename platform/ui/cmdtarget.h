@@ -32,8 +32,7 @@ class CCmdTarget
 
 // One row of a class's handler table: the ids first..last, the command handler (with or without
 // the id) and the update handler; any of the handlers may be missing.
-template <class T>
-struct CCmdEntry {
+template <class T> struct CCmdEntry {
     UINT first = 0;
     UINT last = 0;
     void (T::*onCommand)() = nullptr;
@@ -55,8 +54,7 @@ struct CCmdEntry {
     }
 };
 
-template <class T>
-using CCmdMap = std::vector<CCmdEntry<T>>;
+template <class T> using CCmdMap = std::vector<CCmdEntry<T>>;
 
 // Answers (id, code, ui) from a handler table; the first row that covers the id and has a handler
 // of the kind asked for wins. Use from an OnCmdMsg override:

@@ -112,8 +112,7 @@ class CCommandManager : public QObject
     void AddImages(const QPixmap& strip, const std::vector<UINT>& ids, QSize size = {16, 15});
     void AddAccelerators(const std::vector<CAccelDef>& table);
 
-    QMenu* BuildMenu(const std::string& title, const std::vector<CMenuDef>& items,
-                     QWidget* parent);
+    QMenu* BuildMenu(const std::string& title, const std::vector<CMenuDef>& items, QWidget* parent);
     void BuildMenuBar(QMenuBar* bar, const std::vector<CMenuDef>& menus);
     QToolBar* BuildToolBar(const CToolBarDef& def);
     void BuildStatusBar(QStatusBar* bar, const std::vector<CStatusPaneDef>& panes);

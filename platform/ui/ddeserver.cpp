@@ -70,8 +70,7 @@ class CDdeServer::Worker : public QObject
     {
         while (QLocalSocket* client = m_server->nextPendingConnection()) {
             client->setParent(this);
-            if (!dde::PeerIsSameUser(int(client->socketDescriptor())) ||
-                m_clients >= kMaxClients) {
+            if (!dde::PeerIsSameUser(int(client->socketDescriptor())) || m_clients >= kMaxClients) {
                 Drop(client);
                 continue;
             }

@@ -103,8 +103,7 @@ void CDocTemplate::InitialUpdateFrame(CMDIChildWnd* frame, CDocument* document, 
         frame->InitialUpdateFrame(document, makeVisible);
 }
 
-CDocument* CDocTemplate::OpenDocumentFile(const std::string& path, bool makeVisible,
-                                          DocReuse reuse)
+CDocument* CDocTemplate::OpenDocumentFile(const std::string& path, bool makeVisible, DocReuse reuse)
 {
     if (!path.empty() && reuse == DocReuse::ActivateOpen) {
         if (CDocument* open = FindOpenDocument(path)) {

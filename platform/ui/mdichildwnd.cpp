@@ -197,7 +197,6 @@ void CMDIChildWnd::ActivateFrame(int showCmd)
         view->GetWidget()->setFocus(Qt::OtherFocusReason);
 }
 
-
 void CMDIChildWnd::InitialUpdateFrame(CDocument* document, bool makeVisible)
 {
     (void)document;

@@ -2,8 +2,8 @@
 #include "mdiframewnd.h"
 
 #include "commandmanager.h"
-#include "keyboardindicators.h"
 #include "document.h"
+#include "keyboardindicators.h"
 #include "mdichildwnd.h"
 #include "view.h"
 #include "winapp.h"
@@ -54,8 +54,7 @@ CMDIFrameWnd::CMDIFrameWnd(QWidget* parent) : QMainWindow(parent)
     m_pMDIArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_pMDIArea);
     m_pCommands = new CCommandManager(this, this);
-    connect(m_pMDIArea, &QMdiArea::subWindowActivated, this,
-            &CMDIFrameWnd::OnSubWindowActivated);
+    connect(m_pMDIArea, &QMdiArea::subWindowActivated, this, &CMDIFrameWnd::OnSubWindowActivated);
     connect(qApp, &QApplication::focusChanged, this, &CMDIFrameWnd::OnFocusChanged);
 }
 
@@ -274,8 +273,7 @@ void CMDIFrameWnd::AddChildFrame(CMDIChildWnd* frame)
         return;
     m_pMDIArea->addSubWindow(frame);
     m_activationOrder.push_back(frame);
-    connect(frame, &QObject::destroyed, this,
-            [this, frame] { RemoveChildFrame(frame); });
+    connect(frame, &QObject::destroyed, this, [this, frame] { RemoveChildFrame(frame); });
 }
 
 void CMDIFrameWnd::RemoveChildFrame(CMDIChildWnd* frame)
@@ -307,8 +305,7 @@ void CMDIFrameWnd::OnSubWindowActivated(QMdiSubWindow* window)
         return;
     // Qt reports no active window while the whole application is inactive; the last active
     // document window stays the active one then.
-    if (frame == nullptr && !m_activationOrder.empty() &&
-        QApplication::activeWindow() != this)
+    if (frame == nullptr && !m_activationOrder.empty() && QApplication::activeWindow() != this)
         return;
     CView* oldView = GetActiveView();
     m_pActiveFrame = frame;

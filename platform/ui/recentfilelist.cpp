@@ -16,8 +16,8 @@ namespace
 const std::string g_empty;
 }
 
-CRecentFileList::CRecentFileList(UINT start, std::string section, std::string entryFormat,
-                                 int size, int maxDisplayLength)
+CRecentFileList::CRecentFileList(UINT start, std::string section, std::string entryFormat, int size,
+                                 int maxDisplayLength)
     : m_nStart(start), m_section(std::move(section)), m_entryFormat(std::move(entryFormat)),
       m_maxDisplayLength(maxDisplayLength), m_entries(static_cast<size_t>(std::max(size, 0)))
 {

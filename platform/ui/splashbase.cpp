@@ -115,8 +115,7 @@ class CSplashBase::CInputFilter : public QObject
         case QEvent::NonClientAreaMouseButtonPress:
         case QEvent::NonClientAreaMouseButtonDblClick: {
             const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
-            if (button != Qt::LeftButton && button != Qt::RightButton &&
-                button != Qt::MiddleButton)
+            if (button != Qt::LeftButton && button != Qt::RightButton && button != Qt::MiddleButton)
                 return false;
             m_splash->Dismiss();
             return true;

@@ -102,9 +102,7 @@ TEST_F(KitSetupTest, WhatIsThereStaysAndOnlyWhatIsMissingIsAdded)
         bool problem;                                 // a word is said about it
     } roots[] = {
         {"a kit",
-         [](const std::string& root) {
-             Write(root + "/make/common.mak", "# a real kit\n");
-         },
+         [](const std::string& root) { Write(root + "/make/common.mak", "# a real kit\n"); },
          false},
         {"a link to another kit",
          [this](const std::string& root) {

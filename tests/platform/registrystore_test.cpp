@@ -18,13 +18,15 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 using testsupport::ReadWholeFile;
 using testsupport::WriteWholeFile;
 
-class RegistryStoreTest : public ::testing::Test {
-protected:
+class RegistryStoreTest : public ::testing::Test
+{
+  protected:
     void SetUp() override { ASSERT_FALSE(m_registry.Path().empty()); }
 
     // The user's hive sits in a folder that does not exist yet.
@@ -60,7 +62,8 @@ TEST_F(RegistryStoreTest, EveryValueTypeSurvivesTheFile)
         {"plain", RegValue::String("C:\\Ostrakine.sdk")},
         {"quotes \"and\" \\", RegValue::String("say \"hi\" \\\\server\\")},
         {"empty", RegValue::String("")},
-        {"utf8", RegValue::String("Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac")},
+        {"utf8", RegValue::String("Gr\xc3\xbc\xc3\x9f"
+                                  "e \xe2\x82\xac")},
         {"line break", RegValue::String("one\r\ntwo")},
         {"long", RegValue::String(longText)},
         {"embedded zero", embeddedZero},
@@ -96,10 +99,11 @@ TEST_F(RegistryStoreTest, EveryValueTypeSurvivesTheFile)
 TEST_F(RegistryStoreTest, WritesTheRegistryExportFormat)
 {
     ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, "Software\\Pellwick", "Version", "1.0"));
-    ASSERT_TRUE(registry::SetDword(RegHive::CurrentUser, "Software\\Pellwick\\Ostrakine Toolkit\\Settings",
-                                   "port", 10));
+    ASSERT_TRUE(registry::SetDword(RegHive::CurrentUser,
+                                   "Software\\Pellwick\\Ostrakine Toolkit\\Settings", "port", 10));
     const uint8_t b[] = {1, 0xab};
-    ASSERT_TRUE(registry::SetValue(RegHive::CurrentUser, "Software\\Cygnus Solutions\\Cygwin\\mounts v2\\/Ostrakine.sdk",
+    ASSERT_TRUE(registry::SetValue(RegHive::CurrentUser,
+                                   "Software\\Cygnus Solutions\\Cygwin\\mounts v2\\/Ostrakine.sdk",
                                    "bin", RegValue::Binary(b, 2)));
     EXPECT_EQ(ReadWholeFile(m_user),
               "Windows Registry Editor Version 5.00\n"
@@ -115,22 +119,22 @@ TEST_F(RegistryStoreTest, WritesTheRegistryExportFormat)
               "[HKEY_CURRENT_USER\\Software\\Pellwick\\Ostrakine Toolkit\\Settings]\n"
               "\"port\"=dword:0000000a\n"
               "\n");
-    struct stat st {};
+    struct stat st {
+    };
     ASSERT_EQ(stat(m_user.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(RegistryStoreTest, ReadsHandWrittenFiles)
 {
-    ASSERT_TRUE(WriteWholeFile(m_machine,
-                               "Windows Registry Editor Version 5.00\r\n"
-                               "\r\n"
-                               "; a comment\r\n"
-                               "[HKEY_LOCAL_MACHINE\\Software\\Pellwick]\r\n"
-                               "\"Version\"=\"2.1\"\r\n"
-                               "\"Blob\"=hex:00,01,02,\\\r\n"
-                               "  03,04\r\n"
-                               "@=dword:1F\r\n"));
+    ASSERT_TRUE(WriteWholeFile(m_machine, "Windows Registry Editor Version 5.00\r\n"
+                                          "\r\n"
+                                          "; a comment\r\n"
+                                          "[HKEY_LOCAL_MACHINE\\Software\\Pellwick]\r\n"
+                                          "\"Version\"=\"2.1\"\r\n"
+                                          "\"Blob\"=hex:00,01,02,\\\r\n"
+                                          "  03,04\r\n"
+                                          "@=dword:1F\r\n"));
     EXPECT_EQ(registry::GetString(RegHive::LocalMachine, "Software\\Pellwick", "version"), "2.1");
     auto blob = registry::GetValue(RegHive::LocalMachine, "Software\\Pellwick", "Blob");
     ASSERT_TRUE(blob);
@@ -145,18 +149,21 @@ TEST_F(RegistryStoreTest, KeysIgnoreCaseKeepSlashesAndEnumerateSorted)
 {
     const char* base = "Software\\Cygnus Solutions\\Cygwin\\mounts v2";
     for (const char* mount : {"/usr/bin", "/", "/Ostrakine.sdk", "/gcc-m68k", "/A"})
-        ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, std::string(base) + "\\" + mount, "native",
-                                        std::string("x") + mount));
+        ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, std::string(base) + "\\" + mount,
+                                        "native", std::string("x") + mount));
     ASSERT_TRUE(registry::CreateKey(RegHive::CurrentUser, "Software\\Empty\\Deeper"));
     EXPECT_TRUE(registry::KeyExists(RegHive::CurrentUser, "SOFTWARE\\empty\\deeper"));
     EXPECT_EQ(registry::EnumValues(RegHive::CurrentUser, "Software\\Empty\\Deeper"),
               std::vector<std::string>{});
 
-    auto keys = registry::EnumKeys(RegHive::CurrentUser, "software\\cygnus solutions\\CYGWIN\\Mounts V2");
+    auto keys =
+        registry::EnumKeys(RegHive::CurrentUser, "software\\cygnus solutions\\CYGWIN\\Mounts V2");
     ASSERT_TRUE(keys);
-    EXPECT_EQ(*keys, (std::vector<std::string>{"/", "/A", "/gcc-m68k", "/Ostrakine.sdk", "/usr/bin"}));
-    EXPECT_EQ(registry::GetString(RegHive::CurrentUser, std::string(base) + "\\/OSTRAKINE.SDK", "NATIVE"),
-              "x/Ostrakine.sdk");
+    EXPECT_EQ(*keys,
+              (std::vector<std::string>{"/", "/A", "/gcc-m68k", "/Ostrakine.sdk", "/usr/bin"}));
+    EXPECT_EQ(
+        registry::GetString(RegHive::CurrentUser, std::string(base) + "\\/OSTRAKINE.SDK", "NATIVE"),
+        "x/Ostrakine.sdk");
     EXPECT_FALSE(registry::EnumKeys(RegHive::CurrentUser, "Software\\Missing"));
 
     // A value set under another case keeps the name it was made with.
@@ -186,8 +193,9 @@ TEST_F(RegistryStoreTest, ConcurrentWritersLoseNothing)
         if (pid == 0) {
             bool ok = true;
             for (int v = 0; v < kValues; ++v) {
-                ok = registry::SetDword(RegHive::CurrentUser, "Software\\Race\\P" + std::to_string(p),
-                                        "V" + std::to_string(v), static_cast<uint32_t>(p * 1000 + v)) &&
+                ok = registry::SetDword(
+                         RegHive::CurrentUser, "Software\\Race\\P" + std::to_string(p),
+                         "V" + std::to_string(v), static_cast<uint32_t>(p * 1000 + v)) &&
                      ok;
             }
             _exit(ok ? 0 : 1);
@@ -201,7 +209,8 @@ TEST_F(RegistryStoreTest, ConcurrentWritersLoseNothing)
     }
     for (int p = 0; p < kProcesses; ++p) {
         for (int v = 0; v < kValues; ++v) {
-            EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, "Software\\Race\\P" + std::to_string(p),
+            EXPECT_EQ(registry::GetDword(RegHive::CurrentUser,
+                                         "Software\\Race\\P" + std::to_string(p),
                                          "V" + std::to_string(v)),
                       static_cast<uint32_t>(p * 1000 + v));
         }
@@ -232,8 +241,10 @@ TEST_F(RegistryStoreTest, ACrashDuringAWriteLeavesTheOldFile)
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         RegHiveTree tree;
-        EXPECT_TRUE(tree.Parse(ReadWholeFile(m_user).value_or(""), "HKEY_CURRENT_USER")) << "round " << round;
-        EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "Version"), "old");
+        EXPECT_TRUE(tree.Parse(ReadWholeFile(m_user).value_or(""), "HKEY_CURRENT_USER"))
+            << "round " << round;
+        EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "Version"),
+                  "old");
     }
 }
 
@@ -298,7 +309,8 @@ TEST_F(RegistryStoreTest, LinesThatCannotBeReadSurviveEveryWriteInTheirKey)
                              "[HKEY_CURRENT_USER\\Software\\Pellwick]\n"
                              "\"Good\"=\"yes\"\n" +
                              odd[0] + "\n" + odd[1] + "\n" + odd[2] + "\n" + odd[3] + "\n" +
-                             odd[4] + "\n\n" + odd[5] + "\n" + odd[6] + "\n\n"
+                             odd[4] + "\n\n" + odd[5] + "\n" + odd[6] +
+                             "\n\n"
                              "[HKEY_CURRENT_USER\\Software\\Pellwick\\Sub]\n"
                              "\"Deep\"=dword:00000001\n";
     fs::create_directories(m_user.parent_path());
@@ -331,8 +343,8 @@ TEST_F(RegistryStoreTest, NamesWithControlCharactersAreRefused)
 {
     ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, "Software\\Pellwick", "Version", "1"));
     const std::string before = ReadWholeFile(m_user).value_or("");
-    for (const std::string& bad : std::vector<std::string>{"a\nb", "a\rb", "tab\there",
-                                                         std::string("nul\0x", 5), "\x7f"}) {
+    for (const std::string& bad :
+         std::vector<std::string>{"a\nb", "a\rb", "tab\there", std::string("nul\0x", 5), "\x7f"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(registry::SetString(RegHive::CurrentUser, "Software\\Pellwick", bad, "x"));
         EXPECT_FALSE(registry::SetDword(RegHive::CurrentUser, "Software\\" + bad, "v", 1));
@@ -340,8 +352,9 @@ TEST_F(RegistryStoreTest, NamesWithControlCharactersAreRefused)
     }
     // Names with a line break made through the tree are refused as a whole.
     EXPECT_FALSE(registry::Update(RegHive::CurrentUser, [](RegHiveTree& t) {
-        t.Root().CreateKey("Software\\Pellwick").SetValue("Injected\n[HKEY_CURRENT_USER\\X]",
-                                                           RegValue::String("x"));
+        t.Root()
+            .CreateKey("Software\\Pellwick")
+            .SetValue("Injected\n[HKEY_CURRENT_USER\\X]", RegValue::String("x"));
         return true;
     }));
     EXPECT_FALSE(registry::Update(RegHive::CurrentUser, [](RegHiveTree& t) {
@@ -400,8 +413,7 @@ TEST_F(RegistryStoreTest, ADeeplyNestedKeyIsKeptAsALineAndNeverStopsTheStore)
                                                deep +
                                                "\n[HKEY_CURRENT_USER\\Software\\Zeta]\n"
                                                "\"z\"=dword:00000002\n\n"));
-        EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "Version"),
-                  "1");
+        EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "Version"), "1");
         EXPECT_EQ(registry::GetDword(RegHive::CurrentUser, "Software\\Zeta", "z"), 2u);
         EXPECT_FALSE(registry::KeyExists(RegHive::CurrentUser, "k"));
         ASSERT_TRUE(
@@ -410,8 +422,7 @@ TEST_F(RegistryStoreTest, ADeeplyNestedKeyIsKeptAsALineAndNeverStopsTheStore)
         const std::string text = ReadWholeFile(m_user).value_or("");
         EXPECT_LT(text.size(), deep.size() + 200);
         EXPECT_NE(text.find(deep), std::string::npos);
-        EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "Version"),
-                  "2");
+        EXPECT_EQ(registry::GetString(RegHive::CurrentUser, "Software\\Pellwick", "Version"), "2");
     }
 
     // As deep as a key may be, it is read and written with its own line only; one level deeper
@@ -442,7 +453,8 @@ TEST_F(RegistryStoreTest, AnEditThatDeclinesWritesNothing)
     EXPECT_FALSE(fs::exists(m_user));
 }
 
-namespace {
+namespace
+{
 
 // The file as it stands: which file it is, when it was last written, its mode.
 struct FileState {
@@ -453,7 +465,8 @@ struct FileState {
 
 FileState StateOf(const fs::path& path)
 {
-    struct stat st {};
+    struct stat st {
+    };
     EXPECT_EQ(stat(path.c_str(), &st), 0);
     return {st.st_ino, st.st_mtim, static_cast<mode_t>(st.st_mode & 07777)};
 }

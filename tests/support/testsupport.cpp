@@ -11,12 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace testsupport {
+namespace testsupport
+{
 
 TempFolder::TempFolder(const std::string& prefix)
 {
     std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / (prefix + "-XXXXXX")).string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path(ec) / (prefix + "-XXXXXX")).string();
     if (ec || ::mkdtemp(pattern.data()) == nullptr)
         return;
     // The real path, so that it compares equal with what the programs under test resolve.
@@ -84,7 +86,8 @@ void ScopedEnv::Set(const std::optional<std::string>& value)
         ::unsetenv(m_name.c_str());
 }
 
-namespace {
+namespace
+{
 
 // Where a hive of the sandbox lies. Without a folder it lies below a file, where it can never be
 // made, so that a test never reaches the real hives.
@@ -96,10 +99,8 @@ std::string HivePath(const TempFolder& folder, const std::string& name)
 } // namespace
 
 RegistrySandbox::RegistrySandbox(const std::string& userHive, const std::string& machineHive)
-    : m_folder("ostrakine-registry"),
-      m_user(HivePath(m_folder, userHive)),
-      m_machine(HivePath(m_folder, machineHive)),
-      m_userVariable("OSTRAKINE_HKCU", m_user),
+    : m_folder("ostrakine-registry"), m_user(HivePath(m_folder, userHive)),
+      m_machine(HivePath(m_folder, machineHive)), m_userVariable("OSTRAKINE_HKCU", m_user),
       m_machineVariable("OSTRAKINE_HKLM", m_machine)
 {
 }

@@ -13,12 +13,14 @@
 #include <thread>
 #include <vector>
 
-namespace testsupport {
+namespace testsupport
+{
 
 // A folder of its own under the system's temporary directory, removed with everything in it
 // when the object goes. Path() is empty when the folder could not be made.
-class TempFolder {
-public:
+class TempFolder
+{
+  public:
     explicit TempFolder(const std::string& prefix = "ostrakine-test");
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
@@ -27,7 +29,7 @@ public:
     const std::string& Path() const { return m_path; }
     std::string File(const std::string& name) const { return m_path + "/" + name; }
 
-private:
+  private:
     std::string m_path;
 };
 
@@ -40,8 +42,9 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes);
 // that waits for a writer is set free (the FIFO is opened for reading and writing, which never
 // waits, and closed again), so a reader that blocks fails its test instead of hanging it.
 // Fired() tells whether that was needed.
-class FifoDeadline {
-public:
+class FifoDeadline
+{
+  public:
     FifoDeadline(std::string path, std::chrono::milliseconds deadline);
     // Ends the watch.
     ~FifoDeadline();
@@ -50,7 +53,7 @@ public:
 
     bool Fired() const { return m_fired.load(); }
 
-private:
+  private:
     std::string m_path;
     std::mutex m_lock;
     std::condition_variable m_wake;
@@ -60,8 +63,9 @@ private:
 };
 
 // Sets (or, without a value, removes) an environment variable and puts back what it was.
-class ScopedEnv {
-public:
+class ScopedEnv
+{
+  public:
     ScopedEnv(const std::string& name, const std::optional<std::string>& value);
     ~ScopedEnv();
     ScopedEnv(const ScopedEnv&) = delete;
@@ -69,7 +73,7 @@ public:
 
     void Set(const std::optional<std::string>& value);
 
-private:
+  private:
     std::string m_name;
     std::optional<std::string> m_previous;
 };
@@ -77,8 +81,9 @@ private:
 // Points both registry hives (OSTRAKINE_HKCU and OSTRAKINE_HKLM) at files in a temporary folder
 // of their own; the variables are put back and the folder removed at the end. Path() is empty
 // when the folder could not be made; the hives then cannot be written at all.
-class RegistrySandbox {
-public:
+class RegistrySandbox
+{
+  public:
     explicit RegistrySandbox(const std::string& userHive = "user.reg",
                              const std::string& machineHive = "machine.reg");
 
@@ -87,7 +92,7 @@ public:
     const std::string& UserHive() const { return m_user; }
     const std::string& MachineHive() const { return m_machine; }
 
-private:
+  private:
     TempFolder m_folder;
     std::string m_user;
     std::string m_machine;

@@ -10,7 +10,8 @@
 #include <QWidget>
 #include <unistd.h>
 
-namespace testsupport {
+namespace testsupport
+{
 
 void EnsureQApplication(const char* applicationName)
 {

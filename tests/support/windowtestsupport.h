@@ -8,7 +8,8 @@
 class QDialog;
 class QWidget;
 
-namespace testsupport {
+namespace testsupport
+{
 
 // Makes the test program's QApplication on the first call. It is left to the end of the
 // process: windows grabbed for screenshots keep resources that a static application's

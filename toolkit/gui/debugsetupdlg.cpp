@@ -28,7 +28,8 @@ void CDebugSetupDlg::AddControls(QGridLayout& grid, int& row)
 {
     m_log = new QCheckBox("Log ", this);
     SetControlId(m_log, IDC_LOG);
-    m_logLabel = AddPathRow(grid, row, m_log, IDC_LOG_PATH, IDC_LOG_BROWSE, [this] { OnLogBrowse(); });
+    m_logLabel =
+        AddPathRow(grid, row, m_log, IDC_LOG_PATH, IDC_LOG_BROWSE, [this] { OnLogBrowse(); });
     AddValueLabels(grid, row,
                    {
                        {"Application version", IDC_VERSION, &m_version},

@@ -88,8 +88,9 @@ void CMidiConvertDlg::UpdateOk()
 
 void CMidiConvertDlg::OnMidiBrowse()
 {
-    const auto path = BrowseForNewFile(
-        "Create MIDI file", {{"MIDI files (*.mid)", "*.mid"}, AllFilesFilter()}, ".mid", "midipath");
+    const auto path =
+        BrowseForNewFile("Create MIDI file", {{"MIDI files (*.mid)", "*.mid"}, AllFilesFilter()},
+                         ".mid", "midipath");
     if (!path)
         return;
     m_midiLabel->setText(QString::fromStdString(*path));

@@ -109,7 +109,8 @@ CColorLabel* CSetupDlgBase::AddPathRow(QGridLayout& grid, int& row, QWidget* fir
     return label;
 }
 
-void CSetupDlgBase::AddValueLabels(QGridLayout& grid, int& row, std::initializer_list<ValueRow> rows)
+void CSetupDlgBase::AddValueLabels(QGridLayout& grid, int& row,
+                                   std::initializer_list<ValueRow> rows)
 {
     for (const ValueRow& value : rows) {
         *value.label = MakeValueLabel(this, value.id, value.id == IDC_VERSION);

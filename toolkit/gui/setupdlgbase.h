@@ -75,8 +75,8 @@ class CSetupDlgBase : public QDialog
 
     // A row for a file the flow creates: first (a caption or a check box), a grey path label with
     // labelId and a Browse button with browseId that calls onBrowse. Gives the label.
-    CColorLabel* AddPathRow(QGridLayout& grid, int& row, QWidget* first, int labelId,
-                            int browseId, std::function<void()> onBrowse);
+    CColorLabel* AddPathRow(QGridLayout& grid, int& row, QWidget* first, int labelId, int browseId,
+                            std::function<void()> onBrowse);
     // The value labels, one row each under its caption; the version label (IDC_VERSION) is blue
     // and two lines high.
     struct ValueRow {
@@ -88,8 +88,7 @@ class CSetupDlgBase : public QDialog
     // Asks for a file to create (asking before an existing one is overwritten), starting in the
     // folder last used under folderKey, and stores the chosen file's folder there.
     std::optional<std::string> BrowseForNewFile(const char* title, std::vector<CFileFilter> filters,
-                                                const char* defaultExtension,
-                                                const char* folderKey,
+                                                const char* defaultExtension, const char* folderKey,
                                                 const std::string& initialName = {});
 
     // UM_APPFILE_CHANGED, which the dialog sends itself when the application path changed.

@@ -14,7 +14,8 @@
 
 #include <lzo/lzo1x.h>
 
-namespace {
+namespace
+{
 
 // ELF header and section header fields (32-bit, big-endian).
 constexpr size_t ELF_HEADER_SIZE = 52;
@@ -292,7 +293,8 @@ bool ReadElfImage(CAppImage& image, const uint8_t* bytes, size_t size)
             return false;
     }
 
-    image.m_checksum = static_cast<uint32_t>(lzo_adler32(1, image.m_image.get(), image.m_imageSize));
+    image.m_checksum =
+        static_cast<uint32_t>(lzo_adler32(1, image.m_image.get(), image.m_imageSize));
     MakeImageHeader(image, image.m_header);
     return CheckAppImage(image);
 }

@@ -53,7 +53,7 @@ struct CAppImage {
     uint32_t m_bssSize = 0;
     uint32_t m_textAddress = 0;
     uint32_t m_bssEnd = 0;
-    uint32_t m_checksum = 1; // Adler-32 of the image bytes
+    uint32_t m_checksum = 1;               // Adler-32 of the image bytes
     char m_header[IMAGE_HEADER_SIZE] = {}; // upper-case hexadecimal, no terminator
     std::unique_ptr<uint8_t[]> m_image;    // the image bytes, or null
 
@@ -85,8 +85,8 @@ bool LoadAppFile(const std::string& path, CAppImage& image, MidiFiles midi);
 bool ReadElfImage(CAppImage& image, const uint8_t* bytes, size_t size);
 
 // Puts the record into the state in which a reader fills it: no image bytes, kind 0, format 2,
-// model 0, the fixed fill, low address 0xFFFFFFFF, checksum 1, every other number 0. The header text
-// keeps its content.
+// model 0, the fixed fill, low address 0xFFFFFFFF, checksum 1, every other number 0. The header
+// text keeps its content.
 void ResetAppImage(CAppImage& image);
 
 // True when the record describes a valid image.

@@ -20,14 +20,15 @@ constexpr size_t LINK_MAX_PAYLOAD = 30;
 constexpr size_t LINK_MIN_PACKET = 2;
 
 constexpr uint8_t PKT_ACK = 0x40;
-constexpr uint8_t PKT_FRAGMENT = 0x80;        // more fragments of the message follow
+constexpr uint8_t PKT_FRAGMENT = 0x80; // more fragments of the message follow
 constexpr uint8_t PKT_LAST_FRAGMENT = 0x81;
 
 // The longest message either side sends: a block command with its code and 1023 image bytes.
 constexpr size_t DOWNLOAD_BLOCK_SIZE = 1023;
 constexpr size_t LINK_MAX_MESSAGE = 1024;
 
-// Both packet rings hold this many slots; one slot stays free to tell a full ring from an empty one.
+// Both packet rings hold this many slots; one slot stays free to tell a full ring from an empty
+// one.
 constexpr size_t LINK_RING_SLOTS = 64;
 
 // Queue sizes that the link asks of the port.
@@ -97,12 +98,12 @@ constexpr size_t RequiredReplyLength(uint8_t code)
 // second parameter holds it), 1/5/6/7, 1/9/10/11 and 1/12 the command whose RESULT_OK arrived, 2 an
 // identity (the record travels with the notification), 4 the unit asks to abort, 13 the number of
 // flash programming steps, 14 and 15 a step done and programming done.
-constexpr int LINKMSG_RECEIVED = -1;   // packets wait: the owner calls DispatchReceived
-constexpr int LINKMSG_SENT = -2;       // the writer has put what it was handed on the wire
+constexpr int LINKMSG_RECEIVED = -1; // packets wait: the owner calls DispatchReceived
+constexpr int LINKMSG_SENT = -2;     // the writer has put what it was handed on the wire
 constexpr int LINKMSG_RESULT = 0;
 constexpr int LINKMSG_IDENTITY = 2;
 constexpr int LINKMSG_ABORT = 4;
-constexpr int LINKMSG_ALIVE = 16;      // an acknowledgement or a message arrived
+constexpr int LINKMSG_ALIVE = 16; // an acknowledgement or a message arrived
 
 // The unit's identity as the owner receives it: model, the two build bytes, the ten characters
 // and a terminating zero (14 bytes).
@@ -150,6 +151,6 @@ constexpr int TERMINAL_EXIT_RESTARTED = 0;
 constexpr int TERMINAL_EXIT_LOST = 1;
 
 // Timers of the sessions, in milliseconds.
-constexpr int LINK_IDENTITY_TIMEOUT_MS = 3000;   // hello to identity; download watchdog
-constexpr int LINK_KEEPALIVE_MS = 500;           // silence before a keep-alive, and its answer
-constexpr int LINK_PROGRESS_TIMEOUT_MS = 10000;  // flash programming: after a progress message
+constexpr int LINK_IDENTITY_TIMEOUT_MS = 3000;  // hello to identity; download watchdog
+constexpr int LINK_KEEPALIVE_MS = 500;          // silence before a keep-alive, and its answer
+constexpr int LINK_PROGRESS_TIMEOUT_MS = 10000; // flash programming: after a progress message

@@ -11,10 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // "MThd", its length 6, format 0, one track, 384 ticks per quarter note, "MTrk".
-constexpr uint8_t kFileHeader[18] = {'M', 'T', 'h', 'd', 0x00, 0x00, 0x00, 0x06, 0x00,
+constexpr uint8_t kFileHeader[18] = {'M',  'T',  'h',  'd',  0x00, 0x00, 0x00, 0x06, 0x00,
                                      0x00, 0x00, 0x01, 0x01, 0x80, 'M',  'T',  'r',  'k'};
 
 // Track name "Ostrakine App", time signature 4/4, tempo 375000 microseconds per quarter note.
@@ -117,8 +118,9 @@ bool WriteEvents(std::FILE* file, const CAppImage& image, CMidiProgress* progres
     if (end < 0)
         return false;
     const uint32_t length = static_cast<uint32_t>(end - trackAt - 4);
-    const uint8_t field[4] = {static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
-                              static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+    const uint8_t field[4] = {static_cast<uint8_t>(length >> 24),
+                              static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 8),
+                              static_cast<uint8_t>(length)};
     return std::fseek(file, trackAt, SEEK_SET) == 0 && WriteBytes(file, field, sizeof field);
 }
 
@@ -193,9 +195,8 @@ bool WriteMidiFile(const std::string& path, const CAppImage& image, CMidiProgres
     // Large writes: the file goes out in big pieces rather than byte by byte.
     std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
 
-    const uint32_t events =
-        static_cast<uint32_t>((static_cast<uint64_t>(image.m_imageSize) + MIDI_BLOCK_SIZE - 1) /
-                              MIDI_BLOCK_SIZE);
+    const uint32_t events = static_cast<uint32_t>(
+        (static_cast<uint64_t>(image.m_imageSize) + MIDI_BLOCK_SIZE - 1) / MIDI_BLOCK_SIZE);
     if (progress)
         progress->PostMidiProgress(MIDI_PROGRESS_START, events);
 
@@ -337,7 +338,8 @@ bool ReadMidiImage(CAppImage& image, const uint8_t* bytes, size_t size)
         } else {
             if (!haveHeader)
                 return false;
-            const size_t count = UnpackMidiData(event, image.m_image.get() + written, room - written);
+            const size_t count =
+                UnpackMidiData(event, image.m_image.get() + written, room - written);
             if (count == MIDI_UNPACK_FAILED)
                 return false;
             written += count;

@@ -22,8 +22,9 @@ constexpr size_t MIDI_EVENT_BUFFER_SIZE = 256;
 
 // Receives the writer's progress. Called on the writer's thread: an implementation only posts the
 // figures to its own thread (as a window posts a message) and returns at once.
-class CMidiProgress {
-public:
+class CMidiProgress
+{
+  public:
     virtual ~CMidiProgress() = default;
     virtual void PostMidiProgress(uint32_t code, uint32_t value) = 0;
     // Asked after each data event; true stops the writer, which then fails (a dialog that is

@@ -6,11 +6,12 @@
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
-#include <system_error>
 #include <sys/eventfd.h>
+#include <system_error>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 bool Signal(int fd)
 {
@@ -61,10 +62,10 @@ uint32_t CSerialParser::Open(const std::string& portName, uint32_t inQueue, uint
 uint32_t CSerialParser::Close()
 {
     if (IsOpen())
-        SetMask(0);   // ends a pending port-event wait
+        SetMask(0); // ends a pending port-event wait
     m_stop = true;
     if (m_stopEvent >= 0)
-        Signal(m_stopEvent);   // also calls off a pending write
+        Signal(m_stopEvent); // also calls off a pending write
     {
         std::lock_guard<std::mutex> lock(m_writeLock);
         m_writerStop = true;
@@ -100,8 +101,7 @@ bool CSerialParser::StartLink(Owner owner, const std::string& portName)
         return false;
     bool ok = Purge() == 0 && Setup(LINK_BAUD_RATE, 8, NOPARITY, ONESTOPBIT) == 0 &&
               SetMask(0) == 0 && SetMask(EV_RXCHAR) == 0 &&
-              SetupReadTimeouts(READ_RETURN_AT_ONCE) == 0 &&
-              SetupHandshaking(HANDSHAKE_NONE) == 0;
+              SetupReadTimeouts(READ_RETURN_AT_ONCE) == 0 && SetupHandshaking(HANDSHAKE_NONE) == 0;
     if (!ok) {
         StopLink();
         return false;
@@ -411,7 +411,7 @@ void CSerialParser::DispatchReceived()
         } else if (type == PKT_FRAGMENT || type == PKT_LAST_FRAGMENT) {
             size_t n = static_cast<size_t>(packet[0]) - 2;
             if (m_messageLength + n > m_message.size())
-                m_messageTooLong = true;   // the whole message is dropped at its last fragment
+                m_messageTooLong = true; // the whole message is dropped at its last fragment
             else {
                 std::memcpy(m_message.data() + m_messageLength, packet.data() + 2, n);
                 m_messageLength += n;
@@ -447,8 +447,8 @@ void CSerialParser::Notify(int code, int value)
 
 int EstimateDownloadSeconds(uint32_t imageSize)
 {
-    uint64_t blocks = (static_cast<uint64_t>(imageSize) + DOWNLOAD_BLOCK_SIZE - 1) /
-                      DOWNLOAD_BLOCK_SIZE;
+    uint64_t blocks =
+        (static_cast<uint64_t>(imageSize) + DOWNLOAD_BLOCK_SIZE - 1) / DOWNLOAD_BLOCK_SIZE;
     // Per block: 35 packets of 34 bytes on the wire (packet and acknowledgement) and 4 more for the
     // result; 68 for hello, header and end.
     uint64_t bytes = blocks * 1194 + 68;

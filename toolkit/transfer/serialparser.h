@@ -18,8 +18,9 @@
 #include "linkprotocol.h"
 #include "serialport.h"
 
-class CSerialParser : public CSerialPort {
-public:
+class CSerialParser : public CSerialPort
+{
+  public:
     // Receives the link's notifications. It is called on the listener thread (LINKMSG_RECEIVED),
     // on the writer thread (LINKMSG_SENT) and on the owner's thread (whatever the subclasses
     // report), so it must only hand the notification over to the owner's thread (a windowed
@@ -59,7 +60,7 @@ public:
     // A message whose last fragment has not arrived yet stays in the link for the next drain.
     void DispatchReceived();
 
-protected:
+  protected:
     // The listener's body; its result is the thread's exit code (0 after a stop). An override must
     // call ReportRunning once it waits for the port, and end when StopRequested.
     virtual int ReceiveLoop();
@@ -77,7 +78,7 @@ protected:
     bool StopRequested() const { return m_stop; }
     int StopEvent() const { return m_stopEvent; }
 
-private:
+  private:
     using Packet = std::array<uint8_t, LINK_MAX_PACKET>;
     struct Ring {
         std::array<Packet, LINK_RING_SLOTS> slots{};
@@ -100,24 +101,24 @@ private:
 
     std::thread m_listener;
     std::thread m_writer;
-    int m_stopEvent = -1;    // eventfd: ends the listener
-    int m_spaceEvent = -1;   // eventfd: the owner made room in a full receive ring
+    int m_stopEvent = -1;  // eventfd: ends the listener
+    int m_spaceEvent = -1; // eventfd: the owner made room in a full receive ring
     std::atomic<bool> m_stop{false};
     std::mutex m_receiveLock;
     std::mutex m_sendLock;
     std::mutex m_permissionLock;
-    bool m_maySend = false;                    // under m_permissionLock
+    bool m_maySend = false; // under m_permissionLock
     std::atomic<bool> m_running{false};
     std::mutex m_stateLock;
     std::condition_variable m_stateChanged;
     ListenerState m_state = ListenerState::Idle;
-    bool m_waitingForSpace = false;            // under m_receiveLock
+    bool m_waitingForSpace = false; // under m_receiveLock
     // Packets on their way to the port; the write lock is never held with another lock.
     std::mutex m_writeLock;
     std::condition_variable m_writeChanged;
-    std::deque<Packet> m_writeQueue;           // under m_writeLock
-    bool m_writing = false;                    // under m_writeLock: a packet is being written
-    bool m_writerStop = false;                 // under m_writeLock
+    std::deque<Packet> m_writeQueue; // under m_writeLock
+    bool m_writing = false;          // under m_writeLock: a packet is being written
+    bool m_writerStop = false;       // under m_writeLock
     std::atomic<bool> m_reportSent{false};
     std::unique_ptr<Ring> m_receiveRing;
     std::unique_ptr<Ring> m_sendRing;

@@ -10,7 +10,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 struct BaudEntry {
     uint32_t rate;
@@ -18,10 +19,9 @@ struct BaudEntry {
 };
 
 constexpr BaudEntry kBaudRates[] = {
-    {110, B110},       {300, B300},       {600, B600},       {1200, B1200},
-    {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},
-    {38400, B38400},   {57600, B57600},   {115200, B115200}, {230400, B230400},
-    {460800, B460800}, {921600, B921600},
+    {110, B110},       {300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},
+    {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
+    {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
 };
 
 using Clock = std::chrono::steady_clock;
@@ -91,7 +91,7 @@ uint32_t CSerialPort::Setup(uint32_t baudRate, int dataBits, int parity, int sto
     m_lastError = 0;
     if (!IsOpen())
         return Fail(ERROR_INVALID_HANDLE);
-    termios tio {};
+    termios tio{};
     if (tcgetattr(m_fd, &tio) != 0)
         return Fail(static_cast<uint32_t>(errno));
     speed_t speed = B0;
@@ -218,7 +218,7 @@ uint32_t CSerialPort::SetupHandshaking(int mode)
         return Fail(ERROR_INVALID_HANDLE);
     if (mode < HANDSHAKE_NONE || mode > HANDSHAKE_XONXOFF)
         return Fail(E_INVALIDARG);
-    termios tio {};
+    termios tio{};
     if (tcgetattr(m_fd, &tio) != 0)
         return Fail(static_cast<uint32_t>(errno));
     tio.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
@@ -263,7 +263,7 @@ bool CSerialPort::ReadSettings(termios& tio)
 
 int CSerialPort::GetBaudRate()
 {
-    termios tio {};
+    termios tio{};
     if (!ReadSettings(tio))
         return -1;
     speed_t speed = cfgetospeed(&tio);
@@ -276,7 +276,7 @@ int CSerialPort::GetBaudRate()
 
 int CSerialPort::GetDataBits()
 {
-    termios tio {};
+    termios tio{};
     if (!ReadSettings(tio))
         return -1;
     switch (tio.c_cflag & CSIZE) {
@@ -293,7 +293,7 @@ int CSerialPort::GetDataBits()
 
 int CSerialPort::GetParity()
 {
-    termios tio {};
+    termios tio{};
     if (!ReadSettings(tio))
         return -1;
     if (!(tio.c_iflag & INPCK) || !(tio.c_cflag & PARENB))
@@ -306,7 +306,7 @@ int CSerialPort::GetParity()
 
 int CSerialPort::GetStopBits()
 {
-    termios tio {};
+    termios tio{};
     if (!ReadSettings(tio))
         return -1;
     if (!(tio.c_cflag & CSTOPB))
@@ -316,7 +316,7 @@ int CSerialPort::GetStopBits()
 
 int CSerialPort::GetHandshaking()
 {
-    termios tio {};
+    termios tio{};
     if (!ReadSettings(tio))
         return -1;
     if (tio.c_cflag & CRTSCTS)

@@ -13,15 +13,15 @@
 // Error numbers that the port produces itself; every other failure carries the errno value.
 constexpr uint32_t ERROR_FILE_NOT_FOUND = serialdevice::ERROR_FILE_NOT_FOUND;
 constexpr uint32_t ERROR_ACCESS_DENIED = serialdevice::ERROR_ACCESS_DENIED;
-constexpr uint32_t ERROR_INVALID_HANDLE = 6;          // the port is not open
-constexpr uint32_t ERROR_ALREADY_INITIALIZED = 1247;  // Open on an open port
-constexpr uint32_t ERROR_TIMEOUT = 1460;              // a wait of the port ran out of time
-constexpr uint32_t ERROR_OPERATION_ABORTED = 995;     // a write was called off through its wake-up
-constexpr uint32_t E_INVALIDARG = 0x80070057;         // a mode the port does not know
+constexpr uint32_t ERROR_INVALID_HANDLE = 6;         // the port is not open
+constexpr uint32_t ERROR_ALREADY_INITIALIZED = 1247; // Open on an open port
+constexpr uint32_t ERROR_TIMEOUT = 1460;             // a wait of the port ran out of time
+constexpr uint32_t ERROR_OPERATION_ABORTED = 995;    // a write was called off through its wake-up
+constexpr uint32_t E_INVALIDARG = 0x80070057;        // a mode the port does not know
 
 // Port events.
-constexpr uint32_t EV_RXCHAR = 0x0001;   // bytes arrived
-constexpr uint32_t EV_RXFLAG = 0x0002;   // the event character arrived
+constexpr uint32_t EV_RXCHAR = 0x0001; // bytes arrived
+constexpr uint32_t EV_RXFLAG = 0x0002; // the event character arrived
 constexpr uint32_t EV_BREAK = 0x0040;
 constexpr uint32_t EV_ERR = 0x0080;
 
@@ -39,13 +39,14 @@ constexpr int TWOSTOPBITS = 2;
 constexpr int HANDSHAKE_NONE = 0;
 constexpr int HANDSHAKE_HARDWARE = 1;
 constexpr int HANDSHAKE_XONXOFF = 2;
-constexpr int READ_RETURN_AT_ONCE = 0;   // a read gives what the input queue holds
-constexpr int READ_WAIT_FOR_ALL = 1;     // a read waits for the whole count
+constexpr int READ_RETURN_AT_ONCE = 0; // a read gives what the input queue holds
+constexpr int READ_WAIT_FOR_ALL = 1;   // a read waits for the whole count
 
 constexpr int WAIT_FOREVER = -1;
 
-class CSerialPort {
-public:
+class CSerialPort
+{
+  public:
     CSerialPort();
     virtual ~CSerialPort();
 
@@ -103,18 +104,18 @@ public:
     // other failure.
     static int ProbePort(const std::string& portName);
 
-protected:
+  protected:
     // Line errors are counted by the driver and not reported on this platform; nothing to clear.
     uint32_t ClearCommError();
     uint32_t Fail(uint32_t error) { return m_lastError = error; }
     // The getters' common start: clears the last error and reads the port's settings.
     bool ReadSettings(termios& tio);
 
-private:
+  private:
     std::atomic<uint32_t> m_lastError{0};
     std::atomic<int> m_fd{-1};
     std::atomic<uint32_t> m_lastEvent{0xFFFFFFFF};
-    int m_waitEvent = -1;   // eventfd: a mask change wakes a pending wait
+    int m_waitEvent = -1; // eventfd: a mask change wakes a pending wait
     std::atomic<uint32_t> m_mask{0};
     std::atomic<int> m_readMode{READ_RETURN_AT_ONCE};
     char m_eventChar = 0;

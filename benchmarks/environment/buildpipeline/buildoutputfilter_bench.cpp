@@ -20,23 +20,26 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr long kLines = 1000000;
 constexpr double kTarget = 350000.0;
 
-class CNullLineSink : public COutputLineSink {
-public:
+class CNullLineSink : public COutputLineSink
+{
+  public:
     int AddLine(const std::string&, int) override { return m_count++; }
     void SetItemImage(int, int) override {}
     void Clear() override { m_count = 0; }
 
-private:
+  private:
     int m_count = 0;
 };
 
-class CCountingReceiver : public COutputInfoReceiver {
-public:
+class CCountingReceiver : public COutputInfoReceiver
+{
+  public:
     void AddOutputInfo(const COutputInfo&) override { ++m_records; }
     void ClearOutputInfos() override { m_records = 0; }
     long m_records = 0;
@@ -115,8 +118,8 @@ int main()
                         "/");
     ReadCygwinMounts();
 
-    const std::vector<std::string> recorded = ReadLines(std::string(OSTRAKINE_BENCH_DATA) +
-                                                        "/compiler_output.txt");
+    const std::vector<std::string> recorded =
+        ReadLines(std::string(OSTRAKINE_BENCH_DATA) + "/compiler_output.txt");
     if (recorded.empty()) {
         std::fprintf(stderr, "no recorded output\n");
         return 1;

@@ -25,15 +25,16 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <time.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
 constexpr long long kLines = benchsupport::kBigCLines;
 
@@ -44,7 +45,8 @@ double Seconds(std::chrono::steady_clock::time_point since)
 
 double CpuSeconds()
 {
-    struct rusage usage {};
+    struct rusage usage {
+    };
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
@@ -52,7 +54,8 @@ double CpuSeconds()
 
 long long PeakBytes()
 {
-    struct rusage usage {};
+    struct rusage usage {
+    };
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<long long>(usage.ru_maxrss) * 1024;
 }
@@ -82,8 +85,9 @@ double TimeCat(const std::string& path)
     return Seconds(start);
 }
 
-class BufferView : public CTextBufferListener {
-public:
+class BufferView : public CTextBufferListener
+{
+  public:
     explicit BufferView(CTextBuffer* buffer) : m_buffer(buffer) {}
     void OnBufferUpdate(CTextBufferListener*, const EditContext*, unsigned hint, int line) override
     {
@@ -92,7 +96,7 @@ public:
     CTextBuffer* FindBuffer() override { return m_buffer; }
     CLineCookieCache cookies;
 
-private:
+  private:
     CTextBuffer* m_buffer;
 };
 
@@ -152,7 +156,8 @@ const char* const kMakTemplates[] = {
 
 double ThreadCpuSeconds()
 {
-    struct timespec now {};
+    struct timespec now {
+    };
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec + now.tv_nsec / 1e9;
 }
@@ -190,8 +195,7 @@ double ColourAll(CTextBuffer& buffer, CSyntaxParser& parser, BufferView& view, d
 }
 
 // The best of a few rounds: the figure that the machine's other load disturbed least.
-template <typename Run>
-double BestOf(int rounds, Run run)
+template <typename Run> double BestOf(int rounds, Run run)
 {
     double best = 0;
     for (int i = 0; i < rounds; ++i)
@@ -400,7 +404,6 @@ int main(int argc, char** argv)
                 "16 MiB = %.1f MiB (%s)\n",
                 MiB(peakAfterLoad), MiB(peak), MiB(budget), peak <= budget ? "within" : "OVER");
 
-
     // The other parsers on a million lines each (the best of three rounds).
     const std::string assembler = dir + "/filter.asm";
     const std::string makefile = dir + "/makefile";
@@ -457,8 +460,8 @@ int main(int argc, char** argv)
     for (const auto& shape : shapes) {
         WriteLongLines(longFile, shape.lengths);
         std::fflush(stdout);
-        if (RunChild(argv[0], {"--long-line-load", longFile,
-                               std::to_string(shape.lengths.size())}) != 0)
+        if (RunChild(argv[0],
+                     {"--long-line-load", longFile, std::to_string(shape.lengths.size())}) != 0)
             std::printf("        the load of %zu long lines failed\n", shape.lengths.size());
         std::filesystem::remove(longFile);
     }

@@ -14,7 +14,8 @@
 
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
@@ -42,9 +43,9 @@ bool WriteProject(const std::string& path, int items)
                                  (folder ? std::string() : "/file" + std::to_string(i) + ".c");
         ini.SetInt(section, "Type", folder ? 1 : 2, true);
         ini.SetString(section, "Path", path, true);
-        ini.SetString(section, "File", "src\\module" + std::to_string(i / 10) +
-                                           (folder ? std::string() : "\\file" +
-                                                                         std::to_string(i) + ".c"),
+        ini.SetString(section, "File",
+                      "src\\module" + std::to_string(i / 10) +
+                          (folder ? std::string() : "\\file" + std::to_string(i) + ".c"),
                       true);
     }
     return ini.Save();
@@ -83,8 +84,7 @@ int main(int argc, char** argv)
 {
     const int items = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
-    const std::string base =
-        argc > 3 ? argv[3] : std::filesystem::temp_directory_path().string();
+    const std::string base = argc > 3 ? argv[3] : std::filesystem::temp_directory_path().string();
     const std::string path = base + "/inifile-bench-" + std::to_string(::getpid()) + ".osp";
 
     std::vector<double> writes;

@@ -20,7 +20,8 @@
 #include <fstream>
 #include <string>
 
-namespace {
+namespace
+{
 
 constexpr int FILES = 50;
 

@@ -43,8 +43,7 @@ constexpr int kDeadlineMs = 60000;
 class MapWatcher
 {
   public:
-    explicit MapWatcher(const std::string& display)
-        : m_display(XOpenDisplay(display.c_str()))
+    explicit MapWatcher(const std::string& display) : m_display(XOpenDisplay(display.c_str()))
     {
         if (m_display == nullptr)
             return;
@@ -113,8 +112,8 @@ class MapWatcher
         unsigned long items = 0;
         unsigned long after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(m_display, window, m_netName, 0, 1024, False, m_utf8, &type,
-                               &format, &items, &after, &data) == Success &&
+        if (XGetWindowProperty(m_display, window, m_netName, 0, 1024, False, m_utf8, &type, &format,
+                               &items, &after, &data) == Success &&
             data != nullptr) {
             name.assign(reinterpret_cast<char*>(data), items);
             XFree(data);
@@ -150,8 +149,8 @@ struct Case {
     QString program;
     QStringList arguments;
     std::string title;
-    bool text = false;                    // waits for the first painted text
-    bool close = false;                   // closes the window and times the close
+    bool text = false;                     // waits for the first painted text
+    bool close = false;                    // closes the window and times the close
     std::function<void()> prepare = [] {}; // the settings the run starts with
 };
 
@@ -235,8 +234,8 @@ void PrintRatio(const char* what, double ms, double baseMs, double limit)
         return;
     }
     const double ratio = ms / baseMs;
-    std::printf("%s: %.0f ms / %.0f ms = %.2f (target %.2f) %s\n", what, ms, baseMs, ratio,
-                limit, ratio <= limit ? "MET" : "MISSED");
+    std::printf("%s: %.0f ms / %.0f ms = %.2f (target %.2f) %s\n", what, ms, baseMs, ratio, limit,
+                ratio <= limit ? "MET" : "MISSED");
 }
 
 void WriteProject(const QString& folder, const std::string& name, int items, int frames)
@@ -324,13 +323,28 @@ int main(int argc, char** argv)
     std::vector<Case> cases = {
         {"bare Qt main window", bare, {}, BARE_TITLE},
         {"osw, no project", osw, {}, OSW_TITLE, false, true, quiet},
-        {"osw big.c (100 MB, 2 M lines)", osw, {QString::fromStdString(big)}, OSW_TITLE, true,
-         false, quiet},
-        {"osw, 500-item project, 10 open frames", osw, {h + "/big.osp"}, OSW_TITLE, false, true,
+        {"osw big.c (100 MB, 2 M lines)",
+         osw,
+         {QString::fromStdString(big)},
+         OSW_TITLE,
+         true,
+         false,
+         quiet},
+        {"osw, 500-item project, 10 open frames",
+         osw,
+         {h + "/big.osp"},
+         OSW_TITLE,
+         false,
+         true,
          quiet},
         {"osw, session of 500 frames", osw, {h + "/frames.osp"}, OSW_TITLE, false, true, quiet},
-        {"osw, project item with a 10 MB path", osw, {h + "/longpath.osp"}, OSW_TITLE, false,
-         true, quiet},
+        {"osw, project item with a 10 MB path",
+         osw,
+         {h + "/longpath.osp"},
+         OSW_TITLE,
+         false,
+         true,
+         quiet},
         {"osw, 10 MB value in the user's settings", osw, {}, OSW_TITLE, false, true, bigValue},
     };
     if (argc > 2) {

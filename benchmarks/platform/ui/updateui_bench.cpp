@@ -132,8 +132,8 @@ int main(int argc, char** argv)
         {1000, 0, 1001, 1100, 1101, 0, 1002, 1003, 1004, 0, 1005, 1006, 0, 1300, 1301, 1302, 0,
          1007},
         {1303, 0, 1200, 1201},
-        {1008, 1009, 1010, 0, 1011, 1012, 0, 1013, 0, 1014, 0, 1015, 1016, 1017, 1018, 0, 1019, 0,
-         1020, 1021},
+        {1008, 1009, 1010, 0,    1011, 1012, 0,    1013, 0,    1014,
+         0,    1015, 1016, 1017, 1018, 0,    1019, 0,    1020, 1021},
     };
     UINT barId = 128;
     for (const auto& buttons : bars)
@@ -185,8 +185,7 @@ int main(int argc, char** argv)
         start = Clock::now();
         for (QMenu* menu : menuList)
             commands->UpdateMenu(menu);
-        menuPass.push_back(
-            std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        menuPass.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     const double idleMax = *std::max_element(idle.begin(), idle.end());
     std::printf("update-UI pass, visible tool bar buttons (40) and status panes (7), route of 6 "

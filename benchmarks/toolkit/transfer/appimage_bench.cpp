@@ -13,7 +13,8 @@
 
 #include <lzo/lzo1x.h>
 
-namespace {
+namespace
+{
 
 using Clock = std::chrono::steady_clock;
 

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
-#include <condition_variable>
 #include <vector>
 
 #include "debugdownloadlink.h"
@@ -20,7 +20,8 @@
 
 using namespace linktest;
 
-namespace {
+namespace
+{
 
 using Nanos = std::chrono::nanoseconds;
 
@@ -28,8 +29,9 @@ using Nanos = std::chrono::nanoseconds;
 // notification when the listener posts it, and every packet that an acknowledgement let out gives
 // one sample when the writer has put it on the wire. Those are the packets after the first of a
 // message: the first goes out in answer to the unit's reply, not to an acknowledgement.
-class TimedLink : public CDebugDownloadLink {
-public:
+class TimedLink : public CDebugDownloadLink
+{
+  public:
     ~TimedLink() override { StopLink(); }
 
     // On the owner's thread, before the drain that takes the acknowledgement.
@@ -60,9 +62,9 @@ public:
     }
     using CSerialPort::Write;
 
-private:
+  private:
     std::atomic<Clock::rep> m_receivedAt{0};
-    uint8_t m_previousType = PKT_LAST_FRAGMENT;   // the writer's own
+    uint8_t m_previousType = PKT_LAST_FRAGMENT; // the writer's own
     std::mutex m_lock;
     std::vector<double> m_samplesUs;
 };
@@ -174,21 +176,25 @@ int main(int argc, char** argv)
 
     double median = Percentile(all, 0.5);
     double p99 = Percentile(all, 0.99);
-    std::printf("turnaround (acknowledgement taken off the port -> next packet written), %zu samples:\n",
-                all.size());
-    std::printf("  median %.1f us, 99th percentile %.1f us, max %.1f us (target: median <= 100 us)\n",
-                median, p99, Percentile(all, 1.0));
+    std::printf(
+        "turnaround (acknowledgement taken off the port -> next packet written), %zu samples:\n",
+        all.size());
+    std::printf(
+        "  median %.1f us, 99th percentile %.1f us, max %.1f us (target: median <= 100 us)\n",
+        median, p99, Percentile(all, 1.0));
 
-    // At 57600 baud 8N1 a byte takes 10 bits. A full packet carries 30 payload bytes in 32 bytes and
-    // waits for a 2-byte acknowledgement before the next one; the host's turnaround adds to that.
+    // At 57600 baud 8N1 a byte takes 10 bits. A full packet carries 30 payload bytes in 32 bytes
+    // and waits for a 2-byte acknowledgement before the next one; the host's turnaround adds to
+    // that.
     const double byteSeconds = 10.0 / 57600.0;
     const double wire = 34 * byteSeconds;
     double bound = 30 / wire;
     double atMedian = 30 / (wire + median * 1e-6);
     double atP99 = 30 / (wire + p99 * 1e-6);
-    std::printf("payload rate at 57600 baud: protocol bound %.0f B/s; with the median turnaround %.0f B/s "
-                "(%.2f%% of the bound), with the 99th percentile %.0f B/s (%.2f%%)\n",
-                bound, atMedian, 100 * atMedian / bound, atP99, 100 * atP99 / bound);
+    std::printf(
+        "payload rate at 57600 baud: protocol bound %.0f B/s; with the median turnaround %.0f B/s "
+        "(%.2f%% of the bound), with the 99th percentile %.0f B/s (%.2f%%)\n",
+        bound, atMedian, 100 * atMedian / bound, atP99, 100 * atP99 / bound);
     std::printf("%s\n", median <= 100 ? "target met" : "target missed");
     return 0;
 }

@@ -47,7 +47,8 @@ TEST(Cld2hdrProgram, UsageOnTheErrorStream)
 TEST(Cld2hdrProgram, ExitCodes)
 {
     TempFolder dir;
-    ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("main.cld"), testsupport::MixedProgram().Build()));
+    ASSERT_TRUE(
+        testsupport::WriteWholeFile(dir.File("main.cld"), testsupport::MixedProgram().Build()));
     ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("empty.cld"), ""));
     ASSERT_EQ(::mkdir(dir.File("folder.cld").c_str(), 0700), 0);
     testsupport::CldBuilder invalid = testsupport::MixedProgram();
@@ -126,8 +127,10 @@ TEST(Cld2hdrProgram, ExitCodes)
 TEST(Cld2hdrProgram, WritesTheHeaderWithCrLf)
 {
     TempFolder dir;
-    ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("main.cld"), testsupport::MixedProgram().Build()));
-    const auto expected = ReadWholeFile(std::string(OSTRAKINE_TEST_DATA) + "/expected/mixed_long.h");
+    ASSERT_TRUE(
+        testsupport::WriteWholeFile(dir.File("main.cld"), testsupport::MixedProgram().Build()));
+    const auto expected =
+        ReadWholeFile(std::string(OSTRAKINE_TEST_DATA) + "/expected/mixed_long.h");
     ASSERT_TRUE(expected.has_value());
     // Options anywhere, a fourth positional argument ignored: the same header every time.
     const std::vector<std::vector<std::string>> lines = {
@@ -136,7 +139,8 @@ TEST(Cld2hdrProgram, WritesTheHeaderWithCrLf)
         {"cld2hdr", "main.cld", "-Long", "dsp_code.h", "-", "-fast", "dspCode"},
     };
     for (const auto& argv : lines) {
-        ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("dsp_code.h"), "an older and longer header"));
+        ASSERT_TRUE(
+            testsupport::WriteWholeFile(dir.File("dsp_code.h"), "an older and longer header"));
         auto r = RunProgram(Program, argv, dir.Path());
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.err, argv[2] == "-quiet" ? "" : Banner);
@@ -147,8 +151,10 @@ TEST(Cld2hdrProgram, WritesTheHeaderWithCrLf)
 TEST(Cld2hdrProgram, FailedWritesLeaveNoHeader)
 {
     TempFolder dir;
-    ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("main.cld"), testsupport::MixedProgram().Build()));
-    ASSERT_TRUE(testsupport::WriteWholeFile(dir.File("boot.cld"), testsupport::BootProgram().Build()));
+    ASSERT_TRUE(
+        testsupport::WriteWholeFile(dir.File("main.cld"), testsupport::MixedProgram().Build()));
+    ASSERT_TRUE(
+        testsupport::WriteWholeFile(dir.File("boot.cld"), testsupport::BootProgram().Build()));
 
     // A disk that fills up after 600 bytes: the partial header must not stay for make to see.
     for (const char* form : {"-long", "-boot"}) {

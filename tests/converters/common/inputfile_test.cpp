@@ -1,6 +1,6 @@
 // Tests of reading the converter's input: regular files only, the whole file, and its refusals.
-#include "inputfile.h"
 #include "headerfile.h"
+#include "inputfile.h"
 
 #include <gtest/gtest.h>
 

@@ -13,10 +13,12 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
-class CCheckingReceiver : public COutputInfoReceiver {
-public:
+class CCheckingReceiver : public COutputInfoReceiver
+{
+  public:
     void AddOutputInfo(const COutputInfo& info) override
     {
         // Every record belongs to a line of the view and has a kind.
@@ -90,8 +92,9 @@ std::vector<std::tuple<int, int, int, std::string>> Expected(const uint8_t* data
     return records;
 }
 
-class CCountingSink : public COutputLineSink {
-public:
+class CCountingSink : public COutputLineSink
+{
+  public:
     explicit CCountingSink(CCheckingReceiver& receiver) : m_receiver(receiver) {}
     int AddLine(const std::string& line, int) override
     {
@@ -102,7 +105,7 @@ public:
     void SetItemImage(int, int) override {}
     void Clear() override {}
 
-private:
+  private:
     CCheckingReceiver& m_receiver;
 };
 

@@ -13,7 +13,8 @@
 
 using namespace buildtest;
 
-namespace {
+namespace
+{
 
 struct FilterRun {
     int exitCode = -2;
@@ -60,8 +61,9 @@ FilterRun RunBuildFilter(const std::string& bytes, CMemoryLineSink& view,
     return run;
 }
 
-class BuildOutputFilterTest : public ::testing::Test {
-protected:
+class BuildOutputFilterTest : public ::testing::Test
+{
+  protected:
     void SetUp() override { SeedMounts(); }
 };
 
@@ -69,7 +71,7 @@ protected:
 
 TEST(OutputFilterLines, SplitsThePipeIntoLinesWithoutEmptyOnes)
 {
-    const std::string longLine(10000, 'x');  // longer than one read of the pipe
+    const std::string longLine(10000, 'x'); // longer than one read of the pipe
     struct Case {
         const char* name;
         std::string bytes;
@@ -231,15 +233,14 @@ TEST_F(BuildOutputFilterTest, WholeRun)
     const std::string dspSource = dir.File("dsp/main.asm");
     WriteFile(source, "int x;\n");
     WriteFile(dspSource, "\tnop\n");
-    const std::string output =
-        "Generating dependencies for \"" + source + "\"\n" +                    // line 0
-        "Compiling \"" + source + "\"\r\n" +                                  // 1
-        source + ":12: warning: unused variable 'x'\n" +                       // 2
-        source + ":14: expected ';' before '}' token\n\n\n" +                  // 3
-        "DSP Assembling \"" + dspSource + "\"\n" +                             // 4
-        "**** 20 [main.asm 20]: ERROR --- Unrecognized mnemonic\n" +          // 5
-        "make[1]: *** [all] Error 1\n" +                                       // 6
-        "make: *** No rule to make target 'x'.  Stop.";                        // 7, no line end
+    const std::string output = "Generating dependencies for \"" + source + "\"\n" +  // line 0
+                               "Compiling \"" + source + "\"\r\n" +                  // 1
+                               source + ":12: warning: unused variable 'x'\n" +      // 2
+                               source + ":14: expected ';' before '}' token\n\n\n" + // 3
+                               "DSP Assembling \"" + dspSource + "\"\n" +            // 4
+                               "**** 20 [main.asm 20]: ERROR --- Unrecognized mnemonic\n" + // 5
+                               "make[1]: *** [all] Error 1\n" +                             // 6
+                               "make: *** No rule to make target 'x'.  Stop."; // 7, no line end
 
     CMemoryLineSink view;
     CRecordingReceiver receiver(&view);
@@ -332,8 +333,7 @@ TEST_F(BuildOutputFilterTest, HugeLinesAreClassifiedWithoutEndingTheRun)
     for (int i = 0; i < 50000; ++i)
         assembler += " 1]: WARNING";
     const std::string output = colons + "\n" + assembler + "\n" + "make" +
-                               std::string(500000, '.') +
-                               "\nlast.c:2: warning: w\n";
+                               std::string(500000, '.') + "\nlast.c:2: warning: w\n";
     CMemoryLineSink view;
     CRecordingReceiver receiver(&view);
     FilterRun run = RunBuildFilter(output, view, receiver);

@@ -12,7 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace buildtest {
+namespace buildtest
+{
 
 int CMemoryLineSink::AddLine(const std::string& line, int image)
 {
@@ -120,7 +121,8 @@ void SeedMounts(const std::string& sdkDir)
     });
 }
 
-namespace {
+namespace
+{
 constexpr const char* kKitPath = "/Ostrakine.sdk";
 } // namespace
 

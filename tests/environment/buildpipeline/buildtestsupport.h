@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
-namespace buildtest {
+namespace buildtest
+{
 
 // The build view: lines with their images.
-class CMemoryLineSink : public COutputLineSink {
-public:
+class CMemoryLineSink : public COutputLineSink
+{
+  public:
     int AddLine(const std::string& line, int image = -1) override;
     void SetItemImage(int item, int image) override;
     void Clear() override;
@@ -26,7 +28,7 @@ public:
     // Waits until a line that contains the text has arrived; false after the time-out.
     bool WaitForLine(const std::string& text, std::chrono::milliseconds timeout) const;
 
-private:
+  private:
     mutable std::mutex m_lock;
     mutable std::condition_variable m_changed;
     std::vector<std::string> m_lines;
@@ -35,8 +37,9 @@ private:
 
 // The output document's part in a build: keeps every record, and marks each record's line in
 // the view by its kind (1 error, 2 warning, 3 an "In file included from" note, 0 else).
-class CRecordingReceiver : public COutputInfoReceiver {
-public:
+class CRecordingReceiver : public COutputInfoReceiver
+{
+  public:
     explicit CRecordingReceiver(COutputLineSink* view = nullptr) : m_view(view) {}
 
     void AddOutputInfo(const COutputInfo& info) override;
@@ -45,7 +48,7 @@ public:
     std::vector<COutputInfo> Records() const;
     int ClearCount() const;
 
-private:
+  private:
     COutputLineSink* m_view;
     mutable std::mutex m_lock;
     std::vector<COutputInfo> m_records;
@@ -65,8 +68,9 @@ void SeedMounts(const std::string& sdkDir = std::string());
 // "/Ostrakine.sdk" leading to the stand-in kit while a suite runs, put back as it was found
 // afterwards. Test programs of other build folders that need the link take turns: each holds a
 // lock on the root folder while its link is in place.
-class CKitLink {
-public:
+class CKitLink
+{
+  public:
     // Empty when the link leads to the kit, else why it does not.
     std::string Make(const std::string& kitDir);
     // Takes a link at "/Ostrakine.sdk" away while the suite runs, as on a machine where the kit
@@ -75,7 +79,7 @@ public:
     std::string Clear();
     void Restore();
 
-private:
+  private:
     // Empty when this program holds the lock on the root folder, else why not.
     std::string Lock();
 

@@ -1,12 +1,12 @@
 // The build thread: the three commands and their arguments, the configuration and summary
 // lines, a program that cannot start, Stop Build, a failed wait, and real make runs of the
 // basic project with the stand-in kit.
-#include "outputbuilder.h"
 #include "appimage.h"
 #include "buildtestsupport.h"
 #include "cygwinmounts.h"
 #include "newprojectwriter.h"
 #include "ostrakineproject.h"
+#include "outputbuilder.h"
 #include "pathhelpers.h"
 #include "processexception.h"
 #include "profilemap.h"
@@ -30,7 +30,8 @@
 using namespace buildtest;
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 const std::string kDebugLine =
     "--------------------Configuration: Ostrakine Debug--------------------";
@@ -58,11 +59,11 @@ bool WaitForEnd(COutputBuilder& builder, std::chrono::milliseconds timeout)
 }
 
 // Runs one build to its end; the result of the run.
-int RunBuild(COutputBuilder& builder, int mode, const std::string& directory,
-             CMemoryLineSink& view, CRecordingReceiver& receiver)
+int RunBuild(COutputBuilder& builder, int mode, const std::string& directory, CMemoryLineSink& view,
+             CRecordingReceiver& receiver)
 {
-    EXPECT_TRUE(builder.StartBuild(mode, &receiver, &view, directory, 0,
-                                   THREAD_PRIORITY_BELOW_NORMAL));
+    EXPECT_TRUE(
+        builder.StartBuild(mode, &receiver, &view, directory, 0, THREAD_PRIORITY_BELOW_NORMAL));
     EXPECT_TRUE(WaitForEnd(builder, std::chrono::seconds(120)));
     return builder.GetLastResult();
 }
@@ -112,8 +113,9 @@ bool NoneLeft(int group, const std::string& commandLine)
     return false;
 }
 
-class OutputBuilderTest : public ::testing::Test {
-protected:
+class OutputBuilderTest : public ::testing::Test
+{
+  protected:
     void SetUp() override { SeedMounts(OSTRAKINE_SDK_DIR); }
     void TearDown() override { g_profiles.RemoveAll(); }
 
@@ -138,8 +140,9 @@ protected:
     CRecordingReceiver m_receiver{&m_view};
 };
 
-class FailingWaitBuilder : public COutputBuilder {
-protected:
+class FailingWaitBuilder : public COutputBuilder
+{
+  protected:
     void WaitForMake(CProcess&) override { throw CProcessException(); }
 };
 
@@ -167,8 +170,7 @@ TEST_F(OutputBuilderTest, CommandsPassTheirGoalsInTheProjectFolder)
         {BUILD_MODE_BUILD, "Ostrakine Debug", "-r -R -s debug", "args: -r -R -s debug"},
         {BUILD_MODE_REBUILD_ALL, "Ostrakine Debug", "-r -R -s debug",
          "args: -r -R -s debug rebuild"},
-        {BUILD_MODE_CLEAN, "Ostrakine Release", "-r -R -s release",
-         "args: -r -R -s release clean"},
+        {BUILD_MODE_CLEAN, "Ostrakine Release", "-r -R -s release", "args: -r -R -s release clean"},
         // Project placeholders expand to nothing; the others stay as typed.
         {BUILD_MODE_BUILD, "Ostrakine Debug", "%dm%Dm %l \"two words\"", "args: %l two words"},
     };
@@ -180,10 +182,9 @@ TEST_F(OutputBuilderTest, CommandsPassTheirGoalsInTheProjectFolder)
         m_view.AddLine("left from before");
         EXPECT_EQ(RunBuild(builder, c.mode, m_dir.Path(), m_view, m_receiver), 0);
         EXPECT_EQ(m_view.Lines(),
-                  (std::vector<std::string>{
-                      std::string("--------------------Configuration: ") + c.name +
-                          "--------------------",
-                      c.started, "cwd: " + m_dir.Path(), "", kCleanResults}));
+                  (std::vector<std::string>{std::string("--------------------Configuration: ") +
+                                                c.name + "--------------------",
+                                            c.started, "cwd: " + m_dir.Path(), "", kCleanResults}));
         EXPECT_EQ(builder.GetSummary(), kCleanResults);
     }
     EXPECT_EQ(m_receiver.ClearCount(), 4);
@@ -207,29 +208,36 @@ TEST_F(OutputBuilderTest, AFailedMakeWithoutAnErrorLineCountsOneError)
         const char* what;
         const char* script;
         int result;
-        std::vector<std::string> tail;  // the last lines of the build view
-        std::vector<int> kinds;         // the kinds of the records handed over
-        bool reported;                  // the failure has a line of its own
+        std::vector<std::string> tail; // the last lines of the build view
+        std::vector<int> kinds;        // the kinds of the records handed over
+        bool reported;                 // the failure has a line of its own
     } cases[] = {
-        {"linker failure", "echo 'collect2: error: ld returned 1 exit status'\nexit 2\n", -1,
-         {"collect2: error: ld returned 1 exit status", "failing.sh failed with exit status 2",
-          "", "Results: 1 Error(s), 0 Warning(s) (failing.sh failed with exit status 2)"},
+        {"linker failure",
+         "echo 'collect2: error: ld returned 1 exit status'\nexit 2\n",
+         -1,
+         {"collect2: error: ld returned 1 exit status", "failing.sh failed with exit status 2", "",
+          "Results: 1 Error(s), 0 Warning(s) (failing.sh failed with exit status 2)"},
          {OUTPUT_KIND_ERROR},
          true},
-        {"a warning, then failure", "echo 'a.c:4: warning: w'\necho 'ld: cannot find -lfoo'\n"
-                                    "exit 1\n",
+        {"a warning, then failure",
+         "echo 'a.c:4: warning: w'\necho 'ld: cannot find -lfoo'\n"
+         "exit 1\n",
          -1,
          {"a.c:4: warning: w", "ld: cannot find -lfoo", "failing.sh failed with exit status 1", "",
           "Results: 1 Error(s), 1 Warning(s) (failing.sh failed with exit status 1)"},
          {OUTPUT_KIND_WARNING, OUTPUT_KIND_ERROR},
          true},
         // An error that the output shows already is not counted twice.
-        {"error line and failure", "echo 'a.c:7: syntax error'\nexit 2\n", -1,
+        {"error line and failure",
+         "echo 'a.c:7: syntax error'\nexit 2\n",
+         -1,
          {"a.c:7: syntax error", "", "Results: 1 Error(s), 0 Warning(s)"},
          {OUTPUT_KIND_ERROR},
          false},
         // A clean build's output stays as it was.
-        {"success", "echo 'gcc: note: all done'\nexit 0\n", 0,
+        {"success",
+         "echo 'gcc: note: all done'\nexit 0\n",
+         0,
          {"gcc: note: all done", "", kCleanResults},
          {},
          false},
@@ -240,8 +248,7 @@ TEST_F(OutputBuilderTest, AFailedMakeWithoutAnErrorLineCountsOneError)
         SCOPED_TRACE(c.what);
         WriteFile(program, std::string("#!/bin/sh\n") + c.script, true);
         UseConfiguration("Ostrakine Debug", program, "");
-        EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, m_dir.Path(), m_view, m_receiver),
-                  c.result);
+        EXPECT_EQ(RunBuild(builder, BUILD_MODE_BUILD, m_dir.Path(), m_view, m_receiver), c.result);
         const std::vector<std::string> lines = m_view.Lines();
         ASSERT_EQ(lines.size(), c.tail.size() + 1);
         EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), c.tail);
@@ -311,8 +318,9 @@ TEST_F(OutputBuilderTest, StopBuildEndsTheBuildAfterMakeHasEnded)
         SCOPED_TRACE(c.what);
         const std::string sleeper = std::string("sleep 41.") + (c.daemon ? "5" : "25");
         const std::string program = m_dir.File("bin/leaves-one.sh");
-        WriteFile(program, "#!/bin/sh\necho started\n" + std::string(c.starter) + sleeper +
-                               " &\nexit 0\n", true);
+        WriteFile(program,
+                  "#!/bin/sh\necho started\n" + std::string(c.starter) + sleeper + " &\nexit 0\n",
+                  true);
         UseConfiguration("Ostrakine Debug", program, "");
         COutputBuilder builder;
         ASSERT_TRUE(builder.StartBuild(BUILD_MODE_BUILD, &m_receiver, &m_view, m_dir.Path(), 0,
@@ -355,7 +363,7 @@ TEST_F(OutputBuilderTest, StopRightAfterTheStartIsNotLost)
         ASSERT_TRUE(builder.StartBuild(BUILD_MODE_BUILD, &m_receiver, &m_view, directory, 0,
                                        THREAD_PRIORITY_BELOW_NORMAL));
         if (round > 0)
-            ::usleep(2000 * round);  // a stop at different moments of the start
+            ::usleep(2000 * round); // a stop at different moments of the start
         builder.StopBuild();
         ASSERT_TRUE(WaitForEnd(builder, std::chrono::seconds(10)));
         EXPECT_EQ(Last(m_view), kCancelLine);
@@ -369,8 +377,7 @@ TEST_F(OutputBuilderTest, TheKitsMakeRewritesTwoFormsAndKeepsMakesStatus)
               "all:\n\t@echo \"a.c:3: note: declared here\"\n\t@echo \"a.c:4: warning: w\"\n"
               "\t@false\n");
     // In the user's language, make would end its lines otherwise ("Fehler 1").
-    const std::string command = "cd '" + m_dir.File("fails") +
-                                "' && LC_ALL=C.UTF-8 LANGUAGE=de '" +
+    const std::string command = "cd '" + m_dir.File("fails") + "' && LC_ALL=C.UTF-8 LANGUAGE=de '" +
                                 std::string(OSTRAKINE_SDK_DIR) +
                                 "/bin/coldfire/make.exe' -s 2>&1; echo \"status $?\"";
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -400,8 +407,9 @@ TEST_F(OutputBuilderTest, AFailedWaitEndsTheBuildAsAFailureWithItsSummary)
 
 // Real builds of the basic project that the new-project wizard writes, with the stand-in kit
 // under "/Ostrakine.sdk".
-class StandInBuildTest : public OutputBuilderTest {
-protected:
+class StandInBuildTest : public OutputBuilderTest
+{
+  protected:
     void SetUp() override
     {
         OutputBuilderTest::SetUp();

@@ -1,6 +1,6 @@
 // Build configurations: adding, the active configuration, and its store in the user's registry.
-#include "profilemap.h"
 #include "buildtestsupport.h"
+#include "profilemap.h"
 #include "registrystore.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,8 @@
 
 using namespace buildtest;
 
-namespace {
+namespace
+{
 
 CProfile MakeProfile(const std::string& path, const std::string& args)
 {
@@ -19,8 +20,9 @@ CProfile MakeProfile(const std::string& path, const std::string& args)
 }
 
 // Each test gets hives of its own.
-class ProfileMapTest : public ::testing::Test {
-protected:
+class ProfileMapTest : public ::testing::Test
+{
+  protected:
     void SetUp() override { ASSERT_FALSE(m_registry.Path().empty()); }
     void AddDefaults(CProfileMap& map)
     {
@@ -64,22 +66,20 @@ TEST_F(ProfileMapTest, TheStoredActiveNameComesBackOnlyWhenItNamesAConfiguration
 {
     {
         CProfileMap map;
-        EXPECT_FALSE(map.LoadActiveProfile());  // nothing stored yet
+        EXPECT_FALSE(map.LoadActiveProfile()); // nothing stored yet
         AddDefaults(map);
         map.SetActiveProfile("Ostrakine Release");
         EXPECT_TRUE(map.SaveActiveProfile());
     }
-    const std::string key =
-        "Software\\Pellwick\\Ostrakine Development Environment\\Profiles";
-    EXPECT_EQ(registry::GetString(RegHive::CurrentUser, key, "ActiveProfile"),
-              "Ostrakine Release");
+    const std::string key = "Software\\Pellwick\\Ostrakine Development Environment\\Profiles";
+    EXPECT_EQ(registry::GetString(RegHive::CurrentUser, key, "ActiveProfile"), "Ostrakine Release");
 
     struct Case {
         const char* stored;
         const char* active;
     } cases[] = {
         {"Ostrakine Release", "Ostrakine Release"},
-        {"ostrakine release", "Ostrakine Debug"},  // names keep their case
+        {"ostrakine release", "Ostrakine Debug"}, // names keep their case
         {"Gone", "Ostrakine Debug"},
         {"", "Ostrakine Debug"},
     };

@@ -70,8 +70,8 @@ TEST(MainFrameTables, BuiltIntoAWindow)
     EXPECT_EQ(onToolBars.count(ID_BUILD_STOP), 1u);
 
     commands.BuildStatusBar(window.statusBar(), StatusBarTable());
-    for (UINT pane : {ID_INDICATOR_POSITION, ID_INDICATOR_CRLF, ID_INDICATOR_OVR,
-                      ID_INDICATOR_READONLY, ID_INDICATOR_CAPS, ID_INDICATOR_NUM,
-                      ID_INDICATOR_SCRL})
+    for (UINT pane :
+         {ID_INDICATOR_POSITION, ID_INDICATOR_CRLF, ID_INDICATOR_OVR, ID_INDICATOR_READONLY,
+          ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL})
         EXPECT_NE(commands.StatusPane(pane), nullptr) << pane;
 }

@@ -37,7 +37,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace
+{
 
 class CustomizeSheetTest : public ::testing::Test, protected RunningOsw
 {
@@ -90,7 +91,8 @@ TEST_F(CustomizeSheetTest, OneModelessSheetWithItsPages)
     for (int page = 0; page < pages->count(); ++page) {
         pages->setCurrentIndex(page);
         QApplication::processEvents();
-        const std::string name = "customize_" + pages->tabText(page).replace(' ', '_').toLower().toStdString();
+        const std::string name =
+            "customize_" + pages->tabText(page).replace(' ', '_').toLower().toStdString();
         EXPECT_TRUE(SaveScreenshot(*sheet, name));
     }
     pages->setCurrentIndex(0);
@@ -349,8 +351,7 @@ TEST_F(CustomizeSheetTest, UserToolbarsMadeFilledAndOfferedInTheToolBarMenu)
     commands->CategoryList()->setCurrentRow(0); // File
     commands->CommandList()->setCurrentRow(1);  // Open
     commands->AddButton()->click();
-    EXPECT_EQ(user->GetButtons(0),
-              (std::vector<UINT>{ID_BUILD_BUILD, 0, ID_FILE_OPEN}));
+    EXPECT_EQ(user->GetButtons(0), (std::vector<UINT>{ID_BUILD_BUILD, 0, ID_FILE_OPEN}));
     ASSERT_EQ(bar->actions().size(), 3);
     EXPECT_EQ(frame->GetCommandManager()->CommandId(bar->actions()[0]), ID_BUILD_BUILD);
     EXPECT_TRUE(bar->actions()[1]->isSeparator());

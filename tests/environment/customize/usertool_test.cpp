@@ -22,7 +22,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 using testsupport::ReadWholeFile;
 using testsupport::TempFolder;
@@ -239,7 +240,8 @@ TEST_F(UserToolTest, TheListGoesThroughTheSettingsWhole)
     EXPECT_EQ(first.GetTools().size(), CUserToolsManager::MAX_TOOLS);
 }
 
-namespace {
+namespace
+{
 
 class UserToolsAppTest : public ::testing::Test, protected RunningOsw
 {

@@ -14,7 +14,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 // The first user tool's command (the shell's ids and the editor's share names).
 constexpr UINT CMD_USER_TOOL_FIRST = 38200;
@@ -67,8 +68,8 @@ TEST_F(UserToolContextTest, LineAndWordOrSelectionOfTheActiveSourceView)
     view->SetSelection({5, 1}, {16, 1});
     EXPECT_TRUE(frame->GetCommandManager()->Execute(CMD_USER_TOOL_FIRST));
     ASSERT_TRUE(WaitFor([&] { return testsupport::ReadWholeFile(out).has_value(); }));
-    const std::string expected = std::string("2") + '\0' + "\"x y\" gamma" + '\0' +
-                                 "it's a \"file\".c" + '\0';
+    const std::string expected =
+        std::string("2") + '\0' + "\"x y\" gamma" + '\0' + "it's a \"file\".c" + '\0';
     EXPECT_EQ(*testsupport::ReadWholeFile(out), expected);
     EXPECT_TRUE(prompts.MessageBoxes().empty());
 }

@@ -8,7 +8,8 @@
 
 using namespace editortest;
 
-namespace {
+namespace
+{
 
 TEST(AsmParser, ColoursOfSingleLines)
 {

@@ -9,7 +9,8 @@
 
 using namespace editortest;
 
-namespace {
+namespace
+{
 
 TEST(CppParser, ColoursOfSingleLines)
 {

@@ -5,11 +5,11 @@
 #include "colorindex.h"
 #include "cppparser.h"
 #include "makparser.h"
+#include "testsupport.h"
 #include "textblocksink.h"
 #include "textbuffer.h"
 #include "textbufferlistener.h"
 #include "textsourcefile.h"
-#include "testsupport.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,10 +17,12 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
-class View : public CTextBufferListener {
-public:
+class View : public CTextBufferListener
+{
+  public:
     void OnBufferUpdate(CTextBufferListener*, const EditContext*, unsigned, int) override {}
     CTextBuffer* FindBuffer() override { return buffer; }
     CTextBuffer* buffer = nullptr;

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "colorindex.h"
-#include "keywordtable.h"
 #include "editcontext.h"
+#include "keywordtable.h"
 #include "syntaxparser.h"
+#include "testsupport.h"
 #include "textbuffer.h"
 #include "textbufferlistener.h"
-#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,8 @@
 #include <string>
 #include <vector>
 
-namespace editortest {
+namespace editortest
+{
 
 // The table holds exactly the words of the list (blank-separated): as many, each of them (in
 // capitals too where the table ignores case), and not a word that differs from one of them.
@@ -50,8 +51,9 @@ inline void ExpectTableHolds(const CKeywordTable& table, const std::string& list
 }
 
 // A temporary folder that the test counts on having.
-class TempDir : public testsupport::TempFolder {
-public:
+class TempDir : public testsupport::TempFolder
+{
+  public:
     TempDir() : TempFolder("editor") { EXPECT_FALSE(Path().empty()); }
 };
 
@@ -106,8 +108,9 @@ inline void Fill(CTextBuffer& buffer, const std::vector<std::string>& lines)
 }
 
 // A view that records what the buffer tells it and moves a caret with the contexts.
-class RecordingView : public CTextBufferListener {
-public:
+class RecordingView : public CTextBufferListener
+{
+  public:
     struct Update {
         CTextBufferListener* source;
         bool hasContext;
@@ -178,8 +181,9 @@ struct LineCase {
 
 // Colours lines with a parser the way the view draws them: each line from the cookie of the line
 // before, into a block array of three blocks per character that starts with normal text.
-class ParserHarness {
-public:
+class ParserHarness
+{
+  public:
     explicit ParserHarness(CSyntaxParser& parser) : m_parser(parser)
     {
         m_view.buffer = &m_buffer;
@@ -220,7 +224,7 @@ public:
 
     std::vector<uint32_t> cookies;
 
-private:
+  private:
     CSyntaxParser& m_parser;
     CTextBuffer m_buffer;
     RecordingView m_view;

@@ -6,7 +6,8 @@
 
 using namespace editortest;
 
-namespace {
+namespace
+{
 
 TEST(MakParser, ColoursOfSingleLines)
 {

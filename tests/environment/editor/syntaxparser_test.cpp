@@ -15,7 +15,8 @@
 
 using namespace editortest;
 
-namespace {
+namespace
+{
 
 TEST(TextBlockSink, AddBlockKeepsBlocksSortedAndRecolours)
 {
@@ -39,8 +40,9 @@ TEST(TextBlockSink, AddBlockKeepsBlocksSortedAndRecolours)
 }
 
 // Exposes the shared scanning rule.
-class RuleProbe : public CSyntaxParser {
-public:
+class RuleProbe : public CSyntaxParser
+{
+  public:
     static std::string WordMask(const std::string& line)
     {
         std::string mask;
@@ -323,8 +325,9 @@ TEST(LineCookieCache, DrivesTheCppParser)
 
 // A view that keeps a cookie cache up to date with every change, handing it the change's
 // context, and counts the lines its parser reads.
-class CachingView : public CTextBufferListener {
-public:
+class CachingView : public CTextBufferListener
+{
+  public:
     explicit CachingView(CTextBuffer& buffer) : m_buffer(buffer)
     {
         m_parser.SetView(this);
@@ -373,7 +376,7 @@ public:
     CLineCookieCache cache;
     long parsed = 0;
 
-private:
+  private:
     CTextBuffer& m_buffer;
     CCppParser m_parser;
 };
@@ -399,16 +402,16 @@ TEST(LineCookieCache, AfterAnEditOnlyTheLinesWhoseStateChangedAreParsedAgain)
     const std::vector<Step> steps = {
         {"typing at the top", [&] { buffer.InsertString(nullptr, 0, 3, "x", endLine, endColumn); },
          2, 0},
-        {"Enter at the top", [&] { buffer.InsertString(nullptr, 1, 2, "\r\n", endLine, endColumn); },
-         3, 0},
+        {"Enter at the top",
+         [&] { buffer.InsertString(nullptr, 1, 2, "\r\n", endLine, endColumn); }, 3, 0},
         {"joining two lines", [&] { buffer.DeleteRange(nullptr, 1, 2, 2, 0); }, 3, 0},
         {"opening a comment changes every line below",
          [&] { buffer.InsertString(nullptr, 0, 0, "/*", endLine, endColumn); }, 5001,
          CCppParser::COOKIE_BLOCK_COMMENT},
         {"closing it again", [&] { buffer.DeleteRange(nullptr, 0, 0, 0, 2); }, 5001, 0},
         {"pasting lines in the middle",
-         [&] { buffer.InsertString(nullptr, 2500, 0, "a\r\nb\r\nc\r\n", endLine, endColumn); },
-         6, 0},
+         [&] { buffer.InsertString(nullptr, 2500, 0, "a\r\nb\r\nc\r\n", endLine, endColumn); }, 6,
+         0},
     };
     for (const Step& step : steps) {
         step.edit();
@@ -464,8 +467,8 @@ TEST(LineCookieCache, ParsingWithinALimitGoesOnWhereItStopped)
 
 TEST(LineCookieCache, KeptCookiesAgreeWithAFreshParseAfterRandomEdits)
 {
-    const std::vector<std::string> pieces = {"/*", "*/", "x", "\"", "\r\n", "//", "\\", "'",
-                                             "#define A \\", "\r\n\r\n", " "};
+    const std::vector<std::string> pieces = {
+        "/*", "*/", "x", "\"", "\r\n", "//", "\\", "'", "#define A \\", "\r\n\r\n", " "};
     CTextBuffer buffer;
     std::vector<std::string> lines;
     for (int i = 0; i < 300; ++i)

@@ -14,7 +14,8 @@
 
 using namespace editortest;
 
-namespace {
+namespace
+{
 
 struct LoadCase {
     const char* name;
@@ -179,11 +180,12 @@ TEST(TextBufferLoadSave, LoadStoppedByItsProgressKeepsTheText)
     std::vector<long long> seen;
     RecordingView view;
     buffer.AttachView(&view);
-    EXPECT_FALSE(buffer.Load(dir.File("big.txt"), LineEndDetect, [&](long long done, long long total) {
-        EXPECT_EQ(total, static_cast<long long>(big.size()));
-        seen.push_back(done);
-        return seen.size() < 3;
-    }));
+    EXPECT_FALSE(
+        buffer.Load(dir.File("big.txt"), LineEndDetect, [&](long long done, long long total) {
+            EXPECT_EQ(total, static_cast<long long>(big.size()));
+            seen.push_back(done);
+            return seen.size() < 3;
+        }));
     EXPECT_EQ(seen.size(), 3u);
     EXPECT_EQ(Lines(buffer), (std::vector<std::string>{"one!", "two"}));
     EXPECT_TRUE(buffer.IsModified());
@@ -318,7 +320,8 @@ TEST(TextBufferLoadSave, FailedSaveLeavesTargetAndState)
     // A pipe is not replaced by a plain file.
     ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
     EXPECT_FALSE(buffer.Save(dir.File("pipe")));
-    struct stat st {};
+    struct stat st {
+    };
     ASSERT_EQ(::lstat(dir.File("pipe").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_TRUE(buffer.IsModified());
@@ -357,7 +360,8 @@ TEST(TextBufferLoadSave, SaveReplacesTargetKeepingModeAndLinks)
     ASSERT_TRUE(buffer.Save(link));
     EXPECT_FALSE(buffer.IsModified());
 
-    struct stat st {};
+    struct stat st {
+    };
     ASSERT_EQ(::lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
@@ -407,7 +411,8 @@ TEST(TextBufferLoadSave, AnotherUsersFileInASharedFolderIsSavedAndKeepsItsOwner)
                    buffer.Save(path);
         }));
         EXPECT_EQ(ReadFile(path), "colleague owner\n");
-        struct stat st {};
+        struct stat st {
+        };
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, owner);
         EXPECT_EQ(st.st_gid, team);
@@ -676,20 +681,23 @@ TEST(TextBufferEdit, PositionsOutsideTheTextAreRefused)
     struct Range {
         int startLine, startColumn, endLine, endColumn;
     };
-    for (const Range& r : std::vector<Range>{{0, 3, 0, 3}, {0, -1, 0, 0}, {2, 0, 2, 0},
-                                             {-1, 0, 0, 0}, {0, 2, 0, 1}, {1, 0, 0, 1},
+    for (const Range& r : std::vector<Range>{{0, 3, 0, 3},
+                                             {0, -1, 0, 0},
+                                             {2, 0, 2, 0},
+                                             {-1, 0, 0, 0},
+                                             {0, 2, 0, 1},
+                                             {1, 0, 0, 1},
                                              {0, 0, 1, 3}}) {
-        SCOPED_TRACE(testing::Message() << r.startLine << ':' << r.startColumn << '-'
-                                        << r.endLine << ':' << r.endColumn);
+        SCOPED_TRACE(testing::Message() << r.startLine << ':' << r.startColumn << '-' << r.endLine
+                                        << ':' << r.endColumn);
         if (r.startLine == r.endLine && r.startColumn == r.endColumn) {
-            EXPECT_FALSE(buffer.RawInsert(&view, r.startLine, r.startColumn, "x", endLine,
-                                          endColumn));
-            EXPECT_FALSE(buffer.InsertString(&view, r.startLine, r.startColumn, "x", endLine,
-                                             endColumn));
+            EXPECT_FALSE(
+                buffer.RawInsert(&view, r.startLine, r.startColumn, "x", endLine, endColumn));
+            EXPECT_FALSE(
+                buffer.InsertString(&view, r.startLine, r.startColumn, "x", endLine, endColumn));
         }
         EXPECT_FALSE(buffer.RawDelete(&view, r.startLine, r.startColumn, r.endLine, r.endColumn));
-        EXPECT_FALSE(
-            buffer.DeleteRange(&view, r.startLine, r.startColumn, r.endLine, r.endColumn));
+        EXPECT_FALSE(buffer.DeleteRange(&view, r.startLine, r.startColumn, r.endLine, r.endColumn));
     }
     EXPECT_EQ(Lines(buffer), (std::vector<std::string>{"ab", "cd"}));
     EXPECT_TRUE(view.updates.empty());
@@ -747,7 +755,7 @@ TEST(TextBufferEdit, LineStorageIsTheNextMultipleOfSixteenAboveTheLength)
         EXPECT_EQ(lines[i].capacity, c.capacity) << i;
     }
     // Typing grows a line only when it is full, to the next step of 16.
-    const int line = lines.GetSize() - 2;  // the inserted line of 100 bytes
+    const int line = lines.GetSize() - 2; // the inserted line of 100 bytes
     for (int length = 101; length <= 130; ++length) {
         ASSERT_TRUE(lines.AppendToLine(line, "x", 1));
         EXPECT_EQ(lines[line].capacity, length < 112 ? 112 : length < 128 ? 128 : 144) << length;
@@ -772,7 +780,7 @@ TEST(TextBufferFlags, FindLineWithFlagTakesSingleBitsOnly)
     buffer.ChangeLineFlag(2, LF_BOOKMARK_N(1), true, true);
     buffer.ChangeLineFlag(4, LF_BOOKMARK, true, false);
     const std::pair<uint32_t, int> cases[] = {
-        {0x3, -1},                 // both bits are set, on lines 1 and 2: still no answer
+        {0x3, -1}, // both bits are set, on lines 1 and 2: still no answer
         {LF_BOOKMARK_N(0) | LF_BOOKMARK, -1},
         {0, -1},
         {LF_BOOKMARK_N(0), 1},
@@ -882,8 +890,9 @@ TEST(TextBufferViews, DetachDuringBroadcastAndUnknownView)
     buffer.DetachView(&second);
 }
 
-class RecordingOwner : public CTextBufferOwner {
-public:
+class RecordingOwner : public CTextBufferOwner
+{
+  public:
     void SetModifiedFlag(bool modified) override { calls.push_back(modified); }
     std::vector<bool> calls;
 };

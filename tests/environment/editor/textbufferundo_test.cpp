@@ -4,7 +4,8 @@
 
 using namespace editortest;
 
-namespace {
+namespace
+{
 
 // Types one character the way the edit view does: a group of its own, merged with the previous
 // characters unless it is a blank.
@@ -451,7 +452,8 @@ TEST(Undo, LoadAndCreateEmptyStartAFreshHistory)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // The same edits on the buffer and on a plain list of lines must give the same text; undoing all
 // of them must give back the loaded text, and redoing them the edited one. Loaded lines start in

@@ -12,8 +12,8 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <csignal>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -299,19 +299,18 @@ TEST_F(FileGrepTest, FastSearchAgreesWithTheLibraryOnTrickyPatterns)
 {
     // Text in a Western code page (bytes above 0x7F for accented letters), CR LF and bare CR,
     // form feeds, tabs, empty lines, words glued to punctuation, and a last line without LF.
-    const std::string text =
-        "Caf\xE9 CAF\xC9 caf\xe9s na\xEFve\r\n"
-        "int x; print(int); int_t y;\r\n"
-        "\r\n"
-        "\n"
-        "  #  include <sys/types.h>\n"
-        "#include <stdio.h>\r\n"
-        "tab\there\fform feed\n"
-        "x\ry$ mid CR\n"
-        "deadBEEF0123 0x1F a1B2c3\n"
-        "word-word_word 42\n"
-        "ab\n"
-        "\xC0\xFF\xE0 end\r";
+    const std::string text = "Caf\xE9 CAF\xC9 caf\xe9s na\xEFve\r\n"
+                             "int x; print(int); int_t y;\r\n"
+                             "\r\n"
+                             "\n"
+                             "  #  include <sys/types.h>\n"
+                             "#include <stdio.h>\r\n"
+                             "tab\there\fform feed\n"
+                             "x\ry$ mid CR\n"
+                             "deadBEEF0123 0x1F a1B2c3\n"
+                             "word-word_word 42\n"
+                             "ab\n"
+                             "\xC0\xFF\xE0 end\r";
     Write("a.txt", text);
     const unsigned re = CFileGrep::kRegularExpression;
     const unsigned exact = CFileGrep::kMatchCase;

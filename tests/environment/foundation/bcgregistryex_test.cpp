@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
-class RegistryExTest : public ::testing::Test {
-protected:
+class RegistryExTest : public ::testing::Test
+{
+  protected:
     void SetUp() override { ASSERT_FALSE(m_registry.Path().empty()); }
     testsupport::RegistrySandbox m_registry;
 };
@@ -41,7 +43,7 @@ TEST_F(RegistryExTest, WritableCreatesReadOnlyRefuses)
     uint32_t count = 0;
     EXPECT_TRUE(reader.Read("Count", count));
     EXPECT_EQ(count, 3u);
-    EXPECT_FALSE(reader.Read("Count", text));  // a DWORD is no string
+    EXPECT_FALSE(reader.Read("Count", text)); // a DWORD is no string
     EXPECT_FALSE(reader.Write("X", std::string("y")));
     std::vector<std::string> names;
     EXPECT_TRUE(reader.ReadSubKeys(names));

@@ -14,12 +14,14 @@
 #include <fstream>
 #include <string>
 
-namespace {
+namespace
+{
 
 const std::string kMounts = CYGWIN_MOUNTS_KEY;
 
-class CygwinMounts : public ::testing::Test {
-protected:
+class CygwinMounts : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         ASSERT_FALSE(m_registry.Path().empty());
@@ -32,10 +34,7 @@ protected:
         std::ofstream(m_sdk + "/bin/coldfire/make.exe") << "";
         FreeCygwinMounts();
     }
-    void TearDown() override
-    {
-        FreeCygwinMounts();
-    }
+    void TearDown() override { FreeCygwinMounts(); }
     void Mount(RegHive hive, const std::string& posix, const std::string& native)
     {
         ASSERT_TRUE(registry::SetString(hive, kMounts + "\\" + posix, "native", native));

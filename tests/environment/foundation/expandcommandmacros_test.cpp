@@ -11,10 +11,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
-class ExpandCommandMacrosTest : public ::testing::Test {
-protected:
+class ExpandCommandMacrosTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         ASSERT_FALSE(m_folder.Path().empty());
@@ -119,8 +121,8 @@ TEST(PlaceholderMenus, ItemsAndInsertedTexts)
     std::vector<unsigned> ids;
     for (const auto& item : dirs)
         ids.push_back(item.commandId);
-    EXPECT_EQ(ids, (std::vector<unsigned>{38101, 38102, 38111, 38112, 0, 38126, 38127, 38135,
-                                          38136, 0, 38140}));
+    EXPECT_EQ(ids, (std::vector<unsigned>{38101, 38102, 38111, 38112, 0, 38126, 38127, 38135, 38136,
+                                          0, 38140}));
     EXPECT_TRUE(GetPlaceholderMenu(1).empty());
 
     // Every item inserts a placeholder that the expander knows (or "%rc", which stays).
@@ -165,8 +167,7 @@ TEST(PlaceholderMenus, ArgumentsMenuHoldsEveryItemWithItsTextAndInsertedString)
         {38130, "Current document's extension", "%ec"},
         {0, nullptr, nullptr},
         {38122, "Current document's full path (using '/' as separator)", "%Pc"},
-        {38124, "Current document's full path without extension (using '/' as separator)",
-         "%Bc"},
+        {38124, "Current document's full path without extension (using '/' as separator)", "%Bc"},
         {38127, "Current document's full directory path (using '/' as separator)", "%Dc"},
         {0, nullptr, nullptr},
         {38131, "Current document's full path (8.3-format)", "%spc"},
@@ -197,7 +198,6 @@ TEST(PlaceholderMenus, ArgumentsMenuHoldsEveryItemWithItsTextAndInsertedString)
         }
         ASSERT_NE(menu[i].menuText, nullptr) << i;
         EXPECT_STREQ(menu[i].menuText, expected[i].text) << expected[i].id;
-        EXPECT_EQ(GetPlaceholderInsertText(expected[i].id), expected[i].inserted)
-            << expected[i].id;
+        EXPECT_EQ(GetPlaceholderInsertText(expected[i].id), expected[i].inserted) << expected[i].id;
     }
 }

@@ -13,21 +13,26 @@
 
 #include <climits>
 #include <csignal>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
-namespace {
+namespace
+{
 
-class IniFileTest : public ::testing::Test {
-protected:
+class IniFileTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         ASSERT_FALSE(m_folder.Path().empty());
         m_dir = m_folder.Path();
         m_path = m_folder.File("test.oss");
     }
-    void Write(const std::string& bytes) { ASSERT_TRUE(testsupport::WriteWholeFile(m_path, bytes)); }
+    void Write(const std::string& bytes)
+    {
+        ASSERT_TRUE(testsupport::WriteWholeFile(m_path, bytes));
+    }
     std::string Read() { return testsupport::ReadWholeFile(m_path).value_or(""); }
     testsupport::TempFolder m_folder{"ini"};
     std::string m_dir;
@@ -36,12 +41,12 @@ protected:
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // Runs what in a child process that has no privileges (as root: as the user "nobody"), where
 // file permissions apply; true when it returned true.
-template <typename F>
-bool RunWithoutPrivileges(F what)
+template <typename F> bool RunWithoutPrivileges(F what)
 {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -87,7 +92,9 @@ TEST_F(IniFileTest, LoadsMalformedAndRepeatedLinesAndSavesThemCleanly)
           "[]\n"
           "blank=\n"
           "[\n"
-          "long=" + longValue + "\n"
+          "long=" +
+          longValue +
+          "\n"
           "last=no line end");
     CIniFile ini(m_path);
     ASSERT_TRUE(ini.Load());
@@ -96,7 +103,7 @@ TEST_F(IniFileTest, LoadsMalformedAndRepeatedLinesAndSavesThemCleanly)
     EXPECT_EQ(ini.GetString("Main", "key", "?"), "?");
     EXPECT_EQ(ini.GetString("Main", "a", "?"), "b=c");
     EXPECT_EQ(ini.GetString("Main", "dup", "?"), "second");
-    EXPECT_EQ(ini.GetString("main", "dup", "?"), "?");  // names keep their case
+    EXPECT_EQ(ini.GetString("main", "dup", "?"), "?"); // names keep their case
     EXPECT_EQ(ini.GetString("", "blank", "?"), "");
     // "[" alone is a key line without "=" and is skipped; the lines after it stay in the
     // empty-named section.
@@ -121,7 +128,7 @@ TEST_F(IniFileTest, MissingFileAndSetWithoutCreate)
     ASSERT_TRUE(ini.SetString("S", "k", "v", true));
     EXPECT_FALSE(ini.Load());
     EXPECT_EQ(ini.GetString("S", "k", "?"), "v");
-    EXPECT_FALSE(CIniFile(m_dir).Load());  // a folder is no file
+    EXPECT_FALSE(CIniFile(m_dir).Load()); // a folder is no file
 
     EXPECT_FALSE(ini.SetString("T", "k", "v", false));
     EXPECT_FALSE(ini.SetString("S", "other", "v", false));
@@ -150,10 +157,18 @@ TEST_F(IniFileTest, GetIntConvertsAsAtol)
         int expected;
     };
     const Case cases[] = {
-        {"42", 42},        {"  -17", -17},   {"+8", 8},         {"12abc", 12},
-        {"", 0},           {"abc", 0},       {"- 5", 0},        {"\t 3 4", 3},
-        {"2147483647", INT_MAX},             {"2147483648", INT_MAX},
-        {"99999999999999999999", INT_MAX},   {"-2147483648", INT_MIN},
+        {"42", 42},
+        {"  -17", -17},
+        {"+8", 8},
+        {"12abc", 12},
+        {"", 0},
+        {"abc", 0},
+        {"- 5", 0},
+        {"\t 3 4", 3},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"99999999999999999999", INT_MAX},
+        {"-2147483648", INT_MIN},
         {"-99999999999", INT_MIN},
     };
     for (const Case& c : cases) {
@@ -181,7 +196,9 @@ TEST_F(IniFileTest, FailedSaveKeepsTheOldFileAndSaysSo)
     ASSERT_TRUE(large.SetString("New", "k", std::string(200000, 'x'), true));
     EXPECT_TRUE(RunWithoutPrivileges([&] {
         signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit {4096, 4096};
+        const struct rlimit limit {
+            4096, 4096
+        };
         return setrlimit(RLIMIT_FSIZE, &limit) == 0 && !large.Save();
     }));
     chmod(m_dir.c_str(), 0755);
@@ -212,7 +229,8 @@ TEST_F(IniFileTest, SaveWhereTheFolderForbidsNewFilesWritesTheFileInPlace)
         EXPECT_TRUE(RunWithoutPrivileges([&] { return ini.Save(); }));
         ASSERT_EQ(chmod(m_dir.c_str(), 0755), 0);
         EXPECT_EQ(Read(), "[New]\r\nk=v\r\n\r\n");
-        struct stat st {};
+        struct stat st {
+        };
         ASSERT_EQ(stat(m_path.c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, 0u);
         EXPECT_EQ(st.st_mode & 07777, 0666u);
@@ -237,14 +255,14 @@ TEST_F(IniFileTest, SaveThroughASymbolicLinkChangesTheFileItPointsTo)
     ASSERT_TRUE(ini.Load());
     ASSERT_TRUE(ini.SetString("Old", "k", "w", false));
     ASSERT_TRUE(ini.Save());
-    struct stat st {};
+    struct stat st {
+    };
     ASSERT_EQ(lstat(m_path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(testsupport::ReadWholeFile(target), "[Old]\r\nk=w\r\n\r\n");
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
-
 
 TEST_F(IniFileTest, ReadOnlyFileIsNotReplacedEvenWhereItsFolderIsWritable)
 {

@@ -13,7 +13,8 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
 const std::string kApp = OSW_APPLICATION_KEY;
 
@@ -82,8 +83,9 @@ std::string OwnText(const TextOption& option)
     return std::string("text of ") + option.name;
 }
 
-class OptionsTest : public ::testing::Test {
-protected:
+class OptionsTest : public ::testing::Test
+{
+  protected:
     void SetUp() override { ASSERT_FALSE(m_registry.Path().empty()); }
     testsupport::RegistrySandbox m_registry;
 };
@@ -101,7 +103,7 @@ TEST_F(OptionsTest, EmptyRegistryGivesTheDefaults)
     for (COLORREF colour : options.m_EditorColor)
         EXPECT_EQ(colour, CLR_AUTOMATIC);
     EXPECT_STREQ(options.m_EditorFont.lfFaceName, "Courier");
-    EXPECT_EQ(options.m_EditorFont.lfHeight, -13);  // 10 points on a 96-dpi screen
+    EXPECT_EQ(options.m_EditorFont.lfHeight, -13); // 10 points on a 96-dpi screen
     EXPECT_STREQ(options.m_OutputFont.lfFaceName, "Courier");
     EXPECT_STREQ(options.m_NavigatorFont.lfFaceName, "MS Sans Serif");
     EXPECT_EQ(options.m_NavigatorFont.lfHeight, -10);
@@ -134,14 +136,12 @@ TEST_F(OptionsTest, SaveWritesEveryOptionButTheSkinsAndLoadReadsThemBack)
         return v ? v->AsString() : std::nullopt;
     };
     const RegHive hkcu = RegHive::CurrentUser;
-    EXPECT_EQ(text(GetValue(hkcu, kApp + "\\Settings\\Options", "ProjectDir")),
-              "/home/u/projects");
+    EXPECT_EQ(text(GetValue(hkcu, kApp + "\\Settings\\Options", "ProjectDir")), "/home/u/projects");
     EXPECT_EQ(dword(GetValue(hkcu, kApp + "\\Settings\\Options", "SaveInterval")), 12u);
     EXPECT_EQ(dword(GetValue(hkcu, kApp + "\\Settings\\Options", "WndMenuMaxEntries")), 4u);
     EXPECT_EQ(dword(GetValue(hkcu, kApp + "\\Tip", "FilePos")), 0u);
     EXPECT_EQ(text(GetValue(hkcu, kApp + "\\Tip", "TimeStamp")), "");
-    EXPECT_EQ(text(GetValue(hkcu, kApp + "\\Session", "LastProject")),
-              "/home/u/projects/a/a.osp");
+    EXPECT_EQ(text(GetValue(hkcu, kApp + "\\Session", "LastProject")), "/home/u/projects/a/a.osp");
     EXPECT_EQ(dword(GetValue(hkcu, kApp + "\\Settings\\Editor", "EditorColor0")), 0x00FF8000u);
     EXPECT_EQ(dword(GetValue(hkcu, kApp + "\\Settings\\Editor", "EditorColor13")), 0xFFFFFFFFu);
     EXPECT_EQ(dword(GetValue(hkcu, kApp + "\\Settings\\FindInFiles", "OutputBuffer")), 1u);
@@ -175,8 +175,8 @@ TEST_F(OptionsTest, StoredValuesOfTheWrongShapeGiveDefaults)
     const std::string tooLong(61, 'x');
     ASSERT_TRUE(registry::SetValue(hkcu, kApp + "\\Settings\\Editor", "EditorFont",
                                    RegValue::Binary(tooLong.data(), tooLong.size())));
-    ASSERT_TRUE(registry::SetValue(hkcu, kApp + "\\Settings", "OutputFont",
-                                   RegValue::Binary("short", 5)));
+    ASSERT_TRUE(
+        registry::SetValue(hkcu, kApp + "\\Settings", "OutputFont", RegValue::Binary("short", 5)));
     LOGFONTA unterminated = MakePointFont(90, "");
     std::memset(unterminated.lfFaceName, 'F', sizeof unterminated.lfFaceName);
     ASSERT_TRUE(registry::SetValue(hkcu, kApp + "\\Settings", "NavigatorFont",

@@ -54,10 +54,12 @@ TEST(PathHelpers, TakingApartAndJoining)
     EXPECT_FALSE(HasForwardSlash("a\\b"));
 }
 
-namespace {
+namespace
+{
 
-class PathsOnDisk : public ::testing::Test {
-protected:
+class PathsOnDisk : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         ASSERT_FALSE(m_folder.Path().empty());
@@ -128,7 +130,8 @@ TEST(LoadResString, KnownAndUnknownIds)
     EXPECT_EQ(LoadResString(99999), "");
 }
 
-namespace {
+namespace
+{
 
 struct TableEntry {
     unsigned id;
@@ -137,8 +140,8 @@ struct TableEntry {
 
 // The three parts of the string table as the table itself is built from them.
 const TableEntry kTableEntries[] = {
-#include "strings_project.inc"
 #include "strings_editor.inc"
+#include "strings_project.inc"
 #include "strings_shell.inc"
 };
 

@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Reads a pipe to its end.
 std::string ReadAll(int fd)
@@ -142,10 +143,10 @@ TEST(Process, SplitArgumentsFollowsTheCRunTimeRules)
         {"\"a b\" c", {"a b", "c"}},
         {"x\"a b\"y", {"xa by"}},
         {"\"\"", {""}},
-        {"a\\\\b", {"a\\\\b"}},           // backslashes not before a quote are literal
-        {"a\\\"b", {"a\"b"}},             // 2n+1 backslashes: n and a literal quote
-        {"a\\\\\"b c\"", {"a\\b c"}},      // 2n backslashes: n, the quote groups
-        {"\"a\"\"b\" c", {"a\"b", "c"}},  // a doubled quote inside quotes is one quote
+        {"a\\\\b", {"a\\\\b"}},          // backslashes not before a quote are literal
+        {"a\\\"b", {"a\"b"}},            // 2n+1 backslashes: n and a literal quote
+        {"a\\\\\"b c\"", {"a\\b c"}},    // 2n backslashes: n, the quote groups
+        {"\"a\"\"b\" c", {"a\"b", "c"}}, // a doubled quote inside quotes is one quote
         {"\"unterminated arg", {"unterminated arg"}},
         {"C:\\dir\\ file", {"C:\\dir\\", "file"}},
         {"\"C:\\Program Files\\x.exe\" -new", {"C:\\Program Files\\x.exe", "-new"}},

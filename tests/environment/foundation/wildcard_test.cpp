@@ -23,7 +23,7 @@ TEST(Wildcard, Matching)
         {"*", "anything.at.all", true},
         {"*.C", "main.c", true},
         {"*.c", "main.cpp", false},
-        {"*.c;*.h", "a.c", false},  // no list syntax in one pattern
+        {"*.c;*.h", "a.c", false}, // no list syntax in one pattern
         {"a*b*c*d", "aXbYcZd", true},
         {"a*b*c*d", "aXbYcZ", false},
         // "*.*" also matches a name without a dot, as "make.*" matches "make".
@@ -50,7 +50,7 @@ TEST(Wildcard, Matching)
         {"[`]]", "]", true},
         {"[]", "a", false},
         {"[!]", "a", true},
-        {"[+-]]", "5", true},  // "-" then "]" takes the "]" as the end of the range
+        {"[+-]]", "5", true}, // "-" then "]" takes the "]" as the end of the range
         {"[abc", "a", false},
         {"abc[", "abc", false},
         {"[a]", "", false},
@@ -111,22 +111,10 @@ TEST(Wildcard, SyntaxCheck)
         bool valid;
     };
     const Case cases[] = {
-        {"", true},
-        {"*.c", true},
-        {"[a-c]*.h", true},
-        {"[!a-c]", true},
-        {"[`]]", true},
-        {"[a-`]]", true},
-        {"[abc", false},
-        {"[", false},
-        {"[!", false},
-        {"[a-", false},
-        {"[a-`", false},
-        {"abc`", false},
-        {"abc!", false},
-        {"!x", true},
-        {"`!", true},
-        {"\x1A.c", true},
+        {"", true},      {"*.c", true},    {"[a-c]*.h", true}, {"[!a-c]", true},
+        {"[`]]", true},  {"[a-`]]", true}, {"[abc", false},    {"[", false},
+        {"[!", false},   {"[a-", false},   {"[a-`", false},    {"abc`", false},
+        {"abc!", false}, {"!x", true},     {"`!", true},       {"\x1A.c", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckWildcard(c.pattern), c.valid) << c.pattern;

@@ -12,15 +12,17 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
-namespace {
+namespace
+{
 
 // A thread whose body waits until the test lets it go.
-class GateThread : public CWorkerThread {
-public:
+class GateThread : public CWorkerThread
+{
+  public:
     explicit GateThread(bool autoDelete = false) : CWorkerThread(autoDelete) {}
 
     bool InitInstance() override
@@ -53,7 +55,7 @@ public:
     std::atomic<int> runs{0};
     std::atomic<int> exitArgument{-99};
 
-private:
+  private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_open = false;
@@ -84,7 +86,7 @@ TEST(WorkerThread, SecondStartRefusedWhileRunningThenAllowed)
     EXPECT_EQ(code, STILL_ACTIVE);
 
     EXPECT_FALSE(thread.Start(false));
-    EXPECT_EQ(thread.inits, 1);  // the refused start never reached InitInstance
+    EXPECT_EQ(thread.inits, 1); // the refused start never reached InitInstance
 
     thread.Open();
     EXPECT_EQ(thread.Wait(INFINITE), WAIT_OBJECT_0);
@@ -147,12 +149,14 @@ TEST(WorkerThread, SuspendedStartRunsOnlyAfterResume)
     thread.CloseHandle();
 }
 
-namespace {
+namespace
+{
 
 std::atomic<int> s_destroyed{0};
 
-class SelfDeletingThread : public CWorkerThread {
-public:
+class SelfDeletingThread : public CWorkerThread
+{
+  public:
     SelfDeletingThread() : CWorkerThread(true) {}
     ~SelfDeletingThread() override { ++s_destroyed; }
     int Run() override { return 3; }
@@ -171,10 +175,12 @@ TEST(WorkerThread, AutoDeleteDestroysObjectWhenThreadEnds)
     EXPECT_EQ(s_destroyed, 1);
 }
 
-namespace {
+namespace
+{
 
-class QuickThread : public CWorkerThread {
-public:
+class QuickThread : public CWorkerThread
+{
+  public:
     QuickThread() : CWorkerThread(false) {}
     int Run() override { return 0; }
 };
@@ -195,7 +201,8 @@ TEST(WorkerThread, OwnerMayDestroyTheObjectAsSoonAsTheClosedHandleShowsTheEnd)
     }
 }
 
-namespace {
+namespace
+{
 
 int OwnNice()
 {
@@ -204,8 +211,9 @@ int OwnNice()
 
 // Records its own nice value; the outer one starts an inner one one step below normal, as the
 // build thread starts its pipe reader.
-class NiceThread : public CWorkerThread {
-public:
+class NiceThread : public CWorkerThread
+{
+  public:
     explicit NiceThread(NiceThread* inner) : CWorkerThread(false), m_inner(inner) {}
     int Run() override
     {
@@ -220,7 +228,7 @@ public:
     }
     std::atomic<int> nice{-100};
 
-private:
+  private:
     NiceThread* m_inner;
 };
 

@@ -11,8 +11,8 @@
 #include "windowtestsupport.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QClipboard>
+#include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -74,9 +74,9 @@ TEST_F(ExplorerViewTest, HomeIsReadSortedWithoutHiddenNamesAndFollowingLinks)
     EXPECT_EQ(m_tree.topLevelItem(1)->text(0).toStdString(), "File System");
     QTreeWidgetItem* home = m_tree.topLevelItem(0);
     EXPECT_TRUE(home->isExpanded());
-    EXPECT_EQ(Children(home), (std::vector<std::string>{"Docs", "empty", "link-to-src", "src",
-                                                        "b.h", "dangling", "main.c", "Makefile",
-                                                        "pipe"}));
+    EXPECT_EQ(Children(home),
+              (std::vector<std::string>{"Docs", "empty", "link-to-src", "src", "b.h", "dangling",
+                                        "main.c", "Makefile", "pipe"}));
     // The root "File System" is not read before it is expanded.
     EXPECT_EQ(m_tree.topLevelItem(1)->childCount(), 0);
 

@@ -26,7 +26,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class FindInFilesDialogTest : public ::testing::Test
 {
@@ -71,8 +72,7 @@ TEST_F(FindInFilesDialogTest, ControlsAndWhenFindIsEnabled)
     EXPECT_EQ(Box(dialog, CFindInFilesDialog::IDC_DIRECTORY)->currentText().toStdString(),
               folder.File("abc"));
     EXPECT_TRUE(Check(dialog, CFindInFilesDialog::IDC_SUBFOLDERS)->isChecked());
-    EXPECT_TRUE(
-        FindControl<QRadioButton>(&dialog, CFindInFilesDialog::IDC_OUTPUT_2)->isChecked());
+    EXPECT_TRUE(FindControl<QRadioButton>(&dialog, CFindInFilesDialog::IDC_OUTPUT_2)->isChecked());
 
     // No text yet: Find waits for one.
     EXPECT_FALSE(Find(dialog)->isEnabled());
@@ -98,13 +98,30 @@ TEST_F(FindInFilesDialogTest, BuildingBlocksMeanWhatTheirNamesSay)
     std::vector<std::string> items;
     for (QAction* action : menu->actions())
         items.push_back(action->isSeparator() ? "-" : action->text().toStdString());
-    EXPECT_EQ(items, (std::vector<std::string>{
-                         "Any Character", "Character in Set", "Character not in Set", "Group", "-",
-                         "0 or one Match", "0 or more Matches", "1 or more Matches", "x Matches",
-                         "x to y Matches", "-", "Start of Line", "End of Line", "Start of Word",
-                         "End of Word", "-", "White Space", "Alphanumeric Character", "Letter",
-                         "Capital Letter", "Small Letter", "Decimal Digit", "Hexadecimal Digit",
-                         "Word Character"}));
+    EXPECT_EQ(items, (std::vector<std::string>{"Any Character",
+                                               "Character in Set",
+                                               "Character not in Set",
+                                               "Group",
+                                               "-",
+                                               "0 or one Match",
+                                               "0 or more Matches",
+                                               "1 or more Matches",
+                                               "x Matches",
+                                               "x to y Matches",
+                                               "-",
+                                               "Start of Line",
+                                               "End of Line",
+                                               "Start of Word",
+                                               "End of Word",
+                                               "-",
+                                               "White Space",
+                                               "Alphanumeric Character",
+                                               "Letter",
+                                               "Capital Letter",
+                                               "Small Letter",
+                                               "Decimal Digit",
+                                               "Hexadecimal Digit",
+                                               "Word Character"}));
 
     // Each block on an empty box: the text typed and where the caret stands; then what the
     // expression finds in the engine's syntax (the dialog checks with the same library).
@@ -185,8 +202,8 @@ TEST_F(FindInFilesDialogTest, FindChecksFolderAndExpressionAndKeepsHistoriesAndO
         CFindInFilesDialog dialog;
         dialog.show();
         FindEdit(dialog)->setText("(open");
-        Box(dialog, CFindInFilesDialog::IDC_DIRECTORY)->setEditText(
-            QString::fromStdString(folder.File("missing")));
+        Box(dialog, CFindInFilesDialog::IDC_DIRECTORY)
+            ->setEditText(QString::fromStdString(folder.File("missing")));
         dialog.accept();
         ASSERT_EQ(prompts.MessageBoxes().size(), 1u);
         EXPECT_EQ(prompts.MessageBoxes()[0].text, "The specified directory does not exist.");

@@ -21,7 +21,8 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // Waits until the view shows the lines it was given.
 bool Shown(COutputView& view)
@@ -131,7 +132,8 @@ TEST_F(OutputBarTest, WorkerThreadsAppendInOrderAndSetImages)
     for (int t = 0; t < 2; ++t)
         workers.emplace_back([&, t] {
             for (int i = 0; i < PER_THREAD; ++i) {
-                const std::string text = "thread " + std::to_string(t) + " line " + std::to_string(i);
+                const std::string text =
+                    "thread " + std::to_string(t) + " line " + std::to_string(i);
                 const int index = view.AddLine(text, -1);
                 // As the build's receiver does: the image follows once the line is classified.
                 const int image = i % 4;
@@ -188,8 +190,8 @@ TEST_F(OutputBarTest, BuildFilterWritesIntoTheBuildView)
     EXPECT_EQ(view.GetLineText(2), "/src/main.c:14: expected ';'  before '}' token");
     const std::vector<int> images = {view.GetLineImage(0), view.GetLineImage(1),
                                      view.GetLineImage(2), view.GetLineImage(3)};
-    EXPECT_EQ(images, (std::vector<int>{-1, BUILD_IMAGE_WARNING, BUILD_IMAGE_ERROR,
-                                        BUILD_IMAGE_ERROR}));
+    EXPECT_EQ(images,
+              (std::vector<int>{-1, BUILD_IMAGE_WARNING, BUILD_IMAGE_ERROR, BUILD_IMAGE_ERROR}));
     // Every line of the Build view shows an image (image 0 is empty); the Find views show none.
     for (int row = 0; row < 4; ++row)
         EXPECT_FALSE(view.model()->index(row, 0).data(Qt::DecorationRole).isNull());
@@ -207,9 +209,14 @@ TEST_F(OutputBarTest, UpdateHintsReachOnlyTheirView)
         int chosen; // the view that selects line 150, -1 none
         bool fromChosen;
     } cases[] = {
-        {1, 0, false}, {3, 1, false}, {4, 2, false}, {2, -1, false}, {5, -1, false},
+        {1, 0, false},
+        {3, 1, false},
+        {4, 2, false},
+        {2, -1, false},
+        {5, -1, false},
         // A view does not act on its own news.
-        {1, -1, true}, {3, -1, true},
+        {1, -1, true},
+        {3, -1, true},
     };
     for (const Case& c : cases) {
         for (int v = 0; v < 3; ++v) {

@@ -47,7 +47,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 const std::string kCancelLine = "Building process cancelled by the user";
 
@@ -300,8 +301,7 @@ TEST_F(OutputDocTest, ClosingTheMainWindowEndsASilentBuildAndItsChildren)
     // A make that prints nothing and waits for a program it started: no broken pipe ends
     // either of them. The program exits with its main window closed, never deleted.
     const std::string kit = folder.File("kit");
-    buildtest::WriteFile(kit + "/bin/coldfire/make.exe", "#!/bin/sh\nsleep 61.75 &\nwait\n",
-                         true);
+    buildtest::WriteFile(kit + "/bin/coldfire/make.exe", "#!/bin/sh\nsleep 61.75 &\nwait\n", true);
     Start(kit);
     OpenStarterProject();
     const auto sleeping = [] {
@@ -518,10 +518,10 @@ TEST_F(OutputDocTest, FindInFilesThroughTheDialogListsItsHits)
     ASSERT_TRUE(WaitFor([&] { return HasLine(find2, "Match(es)"); }));
     EXPECT_EQ(frame->GetOutputBar()->GetTabWnd()->currentIndex(), 2);
     // Whole words: "print" is no hit; the tab shows as two blanks; path order.
-    EXPECT_EQ(Lines(find2), (std::vector<std::string>{
-                                "Finding \"int\"...", tree + "/a.c(1): int x;",
-                                tree + "/a.c(3): int z;", tree + "/sub/b.h(1):   int w;",
-                                "3 Match(es) has been found."}));
+    EXPECT_EQ(Lines(find2),
+              (std::vector<std::string>{"Finding \"int\"...", tree + "/a.c(1): int x;",
+                                        tree + "/a.c(3): int z;", tree + "/sub/b.h(1):   int w;",
+                                        "3 Match(es) has been found."}));
     EXPECT_EQ(doc->GetGrepHits(1).size(), 3u);
     EXPECT_EQ(doc->GetCurrentGrepHit(1), -1);
 
@@ -567,8 +567,7 @@ TEST_F(OutputDocTest, FindInFilesThroughTheDialogListsItsHits)
         shownFolder = FindControl<QComboBox>(dialog, CFindInFilesDialog::IDC_DIRECTORY)
                           ->currentText()
                           .toStdString();
-        wholeWord =
-            FindControl<QCheckBox>(dialog, CFindInFilesDialog::IDC_WHOLE_WORD)->isChecked();
+        wholeWord = FindControl<QCheckBox>(dialog, CFindInFilesDialog::IDC_WHOLE_WORD)->isChecked();
         dialog->reject();
         return true;
     });

@@ -12,7 +12,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace {
+namespace
+{
 
 class OutputViewTest : public OutputBarTest
 {

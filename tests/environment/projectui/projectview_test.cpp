@@ -41,8 +41,8 @@ class CTestProjectView : public CProjectView
         m_names.erase(m_names.begin());
         return name;
     }
-    void ShowProperties(const std::string& kind, const std::string& label,
-                        const std::string& path, const std::string& file) override
+    void ShowProperties(const std::string& kind, const std::string& label, const std::string& path,
+                        const std::string& file) override
     {
         m_properties = {kind, label, path, file};
     }
@@ -134,9 +134,9 @@ class ProjectViewTest : public ::testing::Test
 
 TEST_F(ProjectViewTest, TreeIsSortedFoldersFirstAndFollowsTheModifiedFlag)
 {
-    EXPECT_EQ(Shape(), (std::vector<std::string>{"Project: abc", "  dsp/", "    main.asm",
-                                                 "    makefile", "  Alpha.h", "  main.c",
-                                                 "  makefile"}));
+    EXPECT_EQ(Shape(),
+              (std::vector<std::string>{"Project: abc", "  dsp/", "    main.asm", "    makefile",
+                                        "  Alpha.h", "  main.c", "  makefile"}));
     EXPECT_TRUE(m_view.GetRootNode()->font(0).bold());
     m_project.SetModifiedFlag(true);
     EXPECT_EQ(m_view.GetRootNode()->text(0).toStdString(), "Project: abc *");
@@ -258,8 +258,7 @@ TEST_F(ProjectViewTest, OpenCreatesAMissingFileOnlyExclusively)
     EXPECT_EQ(app.m_opened.size(), 2u);
 
     // A dangling link is not written through; a drive path is refused.
-    ASSERT_EQ(symlink(m_folder.File("elsewhere").c_str(), m_folder.File("abc/Alpha.h").c_str()),
-              0);
+    ASSERT_EQ(symlink(m_folder.File("elsewhere").c_str(), m_folder.File("abc/Alpha.h").c_str()), 0);
     Select("/Alpha.h");
     m_prompts.Clear();
     m_prompts.AnswerMessageBox(IDYES);
@@ -379,8 +378,8 @@ TEST_F(ProjectViewTest, PropertiesAndCommandStates)
 {
     Select("/");
     m_view.OnProperties();
-    EXPECT_EQ(m_view.m_properties, (std::vector<std::string>{"Project", "Project: abc", "/",
-                                                             m_project.GetPathName()}));
+    EXPECT_EQ(m_view.m_properties,
+              (std::vector<std::string>{"Project", "Project: abc", "/", m_project.GetPathName()}));
     Select("/dsp/main.asm");
     m_view.OnProperties();
     EXPECT_EQ(m_view.m_properties,
@@ -391,8 +390,8 @@ TEST_F(ProjectViewTest, PropertiesAndCommandStates)
         bool canDelete;
         bool canRename;
     };
-    for (const Case& c : {Case{"/", false, false}, Case{"/dsp", true, true},
-                          Case{"/main.c", true, false}}) {
+    for (const Case& c :
+         {Case{"/", false, false}, Case{"/dsp", true, true}, Case{"/main.c", true, false}}) {
         Select(c.path);
         CCmdUI remove(ID_PROJECT_ITEM_DELETE);
         UpdateCommandState(m_view, remove);

@@ -77,9 +77,8 @@ TEST_F(TemplateDialogsTest, NewDocumentFromTemplatesAndTheEmptyDocument)
     ASSERT_TRUE(testsupport::WriteWholeFile(templates + "/General/broken.ost", "%TITLE: x\n"));
     CDocumentNewDialog dialog(m_folder.Path());
     dialog.AddTemplateDirectory(templates);
-    dialog.AddTemplateClass("*.ost", [] {
-        return std::unique_ptr<CTemplateItem>(new CFileBasedDocumentTemplateItem);
-    });
+    dialog.AddTemplateClass(
+        "*.ost", [] { return std::unique_ptr<CTemplateItem>(new CFileBasedDocumentTemplateItem); });
     dialog.LoadTemplates();
     EXPECT_EQ(Tabs(dialog), (std::vector<std::string>{"ColdFire", "DSP", "General"}));
     dialog.GetTabs()->setCurrentIndex(2);

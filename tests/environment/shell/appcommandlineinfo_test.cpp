@@ -24,9 +24,15 @@ TEST(AppCommandLine, ArgumentsAsATable)
         {{"l", "x9", "a.c"}, C::FileOpen, "a.c", 0, ""},
         // A flagged argument after the switch is consumed without a value.
         {{"-line", "-p", "a.c"}, C::FileOpen, "a.c", -1, ""},
-        {{"-ddecmd", "[goto('/src/main.c','12')]"}, C::FileNew, "", -1,
+        {{"-ddecmd", "[goto('/src/main.c','12')]"},
+         C::FileNew,
+         "",
+         -1,
          "[goto(\"/src/main.c\",\"12\")]"},
-        {{"/DdeCmd", "\"[open('/p/demo.osp')]\"", "main.c"}, C::FileOpen, "main.c", -1,
+        {{"/DdeCmd", "\"[open('/p/demo.osp')]\"", "main.c"},
+         C::FileOpen,
+         "main.c",
+         -1,
          "[open(\"/p/demo.osp\")]"},
         {{"main.c", "-ddecmd", "[x]"}, C::FileNew, "main.c", -1, "[x]"},
         // "l" is looked at before the DDE switch's argument: it takes the number, and the DDE

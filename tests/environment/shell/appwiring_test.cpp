@@ -43,7 +43,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 // A project as the wizard writes it (CR LF), with a folder and two files.
 std::string WriteProject(const testsupport::TempFolder& folder, const std::string& name)
@@ -121,9 +122,9 @@ TEST_F(AppWiringTest, AnOpenProjectIsTheNavigatorsProjectTabUntilItCloses)
     ASSERT_TRUE(app->OpenProject(path));
     NavigatorTabs()->setCurrentIndex(0);
     EXPECT_TRUE(ExecuteCommand(*frame, ID_PROJECT_CLOSE));
-    EXPECT_NE(testsupport::ReadWholeFile(folder.File("demo.oss")).value_or("").find(
-                  "ActiveTab=0\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        testsupport::ReadWholeFile(folder.File("demo.oss")).value_or("").find("ActiveTab=0\r\n"),
+        std::string::npos);
     ASSERT_TRUE(app->OpenProject(path));
     EXPECT_EQ(NavigatorTabs()->currentIndex(), 1);
 }
@@ -203,7 +204,8 @@ TEST_F(AppWiringTest, TheWizardCreatesAndOpensTheProjectAbc)
     EXPECT_TRUE(ExecuteCommand(*frame, ID_PROJECT_NEW));
     EXPECT_TRUE(shown);
     const std::string path = folder.File("abc/prj/abc.osp");
-    struct stat info {};
+    struct stat info {
+    };
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     CProject* project = app->GetOpenProject();
     ASSERT_NE(project, nullptr);

@@ -286,8 +286,9 @@ std::string SessionText(const testsupport::TempFolder& folder,
                        std::to_string(frames.size()) + "\r\n";
     for (size_t i = 0; i < frames.size(); ++i) {
         const int offset = 20 * static_cast<int>(i % 10);
-        text += "\r\n[Frame" + std::to_string(i) + "]\r\nColumns=1\r\nRows=" +
-                std::to_string(1 + i % 2) + "\r\nShowCmd=" + std::to_string(frames[i].showCmd) +
+        text += "\r\n[Frame" + std::to_string(i) +
+                "]\r\nColumns=1\r\nRows=" + std::to_string(1 + i % 2) +
+                "\r\nShowCmd=" + std::to_string(frames[i].showCmd) +
                 "\r\nNormalPos.left=" + std::to_string(offset) +
                 "\r\nNormalPos.top=" + std::to_string(offset) +
                 "\r\nNormalPos.right=" + std::to_string(offset + 400) +
@@ -329,14 +330,42 @@ TEST_F(ChildFrameTest, RestoredSessionKeepsActiveWindowOrdersMaximizedStateAndFo
         const char* minimized;
     };
     const std::vector<Case> cases = {
-        {"three normal windows", {{"a.c", 1}, {"b.c", 1}, {"c.c", 1}}, false, false, "c.c",
-         "c.c b.c a.c", "a.c b.c c.c", "", ""},
-        {"the middle one maximized", {{"a.c", 1}, {"b.c", 3}, {"c.c", 1}}, false, false, "c.c",
-         "c.c b.c a.c", "a.c b.c c.c", "c.c", ""},
-        {"the top one maximized", {{"a.c", 1}, {"b.c", 1}, {"c.c", 3}}, false, false, "c.c",
-         "c.c b.c a.c", "a.c b.c c.c", "c.c", ""},
-        {"one minimized", {{"a.c", 1}, {"b.c", 2}, {"c.c", 1}}, false, false, "c.c",
-         "c.c b.c a.c", "b.c a.c c.c", "", "b.c"},
+        {"three normal windows",
+         {{"a.c", 1}, {"b.c", 1}, {"c.c", 1}},
+         false,
+         false,
+         "c.c",
+         "c.c b.c a.c",
+         "a.c b.c c.c",
+         "",
+         ""},
+        {"the middle one maximized",
+         {{"a.c", 1}, {"b.c", 3}, {"c.c", 1}},
+         false,
+         false,
+         "c.c",
+         "c.c b.c a.c",
+         "a.c b.c c.c",
+         "c.c",
+         ""},
+        {"the top one maximized",
+         {{"a.c", 1}, {"b.c", 1}, {"c.c", 3}},
+         false,
+         false,
+         "c.c",
+         "c.c b.c a.c",
+         "a.c b.c c.c",
+         "c.c",
+         ""},
+        {"one minimized",
+         {{"a.c", 1}, {"b.c", 2}, {"c.c", 1}},
+         false,
+         false,
+         "c.c",
+         "c.c b.c a.c",
+         "b.c a.c c.c",
+         "",
+         "b.c"},
         {"a document twice and one gone",
          {{"a.c", 1}, {"gone.c", 1}, {"b.c", 1}, {"a.c", 1}},
          false,
@@ -346,10 +375,24 @@ TEST_F(ChildFrameTest, RestoredSessionKeepsActiveWindowOrdersMaximizedStateAndFo
          "a.c:1 b.c a.c:2",
          "",
          ""},
-        {"a window open before", {{"a.c", 1}, {"b.c", 1}, {"c.c", 1}}, false, true, "c.c",
-         "c.c b.c a.c x.c", "x.c a.c b.c c.c", "", ""},
-        {"document tabs", {{"a.c", 1}, {"b.c", 1}, {"c.c", 1}, {"d.c", 1}}, true, false, "d.c",
-         "d.c c.c b.c a.c", "a.c b.c c.c d.c", "d.c", ""},
+        {"a window open before",
+         {{"a.c", 1}, {"b.c", 1}, {"c.c", 1}},
+         false,
+         true,
+         "c.c",
+         "c.c b.c a.c x.c",
+         "x.c a.c b.c c.c",
+         "",
+         ""},
+        {"document tabs",
+         {{"a.c", 1}, {"b.c", 1}, {"c.c", 1}, {"d.c", 1}},
+         true,
+         false,
+         "d.c",
+         "d.c c.c b.c a.c",
+         "a.c b.c c.c d.c",
+         "d.c",
+         ""},
     };
     const std::string project = WriteProject("restore.osp");
     for (const Case& c : cases) {

@@ -29,7 +29,8 @@
 #include <climits>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // A window in the navigator bar that answers the test command itself.
 class CBarTarget : public QLineEdit, public CCmdTarget
@@ -107,11 +108,11 @@ TEST_F(MainFrameTest, RouteOrderAndDisabledCommands)
         bool carriedOut;
         const char* by;
     } steps[] = {
-        {ID_TEST_BOTH, false, true, "view"},           // the view before its document
+        {ID_TEST_BOTH, false, true, "view"}, // the view before its document
         {ID_TEST_DOCUMENT, false, true, "document only"},
-        {ID_TEST_DISABLED, false, false, ""},          // disabled by the view: the document's
-                                                       // handler never runs
-        {ID_TEST_BOTH, true, true, "bar"},             // the focused bar window first of all
+        {ID_TEST_DISABLED, false, false, ""}, // disabled by the view: the document's
+                                              // handler never runs
+        {ID_TEST_BOTH, true, true, "bar"},    // the focused bar window first of all
     };
     auto* barTarget = new CBarTarget;
     frame->GetNavigatorBar()->AddTab(barTarget, "Test", 0);
@@ -144,8 +145,8 @@ TEST_F(MainFrameTest, UpdateUiFollowsBarsAndWindows)
     EXPECT_TRUE(Enabled(ID_WINDOW_CLOSE_ALL));
 
     // A bar toggle is checked while its bar shows and flips it.
-    for (UINT id : {ID_VIEW_OUTPUT_BAR, ID_VIEW_NAVIGATOR_BAR, ID_VIEW_STATUS_BAR,
-                    ID_VIEW_BUILD_BAR}) {
+    for (UINT id :
+         {ID_VIEW_OUTPUT_BAR, ID_VIEW_NAVIGATOR_BAR, ID_VIEW_STATUS_BAR, ID_VIEW_BUILD_BAR}) {
         QWidget* bar = frame->GetBarByCommand(id);
         ASSERT_NE(bar, nullptr) << id;
         EXPECT_EQ(Checked(id), 1) << id;
@@ -303,13 +304,13 @@ TEST_F(MainFrameTest, OpenAtLineReusesTheDocumentOfTheSameStateAndCase)
     } cases[] = {
         {"Main.c", false, 3, false, true, 2},
         {"./Main.c", false, 0, false, true, 0},
-        {"Main.c", false, -1, true, true, 0},      // no line: the caret stays
-        {"Main.c", true, 2, true, false, 1},       // read-only: a second document
+        {"Main.c", false, -1, true, true, 0}, // no line: the caret stays
+        {"Main.c", true, 2, true, false, 1},  // read-only: a second document
     };
     for (const Case& c : cases) {
         QDir::setCurrent(QString::fromStdString(folder.Path()));
-        auto* opened = dynamic_cast<CTestDoc*>(
-            app->OpenDocumentAtLine(c.name, c.readOnly, c.line, c.mark));
+        auto* opened =
+            dynamic_cast<CTestDoc*>(app->OpenDocumentAtLine(c.name, c.readOnly, c.line, c.mark));
         ASSERT_NE(opened, nullptr) << c.name;
         EXPECT_EQ(opened == doc, c.same) << c.name;
         EXPECT_EQ(opened->IsReadOnly(), c.readOnly);

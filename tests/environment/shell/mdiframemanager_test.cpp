@@ -13,7 +13,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace
+{
 
 // A document window that records the keys that reach it and may refuse to close.
 class CTestFrame : public QMdiSubWindow
@@ -161,14 +162,12 @@ TEST_F(SwitchingTest, WalksCommitOnReleasingCtrl)
         const char* active;
         const char* order;
     } cases[] = {
-        {"^TTv", "C", "CAB"},  // the third most recent window becomes the most recent
-        {"^Tv", "B", "BAC"},   // one step swaps the two most recent
-        {"^Bv", "C", "CAB"},   // backwards from the front wraps to the last
-        {"^BBv", "B", "BAC"},
-        {"^TTTv", "A", "ABC"}, // all the way round
-        {"^66v", "C", "CAB"},  // F6 walks as Tab does
-        {"^Sv", "C", "CAB"},
-        {"^TBv", "A", "ABC"},  // there and back
+        {"^TTv", "C", "CAB"}, // the third most recent window becomes the most recent
+        {"^Tv", "B", "BAC"},  // one step swaps the two most recent
+        {"^Bv", "C", "CAB"},  // backwards from the front wraps to the last
+        {"^BBv", "B", "BAC"}, {"^TTTv", "A", "ABC"}, // all the way round
+        {"^66v", "C", "CAB"},                        // F6 walks as Tab does
+        {"^Sv", "C", "CAB"},  {"^TBv", "A", "ABC"},  // there and back
     };
     for (const Case& c : cases) {
         for (QMdiSubWindow* frame : area.subWindowList())

@@ -13,7 +13,8 @@
 #include <QThread>
 #include <signal.h>
 
-namespace {
+namespace
+{
 
 // A project as the wizard writes it, with its file beside it.
 std::string WriteProject(const testsupport::TempFolder& folder, const std::string& name)
@@ -42,7 +43,9 @@ class OswDisplayTest : public OswOnDisplay
     bool WaitForNoWindow(const std::string& name, int timeoutMs) const
     {
         return WaitUntil(
-            [&] { return VisibleWindows({"--name", QString::fromStdString(name)}).empty(); },
+            [&] {
+                return VisibleWindows({"--name", QString::fromStdString(name)}).empty();
+            },
             timeoutMs);
     }
     // The visible main windows of osw.
@@ -258,8 +261,8 @@ TEST_F(OswDisplayTest, CommandLineProjectKeepsItsFramesSizes)
         folder.File("demo.oss"),
         "[FormatInfo]\r\nType=OstrakineSessionInformation\r\nVersion=1\r\n\r\n"
         "[SessionInfo]\r\nFrameCount=2\r\n\r\n[Frame0]\r\n" +
-            frameText + "Document=" + folder.File("main.c") + "\r\n\r\n[Frame1]\r\n" +
-            frameText + "Document=" + folder.File("other.c") + "\r\n");
+            frameText + "Document=" + folder.File("main.c") + "\r\n\r\n[Frame1]\r\n" + frameText +
+            "Document=" + folder.File("other.c") + "\r\n");
     QProcess& osw = StartOsw({QString::fromStdString(project)});
     const unsigned long window = x.WaitForWindow(OSW_TITLE, 30000);
     ASSERT_NE(window, 0u) << osw.readAllStandardError().toStdString();
@@ -272,9 +275,8 @@ TEST_F(OswDisplayTest, CommandLineProjectKeepsItsFramesSizes)
         const std::string section = session.substr(at, session.find("\r\n\r\n", at) - at);
         auto value = [&](const std::string& key) {
             const size_t line = section.find("\r\n" + key + "=");
-            return line == std::string::npos
-                       ? -1
-                       : std::atoi(section.c_str() + line + key.size() + 3);
+            return line == std::string::npos ? -1
+                                             : std::atoi(section.c_str() + line + key.size() + 3);
         };
         EXPECT_EQ(value("NormalPos.right") - value("NormalPos.left"), 600) << section;
         EXPECT_EQ(value("NormalPos.bottom") - value("NormalPos.top"), 400) << section;

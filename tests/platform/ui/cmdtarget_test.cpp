@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr UINT ID_PLAIN = 100;
 constexpr UINT ID_GUARDED = 101;

@@ -69,9 +69,10 @@ class CRoute : public CCmdTarget
 };
 
 const std::vector<CMenuDef> g_menus = {
-    CMenuDef::Popup("&File", {CMenuDef::Item(ID_OPEN, "&Open..."),
-                              CMenuDef::Item(ID_SAVE, "&Save"), CMenuDef::Separator(),
-                              CMenuDef::Popup("Recent Files", {CMenuDef::Item(37960, "Recent File")})}),
+    CMenuDef::Popup("&File",
+                    {CMenuDef::Item(ID_OPEN, "&Open..."), CMenuDef::Item(ID_SAVE, "&Save"),
+                     CMenuDef::Separator(),
+                     CMenuDef::Popup("Recent Files", {CMenuDef::Item(37960, "Recent File")})}),
     CMenuDef::Popup("&View", {CMenuDef::Item(ID_TABS, "Document &Tabs")}),
     CMenuDef::Popup("&Window", {CMenuDef::Item(ID_NEXT, "Ne&xt Window"),
                                 CMenuDef::Item(ID_UNHANDLED, "&Previous Window")}),
@@ -201,7 +202,7 @@ TEST_F(CommandManagerTest, IdlePassCoversToolBarsAndPanes)
     QLabel* free = m_manager->StatusPane(ID_PANE_FREE);
     ASSERT_TRUE(line && read && free);
     EXPECT_EQ(line->text(), "Ln 3, Col 9");
-    EXPECT_EQ(read->text(), ""); // disabled: blank
+    EXPECT_EQ(read->text(), "");   // disabled: blank
     EXPECT_EQ(free->text(), "UF"); // no handler: as it was
     EXPECT_GE(read->minimumWidth(), read->fontMetrics().horizontalAdvance("READ"));
     m_route.m_readOnly = true;

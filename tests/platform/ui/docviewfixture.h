@@ -95,8 +95,7 @@ class CNoteApp : public CWinApp
     CDocTemplate* AddNoteTemplate(bool withFrames = true)
     {
         auto* docTemplate = new CDocTemplate(
-            129, "\nNote\nNote File\nNote Files (*.note)\n.note\n\n",
-            [] { return new CNoteDoc; },
+            129, "\nNote\nNote File\nNote Files (*.note)\n.note\n\n", [] { return new CNoteDoc; },
             withFrames ? CDocTemplate::FrameFactory([] { return new CNoteFrame; }) : nullptr,
             [](QWidget* parent) { return new CNoteView(parent); });
         AddDocTemplate(docTemplate);

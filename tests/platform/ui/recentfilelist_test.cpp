@@ -68,8 +68,8 @@ TEST(RecentFileList, StoredAsNumberedProfileEntries)
 
     CRecentFileList read(37940, "Recent Project List", "Project%d", 4);
     read.ReadList(app);
-    EXPECT_EQ(Entries(read), (std::vector<std::string>{"/p/three.osp", "/p/two.osp",
-                                                       "/p/one.osp", ""}));
+    EXPECT_EQ(Entries(read),
+              (std::vector<std::string>{"/p/three.osp", "/p/two.osp", "/p/one.osp", ""}));
     // A shorter list removes the entries it no longer has.
     read.Remove(0);
     read.Remove(0);
@@ -144,8 +144,9 @@ TEST(RecentFileList, MenuShowsTheEntriesInPlaceOfThePlaceholder)
     QMainWindow window;
     CCommandManager manager(&window, &route);
     manager.SetIdleInterval(0);
-    QMenu* menu = manager.BuildMenu("File", {CMenuDef::Item(37960, "Recent File"),
-                                             CMenuDef::Separator(), CMenuDef::Item(57665, "E&xit")},
+    QMenu* menu = manager.BuildMenu("File",
+                                    {CMenuDef::Item(37960, "Recent File"), CMenuDef::Separator(),
+                                     CMenuDef::Item(57665, "E&xit")},
                                     &window);
     auto texts = [&] {
         std::vector<std::string> result;

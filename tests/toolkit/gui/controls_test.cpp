@@ -15,9 +15,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QShortcut>
-#include <QPainter>
 #include <QTest>
 #include <fstream>
 #include <gtest/gtest.h>

@@ -338,7 +338,8 @@ TEST_F(DebugSetupTest, AnApplicationThatTurnsUnusableTurnsOkOffInEverySetUp)
         else
             dialog = std::make_unique<CMidiConvertDlg>(image);
         dialog->show();
-        ASSERT_TRUE(WaitFor([&] { return !Text(dialog.get(), CSetupDlgBase::IDC_VERSION).empty(); }));
+        ASSERT_TRUE(
+            WaitFor([&] { return !Text(dialog.get(), CSetupDlgBase::IDC_VERSION).empty(); }));
         if (kind == Kind::Midi) {
             m_prompts.AnswerFile(midi);
             static_cast<CMidiConvertDlg*>(dialog.get())->OnMidiBrowse();

@@ -178,7 +178,9 @@ TEST_F(ScreenshotTest, FlashSetupDownloadConfirmAndProgramming)
         setup.show();
         if (loaded) {
             EXPECT_TRUE(WaitFor([&setup] {
-                return !FindControl<QLabel>(&setup, CFlashSetupDlg::IDC_FLASH_FREE)->text().isEmpty();
+                return !FindControl<QLabel>(&setup, CFlashSetupDlg::IDC_FLASH_FREE)
+                            ->text()
+                            .isEmpty();
             }));
         }
         EXPECT_TRUE(SaveScreenshot(setup, "flashsetup"));
@@ -216,7 +218,9 @@ TEST_F(ScreenshotTest, MidiConvertAndSave)
         convert.show();
         if (loaded) {
             EXPECT_TRUE(WaitFor([&convert] {
-                return !FindControl<QLabel>(&convert, CMidiConvertDlg::IDC_VERSION)->text().isEmpty();
+                return !FindControl<QLabel>(&convert, CMidiConvertDlg::IDC_VERSION)
+                            ->text()
+                            .isEmpty();
             }));
         }
         m_prompts.AnswerFile("/home/developer/projects/demo/boot.mid");

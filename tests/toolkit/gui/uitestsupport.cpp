@@ -104,8 +104,8 @@ SimUnitProcess::SimUnitProcess(int comNumber, const std::string& folder,
     : m_com(comNumber), m_transcript(folder + "/transcript-" + std::to_string(comNumber) + ".txt"),
       m_savedImage(folder + "/received-" + std::to_string(comNumber) + ".bin")
 {
-    std::vector<std::string> args = {"--transcript", m_transcript, "--save-image", m_savedImage,
-                                     "--exit-after-ms", "120000"};
+    std::vector<std::string> args = {"--transcript", m_transcript,      "--save-image",
+                                     m_savedImage,   "--exit-after-ms", "120000"};
     args.insert(args.end(), options.begin(), options.end());
     m_unit = std::make_unique<linktest::SimUnit>(args);
     if (m_unit->Ok())

@@ -12,7 +12,8 @@
 #include <vector>
 
 class QDialog;
-namespace linktest {
+namespace linktest
+{
 class SimUnit;
 }
 

@@ -18,14 +18,15 @@
 #include <lzo/lzo1x.h>
 #include <zlib.h>
 
-namespace {
+namespace
+{
 
 std::vector<uint8_t> Decompress(const CAppImage& image, size_t expected)
 {
     std::vector<uint8_t> out(expected + 64);
     lzo_uint length = out.size();
-    int rc = lzo1x_decompress_safe(image.m_image.get(), image.m_imageSize, out.data(), &length,
-                                   nullptr);
+    int rc =
+        lzo1x_decompress_safe(image.m_image.get(), image.m_imageSize, out.data(), &length, nullptr);
     if (rc != LZO_E_OK)
         return {};
     out.resize(length);
@@ -57,8 +58,9 @@ std::map<std::string, std::pair<uint32_t, uint32_t>> SectionsBySizeTool(const st
     return sections;
 }
 
-class ColdFireAppTest : public ::testing::Test {
-protected:
+class ColdFireAppTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         if (!HaveColdFireTools())
@@ -270,7 +272,8 @@ TEST(ElfImageTest, RefusesEveryFaultyFile)
         {"section data past the end", [=](auto& f) { PutBig32(f, dataHeader + 16, f.size() - 8); }},
         {"section data offset wraps", [=](auto& f) { PutBig32(f, dataHeader + 16, 0xFFFFFFC0); }},
         {"section address wraps", [=](auto& f) { PutBig32(f, dataHeader + 12, 0xFFFFFFC0); }},
-        {"application below 0x40000000", [=](auto& f) { PutBig32(f, dataHeader + 12, 0x3FFFFF80); }},
+        {"application below 0x40000000",
+         [=](auto& f) { PutBig32(f, dataHeader + 12, 0x3FFFFF80); }},
         {"application reaching 0x406FFFE0",
          [=](auto& f) { PutBig32(f, dataHeader + 12, 0x406FFFE0 - 0x80); }},
         {"no loadable section",
@@ -281,7 +284,8 @@ TEST(ElfImageTest, RefusesEveryFaultyFile)
         {"entry at the high address", [](auto& f) { PutBig32(f, 24, 0x40000480); }},
         {"entry below the low address", [](auto& f) { PutBig32(f, 24, 0x3FFFFFF0); }},
         {"entry 12 bytes above the low address", [](auto& f) { PutBig32(f, 24, 0x4000000C); }},
-        {"unknown build marker", [=](auto& f) { PutBig32(f, GetBig32(f, textHeader + 16) + 4, 1); }},
+        {"unknown build marker",
+         [=](auto& f) { PutBig32(f, GetBig32(f, textHeader + 16) + 4, 1); }},
         {"unknown model",
          [=](auto& f) { PutBig32(f, GetBig32(f, textHeader + 16) + 8, 0x00001201); }},
     };
@@ -330,7 +334,8 @@ TEST(AppImageTest, UnreadableOrEmptyFileLeavesTheRecordAsItWas)
     const std::string elfPath = folder + "/app.elf";
     const std::string emptyPath = folder + "/empty.elf";
     std::ofstream(elfPath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(good.data()), static_cast<std::streamsize>(good.size()));
+        .write(reinterpret_cast<const char*>(good.data()),
+               static_cast<std::streamsize>(good.size()));
     std::ofstream(emptyPath, std::ios::binary).close();
 
     CAppImage image;
@@ -383,8 +388,10 @@ TEST(AppImageTest, HeaderTextCarriesEveryField)
     image.m_checksum = 0xFEDCBA98;
     MakeImageHeader(image, image.m_header);
     const std::string text = image.HeaderText();
-    EXPECT_EQ(text.substr(0, 40), "41707052000200A06162" "01FF5A2D30393F21BEEF");
-    EXPECT_EQ(text.substr(40, 24), "000F12344000000040" "6FFFDF");
+    EXPECT_EQ(text.substr(0, 40), "41707052000200A06162"
+                                  "01FF5A2D30393F21BEEF");
+    EXPECT_EQ(text.substr(40, 24), "000F12344000000040"
+                                   "6FFFDF");
     EXPECT_EQ(text.substr(112), "FEDCBA9846464646");
 
     CAppImage back;
@@ -412,7 +419,8 @@ TEST(AppImageTest, CheckAcceptsOnlyTheRangesOfEachKind)
         {"boot", IMAGE_KIND_BOOT, 2, 0, 0, 0x7FFF, 0x100, 0x7FFF, true},
         {"boot to 0x8000", IMAGE_KIND_BOOT, 2, 0, 0, 0x8000, 0x100, 0x8000, false},
         {"boot not at 0", IMAGE_KIND_BOOT, 2, 0, 0x10, 0x7000, 0x100, 0x6FF0, false},
-        {"application", IMAGE_KIND_DEBUG, 2, 0xA0, 0x40000000, 0x406FFFDF, 0x40000010, 0xFFFFF, true},
+        {"application", IMAGE_KIND_DEBUG, 2, 0xA0, 0x40000000, 0x406FFFDF, 0x40000010, 0xFFFFF,
+         true},
         {"application to the limit", IMAGE_KIND_RELEASE, 2, 0, 0x40000000, 0x406FFFE0, 0x40000010,
          100, false},
         {"application below", IMAGE_KIND_RELEASE, 2, 0, 0x3FFFFFFF, 0x40001000, 0x40000010, 100,

@@ -16,7 +16,8 @@
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
 const char* const kCompiler = "m68k-linux-gnu-gcc";
 const char* const kObjcopy = "m68k-linux-gnu-objcopy";
@@ -121,8 +122,13 @@ bool BuildColdFireApp(const std::string& folder, const std::string& name,
     const std::string log = folder + "/" + name + ".log";
     std::remove(log.c_str());
 
-    std::vector<std::string> compile = {kCompiler, "-mcpu=" + cpu, "-nostdlib", "-static",
-                                        "-fno-pic", "-ffreestanding", "-fno-asynchronous-unwind-tables"};
+    std::vector<std::string> compile = {kCompiler,
+                                        "-mcpu=" + cpu,
+                                        "-nostdlib",
+                                        "-static",
+                                        "-fno-pic",
+                                        "-ffreestanding",
+                                        "-fno-asynchronous-unwind-tables"};
     if (options.kind == ColdFireAppKind::Debug) {
         compile.push_back("-O0");
         compile.push_back("-g");

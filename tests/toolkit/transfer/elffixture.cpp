@@ -1,7 +1,8 @@
 // Makes small big-endian ELF executables byte by byte for the application image tests.
 #include "elffixture.h"
 
-namespace {
+namespace
+{
 
 constexpr size_t kHeaderSize = 52;
 constexpr size_t kSectionHeaderSize = 40;
@@ -49,9 +50,9 @@ std::vector<uint8_t> ElfFixture::Build() const
     std::vector<uint8_t> file(kHeaderSize, 0);
     const uint8_t ident[16] = {0x7F, 'E', 'L', 'F', 1, 2, 1, 0};
     std::copy(ident, ident + 16, file.begin());
-    PutBig16(file, 16, 2);  // executable
-    PutBig16(file, 18, 4);  // 68000 family
-    PutBig32(file, 20, 1);  // version
+    PutBig16(file, 16, 2); // executable
+    PutBig16(file, 18, 4); // 68000 family
+    PutBig32(file, 20, 1); // version
     PutBig32(file, 24, m_entry);
     PutBig16(file, 40, kHeaderSize);
     PutBig16(file, 46, kSectionHeaderSize);

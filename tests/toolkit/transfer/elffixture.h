@@ -15,8 +15,9 @@ struct ElfFixtureSection {
     uint32_t size = 0;         // used when data is empty (zeroed sections)
 };
 
-class ElfFixture {
-public:
+class ElfFixture
+{
+  public:
     uint32_t m_entry = 0;
     std::vector<ElfFixtureSection> m_sections; // section 0 (null) and the name table are added
 

@@ -9,20 +9,22 @@
 
 using namespace linktest;
 
-namespace {
+namespace
+{
 
 // Ends every input: zeros finish any packet begun (and are skipped as lengths after that), the
 // sync pair ends a hunt (or is read as a packet of an unknown type, which drops a partial
 // message), and then one whole message that the harness waits for.
 const Bytes kSentinelMessage{'E', 'N', 'D', '-', 'O', 'F', '-', 'I', 'N', 'P', 'U', 'T'};
 
-class FuzzLink : public CSerialParser {
-public:
+class FuzzLink : public CSerialParser
+{
+  public:
     ~FuzzLink() override { StopLink(); }
     bool sawSentinel = false;
     size_t messages = 0;
 
-protected:
+  protected:
     void OnMessage(const uint8_t* message, size_t length) override
     {
         if (length > LINK_MAX_MESSAGE)
@@ -83,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         owner.PumpFor(link, n > 0 ? 0 : 2);
         harness.DrainHost();
     }
-    if (!owner.Pump(link, [&] { return link.sawSentinel; }, 5000)) {
+    if (!owner.Pump(
+            link, [&] { return link.sawSentinel; }, 5000)) {
         std::fprintf(stderr, "linkstream_fuzz: the closing message never arrived\n");
         std::abort();
     }

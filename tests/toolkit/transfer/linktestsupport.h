@@ -30,14 +30,16 @@
 
 extern char** environ;
 
-namespace linktest {
+namespace linktest
+{
 
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
 
 // Points the port name "COM<n>" at a device for the life of the object.
-class ScopedPortName {
-public:
+class ScopedPortName
+{
+  public:
     ScopedPortName(int n, const std::string& device) : m_name("OSTRAKINE_COM" + std::to_string(n))
     {
         if (const char* old = std::getenv(m_name.c_str())) {
@@ -54,7 +56,7 @@ public:
             unsetenv(m_name.c_str());
     }
 
-private:
+  private:
     std::string m_name;
     std::string m_old;
     bool m_had = false;
@@ -79,8 +81,9 @@ inline void FillQueue(int fd)
     }
 }
 
-class Pty {
-public:
+class Pty
+{
+  public:
     Pty()
     {
         m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -88,7 +91,7 @@ public:
             return;
         if (const char* name = ptsname(m_master))
             m_device = name;
-        termios tio {};
+        termios tio{};
         tcgetattr(m_master, &tio);
         cfmakeraw(&tio);
         tcsetattr(m_master, TCSANOW, &tio);
@@ -156,7 +159,7 @@ public:
     // True when nothing arrives within ms.
     bool Quiet(int ms) const { return Read(1, ms).empty(); }
 
-private:
+  private:
     int m_master = -1;
     std::string m_device;
 };
@@ -179,8 +182,9 @@ inline Bytes Packets(const Bytes& message)
 
 // The owner's thread: notifications queue up here and are handled by Pump, which drains the link
 // on LINKMSG_RECEIVED and keeps every other notification.
-class OwnerQueue {
-public:
+class OwnerQueue
+{
+  public:
     CSerialParser::Owner Owner()
     {
         return [this](const LinkNotification& n) {
@@ -213,13 +217,17 @@ public:
         }
         return true;
     }
-    void PumpFor(CSerialParser& link, int ms) { Pump(link, [] { return false; }, ms); }
+    void PumpFor(CSerialParser& link, int ms)
+    {
+        Pump(
+            link, [] { return false; }, ms);
+    }
 
     const std::vector<LinkNotification>& Kept() const { return m_kept; }
     int ReceivedCount() const { return m_received; }
     void ClearKept() { m_kept.clear(); }
 
-private:
+  private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<LinkNotification> m_queue;
@@ -228,8 +236,9 @@ private:
 };
 
 // The simulated unit as a child process, ended when the object goes.
-class SimUnit {
-public:
+class SimUnit
+{
+  public:
     explicit SimUnit(const std::vector<std::string>& args)
     {
         std::string program = std::string(OSTRAKINE_BIN_DIR) + "/sim_unit";
@@ -273,14 +282,15 @@ public:
     bool Ok() const { return m_pid > 0 && !m_device.empty(); }
     const std::string& Device() const { return m_device; }
 
-private:
+  private:
     pid_t m_pid = -1;
     std::string m_device;
 };
 
 // A new empty folder for one test, removed with everything in it when the object goes.
-class TempFolder {
-public:
+class TempFolder
+{
+  public:
     TempFolder()
     {
         const char* base = std::getenv("TMPDIR");
@@ -298,7 +308,7 @@ public:
     const std::string& Path() const { return m_path; }
     std::string File(const std::string& name) const { return m_path + "/" + name; }
 
-private:
+  private:
     std::string m_path;
 };
 
@@ -333,12 +343,12 @@ inline int CountLines(const std::string& text, const std::string& prefix)
 // The result of one download driven as the download dialog drives it.
 struct DownloadOutcome {
     bool started = false;
-    bool ok = false;           // the end command was answered by RESULT_OK
-    int result = -1;           // the failing result, when one came
-    bool timedOut = false;     // the watchdog ran out
+    bool ok = false;       // the end command was answered by RESULT_OK
+    int result = -1;       // the failing result, when one came
+    bool timedOut = false; // the watchdog ran out
     int blocksDone = 0;
     bool identity = false;
-    std::vector<int> codes;    // every notification code, in order
+    std::vector<int> codes; // every notification code, in order
 };
 
 // Runs a whole download through the shipped link on this thread, as the download dialogs drive
@@ -359,7 +369,8 @@ inline DownloadOutcome RunDownload(CDownloadLink& link, const std::string& port,
     bool finished = false;
     while (!finished) {
         size_t before = owner.Kept().size();
-        bool progressed = owner.Pump(link, [&] { return owner.Kept().size() > before; }, watchdogMs);
+        bool progressed = owner.Pump(
+            link, [&] { return owner.Kept().size() > before; }, watchdogMs);
         if (!progressed) {
             outcome.timedOut = true;
             break;

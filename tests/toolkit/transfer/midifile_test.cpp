@@ -15,7 +15,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const std::string kData = OSTRAKINE_TEST_DATA;
 
@@ -79,8 +80,9 @@ std::string HexAround(const std::vector<uint8_t>& bytes, size_t at)
            << "\n  expected: " << HexAround(expected, at);
 }
 
-class RecordingProgress : public CMidiProgress {
-public:
+class RecordingProgress : public CMidiProgress
+{
+  public:
     void PostMidiProgress(uint32_t code, uint32_t value) override
     {
         m_posts.emplace_back(code, value);
@@ -88,8 +90,9 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>> m_posts;
 };
 
-class MidiFileTest : public ::testing::Test {
-protected:
+class MidiFileTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         m_folder = MakeTestFolder("midifile");
@@ -288,7 +291,9 @@ TEST_F(MidiFileTest, WriteFailuresAreReportedAsFailures)
     // Neither a cancelled nor a failed write leaves a truncated file: the one that was there
     // stays as it was, a new one never appears, and the writer's own file is gone.
     const std::string existing = m_folder + "/existing.mid";
-    { std::ofstream(existing) << "keep me"; }
+    {
+        std::ofstream(existing) << "keep me";
+    }
     cancelling.m_posts.clear();
     EXPECT_FALSE(WriteMidiFile(existing, image, &cancelling));
     EXPECT_FALSE(std::filesystem::exists(m_folder + "/cancelled.mid"));
@@ -325,23 +330,48 @@ TEST(MidiWriterTest, BytesQuantitiesAndPacking)
     };
     const uint8_t seven[7] = {0x80, 0x01, 0xFF, 0x7F, 0x00, 0x81, 0x40};
     const Case cases[] = {
-        {"plain byte", [](auto f, auto s) { return WriteMidiByte(f, 0x55, s, MidiHighBit::Refused); },
-         true, {0x55}, 0x55},
+        {"plain byte",
+         [](auto f, auto s) { return WriteMidiByte(f, 0x55, s, MidiHighBit::Refused); },
+         true,
+         {0x55},
+         0x55},
         {"high byte refused",
-         [](auto f, auto s) { return WriteMidiByte(f, 0xF0, s, MidiHighBit::Refused); }, false, {}, 0},
+         [](auto f, auto s) { return WriteMidiByte(f, 0xF0, s, MidiHighBit::Refused); },
+         false,
+         {},
+         0},
         {"high byte allowed",
-         [](auto f, auto s) { return WriteMidiByte(f, 0xF0, s, MidiHighBit::Allowed); }, true, {0xF0},
+         [](auto f, auto s) { return WriteMidiByte(f, 0xF0, s, MidiHighBit::Allowed); },
+         true,
+         {0xF0},
          0xF0},
         {"quantity 0", [](auto f, auto) { return WriteMidiVarLen(f, 0); }, true, {0x00}, 0},
         {"quantity 127", [](auto f, auto) { return WriteMidiVarLen(f, 127); }, true, {0x7F}, 0},
-        {"quantity 137", [](auto f, auto) { return WriteMidiVarLen(f, 137); }, true, {0x81, 0x09}, 0},
-        {"quantity 1136", [](auto f, auto) { return WriteMidiVarLen(f, 1136); }, true, {0x88, 0x70}, 0},
-        {"quantity 0x0FFFFFFF", [](auto f, auto) { return WriteMidiVarLen(f, 0x0FFFFFFF); }, true,
-         {0xFF, 0xFF, 0xFF, 0x7F}, 0},
-        {"seven bytes", [&](auto f, auto s) { return WriteMidiPacked(f, seven, 7, s); }, true,
-         {0x00, 0x01, 0x7F, 0x7F, 0x00, 0x01, 0x40, 0x25}, 0x01 + 0x7F + 0x7F + 0x01 + 0x40 + 0x25},
-        {"not a multiple of 7", [&](auto f, auto s) { return WriteMidiPacked(f, seven, 6, s); },
-         false, {}, 0},
+        {"quantity 137",
+         [](auto f, auto) { return WriteMidiVarLen(f, 137); },
+         true,
+         {0x81, 0x09},
+         0},
+        {"quantity 1136",
+         [](auto f, auto) { return WriteMidiVarLen(f, 1136); },
+         true,
+         {0x88, 0x70},
+         0},
+        {"quantity 0x0FFFFFFF",
+         [](auto f, auto) { return WriteMidiVarLen(f, 0x0FFFFFFF); },
+         true,
+         {0xFF, 0xFF, 0xFF, 0x7F},
+         0},
+        {"seven bytes",
+         [&](auto f, auto s) { return WriteMidiPacked(f, seven, 7, s); },
+         true,
+         {0x00, 0x01, 0x7F, 0x7F, 0x00, 0x01, 0x40, 0x25},
+         0x01 + 0x7F + 0x7F + 0x01 + 0x40 + 0x25},
+        {"not a multiple of 7",
+         [&](auto f, auto s) { return WriteMidiPacked(f, seven, 6, s); },
+         false,
+         {},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -427,7 +457,8 @@ TEST(MidiReaderTest, ReadsTheExpectedFilesBack)
 {
     for (uint32_t size : {0u, 7u, 112u, 113u}) {
         SCOPED_TRACE("image of " + std::to_string(size) + " bytes");
-        const std::vector<uint8_t> file = ReadFile(kData + "/midi/image" + std::to_string(size) + ".mid");
+        const std::vector<uint8_t> file =
+            ReadFile(kData + "/midi/image" + std::to_string(size) + ".mid");
         CAppImage back;
         ResetAppImage(back);
         ASSERT_TRUE(ReadMidiImage(back, file.data(), file.size()));
@@ -439,8 +470,8 @@ TEST(MidiReaderTest, RefusesEveryFaultyFile)
 {
     const std::vector<uint8_t> good = ReadFile(kData + "/midi/image113.mid");
     ASSERT_TRUE(ReadBytes(good));
-    using Edit = std::function<void(std::vector<uint8_t>& file)>;
-    using PartsEdit = std::function<void(MidiParts& parts)>;
+    using Edit = std::function<void(std::vector<uint8_t> & file)>;
+    using PartsEdit = std::function<void(MidiParts & parts)>;
     auto onParts = [&](PartsEdit edit) -> Edit {
         return [edit](std::vector<uint8_t>& file) {
             MidiParts parts = MidiParts::Split(file);
@@ -455,14 +486,12 @@ TEST(MidiReaderTest, RefusesEveryFaultyFile)
     };
     const Case cases[] = {
         {"unchanged", [](auto&) {}, true},
-        {"header checksum 7F is taken without a sum",
-         onParts([](MidiParts& p) {
+        {"header checksum 7F is taken without a sum", onParts([](MidiParts& p) {
              auto& e = p.events[0];
              e[e.size() - 2] = 0x7F;
          }),
          true},
-        {"a delta time of two bytes",
-         onParts([](MidiParts& p) {
+        {"a delta time of two bytes", onParts([](MidiParts& p) {
              auto& e = p.events[0];
              e.erase(e.begin());
              e.insert(e.begin(), {0x81, 0x00});
@@ -491,7 +520,8 @@ TEST(MidiReaderTest, RefusesEveryFaultyFile)
          onParts([](MidiParts& p) { p.events[1][p.events[1].size() - 2] ^= 1; }), false},
         {"wrong checksum in the end event",
          onParts([](MidiParts& p) { p.events[3][p.events[3].size() - 2] ^= 1; }), false},
-        {"not a system-exclusive event", onParts([](MidiParts& p) { p.events[1][1] = 0xF1; }), false},
+        {"not a system-exclusive event", onParts([](MidiParts& p) { p.events[1][1] = 0xF1; }),
+         false},
         {"another prefix", onParts([](MidiParts& p) {
              p.events[1][BodyAt(p.events[1]) - 4] = 0x56;
              Reseal(p.events[1]);
@@ -499,8 +529,8 @@ TEST(MidiReaderTest, RefusesEveryFaultyFile)
          false},
         {"second header event",
          onParts([](MidiParts& p) { p.events.insert(p.events.begin() + 1, p.events[0]); }), false},
-        {"data before the header",
-         onParts([](MidiParts& p) { p.events.erase(p.events.begin()); }), false},
+        {"data before the header", onParts([](MidiParts& p) { p.events.erase(p.events.begin()); }),
+         false},
         {"end before any header",
          onParts([](MidiParts& p) { p.events.erase(p.events.begin(), p.events.begin() + 3); }),
          false},
@@ -509,30 +539,26 @@ TEST(MidiReaderTest, RefusesEveryFaultyFile)
          onParts([](MidiParts& p) { p.events.erase(p.events.begin() + 2); }), false},
         {"more bytes than the image size",
          onParts([](MidiParts& p) { p.events.insert(p.events.begin() + 2, p.events[2]); }), false},
-        {"a trailing group shorter than 8 bytes",
-         onParts([](MidiParts& p) {
+        {"a trailing group shorter than 8 bytes", onParts([](MidiParts& p) {
              auto& e = p.events[2];
              e.erase(e.end() - 3);
              Reseal(e);
          }),
          false},
-        {"header event without its 128 characters",
-         onParts([](MidiParts& p) {
+        {"header event without its 128 characters", onParts([](MidiParts& p) {
              auto& e = p.events[0];
              e.erase(e.begin() + static_cast<long>(BodyAt(e)) + 1,
                      e.begin() + static_cast<long>(BodyAt(e)) + 11);
              Reseal(e);
          }),
          false},
-        {"header that fails the check",
-         onParts([](MidiParts& p) {
+        {"header that fails the check", onParts([](MidiParts& p) {
              auto& e = p.events[0];
              e[BodyAt(e) + 1] = '0'; // the kind becomes 0x01707044
              Reseal(e);
          }),
          false},
-        {"event body longer than the event buffer",
-         onParts([](MidiParts& p) {
+        {"event body longer than the event buffer", onParts([](MidiParts& p) {
              auto& e = p.events[1];
              std::vector<uint8_t> longer(e.begin(), e.end() - 2);
              longer.insert(longer.end(), 200, 0x00);

@@ -13,16 +13,18 @@
 
 using namespace linktest;
 
-namespace {
+namespace
+{
 
 // Keeps every message and counts acknowledgements.
-class RecordingLink : public CSerialParser {
-public:
+class RecordingLink : public CSerialParser
+{
+  public:
     ~RecordingLink() override { StopLink(); }
     std::vector<Bytes> messages;
     int acks = 0;
 
-protected:
+  protected:
     void OnMessage(const uint8_t* message, size_t length) override
     {
         messages.emplace_back(message, message + length);
@@ -31,13 +33,15 @@ protected:
 };
 
 // A listener that ends before it runs, as one whose first port-event wait fails.
-class BrokenListenerLink : public RecordingLink {
-protected:
+class BrokenListenerLink : public RecordingLink
+{
+  protected:
     int ReceiveLoop() override { return 1; }
 };
 
-class SerialParserTest : public ::testing::Test {
-protected:
+class SerialParserTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_pty.Ok());
@@ -59,7 +63,8 @@ protected:
 
     void PumpUntilMessages(RecordingLink& link, size_t count, int ms = 3000)
     {
-        m_owner.Pump(link, [&] { return link.messages.size() >= count; }, ms);
+        m_owner.Pump(
+            link, [&] { return link.messages.size() >= count; }, ms);
     }
 
     Pty m_pty;
@@ -71,16 +76,12 @@ TEST_F(SerialParserTest, MessagesGoOutOnePacketPerAcknowledgement)
 {
     struct Case {
         size_t length;
-        std::vector<size_t> packetLengths;   // payload bytes of each packet
+        std::vector<size_t> packetLengths; // payload bytes of each packet
     } cases[] = {
-        {0, {0}},
-        {1, {1}},
-        {30, {30}},
-        {31, {30, 1}},
-        {60, {30, 30}},
-        {1024, std::vector<size_t>(34, 30)},
+        {0, {0}},      {1, {1}},       {30, {30}},
+        {31, {30, 1}}, {60, {30, 30}}, {1024, std::vector<size_t>(34, 30)},
     };
-    cases[5].packetLengths.push_back(4);   // 34 full packets and one of 4: 35 in all
+    cases[5].packetLengths.push_back(4); // 34 full packets and one of 4: 35 in all
 
     RecordingLink link;
     Start(link);
@@ -102,7 +103,8 @@ TEST_F(SerialParserTest, MessagesGoOutOnePacketPerAcknowledgement)
             EXPECT_TRUE(m_pty.Quiet(20)) << "a packet went out without an acknowledgement";
             int acks = link.acks;
             m_pty.Write({0x02, PKT_ACK});
-            m_owner.Pump(link, [&] { return link.acks > acks; }, 2000);
+            m_owner.Pump(
+                link, [&] { return link.acks > acks; }, 2000);
         }
         EXPECT_EQ(collected, message);
     }
@@ -115,7 +117,7 @@ TEST_F(SerialParserTest, BytesBeforeTheSyncAreIgnoredAndItIsHuntedOnlyOnce)
     uint8_t two[40];
     for (uint8_t i = 0; i < 40; ++i)
         two[i] = i;
-    ASSERT_TRUE(link.Send(two, sizeof two));   // two packets
+    ASSERT_TRUE(link.Send(two, sizeof two)); // two packets
     EXPECT_EQ(m_pty.ReadPacket().size(), 32u);
     // Noise, a message and an acknowledgement before the sync count for nothing.
     Bytes before{0x02, 0x40, 0x03, 0x81, 0x07, 0xFF, 0x02};
@@ -128,14 +130,16 @@ TEST_F(SerialParserTest, BytesBeforeTheSyncAreIgnoredAndItIsHuntedOnlyOnce)
 
     // Sync, then a fragment, a second sync (read as a packet of an unknown type, which drops the
     // partial message), then a whole message.
-    Bytes stream{0x02, 0xFF, 0x04, PKT_FRAGMENT, 'a', 'b', 0x02, 0xFF, 0x03, PKT_LAST_FRAGMENT,
-                 'c', 0x02, PKT_ACK};
+    Bytes stream{0x02, 0xFF, 0x04,   PKT_FRAGMENT, 'a', 'b', 0x02, 0xFF, 0x03, PKT_LAST_FRAGMENT,
+                 'c',  0x02, PKT_ACK};
     m_pty.Write(stream);
-    m_owner.Pump(link, [&] { return link.acks == 1 && link.messages.size() == 1; }, 3000);
+    m_owner.Pump(
+        link, [&] { return link.acks == 1 && link.messages.size() == 1; }, 3000);
     ASSERT_EQ(link.messages.size(), 1u);
     EXPECT_EQ(link.messages[0], (Bytes{'c'}));
     EXPECT_EQ(link.acks, 1);
-    EXPECT_EQ(m_pty.ReadPacket(), (Bytes{12, PKT_LAST_FRAGMENT, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39}));
+    EXPECT_EQ(m_pty.ReadPacket(),
+              (Bytes{12, PKT_LAST_FRAGMENT, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39}));
 }
 
 TEST_F(SerialParserTest, PacketsSplitAcrossReadsAndBadLengthsAreHandled)
@@ -178,7 +182,7 @@ TEST_F(SerialParserTest, AnAcknowledgementBetweenFragmentsLeavesTheMessageWhole)
     ASSERT_EQ(link.messages.size(), 1u);
     EXPECT_EQ(link.messages[0], theirs);
     EXPECT_EQ(link.acks, 1);
-    EXPECT_EQ(m_pty.ReadPacket().size(), 17u);   // the second packet went out on that ack
+    EXPECT_EQ(m_pty.ReadPacket().size(), 17u); // the second packet went out on that ack
 }
 
 TEST_F(SerialParserTest, ADrainInTheMiddleOfAMessageLosesNothing)
@@ -192,7 +196,8 @@ TEST_F(SerialParserTest, ADrainInTheMiddleOfAMessageLosesNothing)
     // acknowledgement would take it.
     m_pty.Write(Bytes(wire.begin(), wire.begin() + 32));
     m_pty.Write({0x02, PKT_ACK});
-    m_owner.Pump(link, [&] { return link.acks == 1; }, 2000);
+    m_owner.Pump(
+        link, [&] { return link.acks == 1; }, 2000);
     ASSERT_EQ(link.acks, 1);
     EXPECT_TRUE(link.messages.empty());
     m_pty.Write(Bytes(wire.begin() + 32, wire.end()));
@@ -220,7 +225,7 @@ TEST_F(SerialParserTest, AMessageOverTheMaximumIsDroppedWhole)
     ASSERT_EQ(link.messages.size(), 3u);
     EXPECT_EQ(link.messages[0], longest);
     EXPECT_EQ(link.messages[1], after);
-    EXPECT_EQ(link.messages[2], empty);   // an empty last fragment is an empty message
+    EXPECT_EQ(link.messages[2], empty); // an empty last fragment is an empty message
 }
 
 TEST_F(SerialParserTest, TheReceiveSideNeverDropsAnUnreadPacket)
@@ -248,9 +253,9 @@ TEST_F(SerialParserTest, AFullSendQueueRefusesTheWholeMessage)
     Start(link);
     Bytes block(LINK_MAX_MESSAGE, 0x66);
     EXPECT_FALSE(link.Send(Bytes(LINK_MAX_MESSAGE + 1).data(), LINK_MAX_MESSAGE + 1));
-    ASSERT_TRUE(link.Send(block.data(), block.size()));    // 35 packets, one of them written
-    EXPECT_FALSE(link.Send(block.data(), block.size()));   // 34 waiting + 35 > 63
-    Bytes fits(29 * LINK_MAX_PAYLOAD, 0x77);                // 34 + 29 = 63
+    ASSERT_TRUE(link.Send(block.data(), block.size()));  // 35 packets, one of them written
+    EXPECT_FALSE(link.Send(block.data(), block.size())); // 34 waiting + 35 > 63
+    Bytes fits(29 * LINK_MAX_PAYLOAD, 0x77);             // 34 + 29 = 63
     EXPECT_TRUE(link.Send(fits.data(), fits.size()));
     uint8_t one = CMD_KEEPALIVE;
     EXPECT_FALSE(link.Send(&one, 1));
@@ -263,7 +268,8 @@ TEST_F(SerialParserTest, AFullSendQueueRefusesTheWholeMessage)
         collected.insert(collected.end(), packet.begin() + 2, packet.end());
         m_pty.Write({0x02, PKT_ACK});
         int acks = link.acks;
-        m_owner.Pump(link, [&] { return link.acks > acks; }, 2000);
+        m_owner.Pump(
+            link, [&] { return link.acks > acks; }, 2000);
     }
     Bytes expected = block;
     expected.insert(expected.end(), fits.begin(), fits.end());
@@ -277,7 +283,7 @@ TEST_F(SerialParserTest, StartAndStop)
     // A port that cannot be opened, or is held, gives false.
     RecordingLink link;
     TempFolder folder;
-    ScopedPortName missing(9, folder.File("no-such-device"));   // whatever this machine has
+    ScopedPortName missing(9, folder.File("no-such-device")); // whatever this machine has
     EXPECT_FALSE(link.StartLink(m_owner.Owner(), "COM9"));
     EXPECT_FALSE(link.IsOpen());
     CSerialPort holder;
@@ -313,12 +319,12 @@ TEST_F(SerialParserTest, StartAndStop)
 {
     long pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
-    rlimit old {};
+    rlimit old{};
     if (pages <= 0 || getrlimit(RLIMIT_AS, &old) != 0)
         std::_Exit(2);
     rlimit tight = old;
-    tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
-                     (2u << 20);
+    tight.rlim_cur =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (2u << 20);
     RecordingLink link;
     if (setrlimit(RLIMIT_AS, &tight) != 0)
         std::_Exit(3);
@@ -353,7 +359,8 @@ TEST_F(SerialParserTest, NotificationsComeForWholeMessagesAndAcknowledgementsOnl
     m_owner.PumpFor(link, 50);
     EXPECT_EQ(m_owner.ReceivedCount(), base);
     m_pty.Write({0x03, PKT_LAST_FRAGMENT, 3, 0x02, PKT_ACK});
-    m_owner.Pump(link, [&] { return m_owner.ReceivedCount() == base + 2; }, 2000);
+    m_owner.Pump(
+        link, [&] { return m_owner.ReceivedCount() == base + 2; }, 2000);
     m_owner.PumpFor(link, 50);
     EXPECT_EQ(m_owner.ReceivedCount(), base + 2);
     ASSERT_EQ(link.messages.size(), 1u);
@@ -372,7 +379,8 @@ TEST_F(SerialParserTest, TheWriterReportsItsSendsOnlyWhenAsked)
     auto acknowledge = [&] {
         const int acks = link.acks;
         m_pty.Write({0x02, PKT_ACK});
-        return m_owner.Pump(link, [&] { return link.acks > acks; }, 2000);
+        return m_owner.Pump(
+            link, [&] { return link.acks > acks; }, 2000);
     };
 
     // Not asked: the packet goes out without a report.
@@ -389,11 +397,13 @@ TEST_F(SerialParserTest, TheWriterReportsItsSendsOnlyWhenAsked)
     const Bytes message(31, 0x55);
     ASSERT_TRUE(link.Send(message.data(), message.size()));
     EXPECT_EQ(m_pty.ReadPacket().size(), 32u);
-    ASSERT_TRUE(m_owner.Pump(link, [&] { return reports() == 1; }, 2000));
+    ASSERT_TRUE(m_owner.Pump(
+        link, [&] { return reports() == 1; }, 2000));
     EXPECT_FALSE(link.SendQueueEmpty());
     ASSERT_TRUE(acknowledge());
     EXPECT_EQ(m_pty.ReadPacket().size(), 3u);
-    ASSERT_TRUE(m_owner.Pump(link, [&] { return reports() == 2; }, 2000));
+    ASSERT_TRUE(m_owner.Pump(
+        link, [&] { return reports() == 2; }, 2000));
     EXPECT_TRUE(link.SendQueueEmpty());
 }
 
@@ -431,7 +441,8 @@ TEST_F(SerialParserTest, APortThatTakesNothingNeverHoldsUpTheOwner)
     linktest::FillQueue(side);
     int acks = link.acks;
     m_pty.Write({0x02, PKT_ACK});
-    m_owner.Pump(link, [&] { return link.acks > acks; }, 3000);
+    m_owner.Pump(
+        link, [&] { return link.acks > acks; }, 3000);
     EXPECT_TRUE(link.Send(packet.data(), packet.size()));
     const bool pending = !link.SendQueueEmpty();
     start = Clock::now();
@@ -478,7 +489,8 @@ TEST(LinkProtocolTest, RepliesShorterThanTheirCodeNeedsAreOnlySignsOfLife)
 
     LinkIdentity identity;
     const Bytes& full = cases[3].message;
-    EXPECT_FALSE(LinkIdentity::FromMessage(cases[2].message.data(), cases[2].message.size(), &identity));
+    EXPECT_FALSE(
+        LinkIdentity::FromMessage(cases[2].message.data(), cases[2].message.size(), &identity));
     ASSERT_TRUE(LinkIdentity::FromMessage(full.data(), full.size(), &identity));
     EXPECT_EQ(identity.Model(), 0xA0);
     EXPECT_EQ(identity.BuildHigh(), 1);
@@ -496,8 +508,8 @@ TEST(EstimateDownloadSecondsTest, FollowsTheWireCost)
         uint32_t size;
         int seconds;
     } cases[] = {
-        {0, 0}, {1, 0}, {1023, 0}, {1024, 0}, {16368, 4}, {1023 * 100, 30}, {1015776, 305},
-        {0xFFFFFFFFu, 1293327},
+        {0, 0},     {1, 0},           {1023, 0},      {1024, 0},
+        {16368, 4}, {1023 * 100, 30}, {1015776, 305}, {0xFFFFFFFFu, 1293327},
     };
     for (const Case& c : cases)
         EXPECT_EQ(EstimateDownloadSeconds(c.size), c.seconds) << c.size;

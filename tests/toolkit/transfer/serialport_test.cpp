@@ -14,10 +14,12 @@
 
 using namespace linktest;
 
-namespace {
+namespace
+{
 
-class SerialPortTest : public ::testing::Test {
-protected:
+class SerialPortTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_pty.Ok());
@@ -57,7 +59,7 @@ TEST_F(SerialPortTest, PortNamesResolveThroughEnvironmentRegistryAndDefault)
         const char* name;
         std::string device;
     } cases[] = {
-        {"COM3", m_pty.Device()},        // the environment wins over the registry
+        {"COM3", m_pty.Device()}, // the environment wins over the registry
         {"com3", m_pty.Device()},
         {"COM5", "/dev/from-registry"},
         {"COM1", "/dev/ttyS0"},
@@ -140,10 +142,10 @@ TEST_F(SerialPortTest, ProbeTellsMissingHeldAndUnusablePorts)
     EXPECT_EQ(port.Open("COM6", 2048, 2048), static_cast<uint32_t>(ENOTTY));
     EXPECT_FALSE(port.IsOpen());
     // A probe neither keeps the port nor changes its settings.
-    termios before {};
+    termios before{};
     tcgetattr(m_pty.Master(), &before);
     EXPECT_EQ(CSerialPort::ProbePort("COM3"), 0);
-    termios after {};
+    termios after{};
     tcgetattr(m_pty.Master(), &after);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
     EXPECT_EQ(port.Open("COM3", 2048, 2048), 0u);
@@ -191,7 +193,7 @@ TEST_F(SerialPortTest, OpenPutsTheDeviceIntoFullRawModeAt57600)
 {
     CSerialPort port;
     ASSERT_EQ(port.Open("COM3", 2048, 2048), 0u);
-    termios tio {};
+    termios tio{};
     ASSERT_EQ(tcgetattr(m_pty.Master(), &tio), 0);
     EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
     EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT), 0u);
@@ -221,7 +223,7 @@ TEST_F(SerialPortTest, OpenPutsTheDeviceIntoFullRawModeAt57600)
     size_t got = 0;
     ASSERT_EQ(port.Read(back.data(), back.size(), &got, 2000), 0u);
     EXPECT_EQ(back, all);
-    EXPECT_TRUE(m_pty.Quiet(50));   // nothing was echoed
+    EXPECT_TRUE(m_pty.Quiet(50)); // nothing was echoed
 }
 
 TEST_F(SerialPortTest, SetupChangesLineSettingsAndRefusesWhatItCannotDo)
@@ -242,8 +244,8 @@ TEST_F(SerialPortTest, SetupChangesLineSettingsAndRefusesWhatItCannotDo)
         {57600, 9, NOPARITY, ONESTOPBIT, EINVAL},
         {57600, 4, NOPARITY, ONESTOPBIT, EINVAL},
         {57600, 8, 5, ONESTOPBIT, EINVAL},
-        {57600, 8, NOPARITY, ONE5STOPBITS, EINVAL},   // one and a half only with five bits
-        {57600, 5, NOPARITY, TWOSTOPBITS, EINVAL},    // and two never with five
+        {57600, 8, NOPARITY, ONE5STOPBITS, EINVAL}, // one and a half only with five bits
+        {57600, 5, NOPARITY, TWOSTOPBITS, EINVAL},  // and two never with five
         {57600, 8, NOPARITY, 3, EINVAL},
     };
     // A pseudo-terminal keeps the baud rate and the stop bits but always frames 8 bits without
@@ -306,7 +308,7 @@ TEST_F(SerialPortTest, HandshakingAndReadModes)
     EXPECT_EQ(port.Read(buf, 1, &got, 5000), 0u);
     EXPECT_EQ(got, 0u);
     m_pty.Write({1, 2, 3});
-    ASSERT_EQ(port.WaitEvent(5000), 0u);   // the three bytes travel together
+    ASSERT_EQ(port.WaitEvent(5000), 0u); // the three bytes travel together
     EXPECT_EQ(port.Read(buf, 8, &got), 0u);
     EXPECT_EQ(got, 3u);
 
@@ -336,9 +338,9 @@ TEST_F(SerialPortTest, WaitEventReportsDataMaskChangesWakeUpsAndTimeOuts)
     m_pty.Write({0x42});
     EXPECT_EQ(port.WaitEvent(2000), 0u);
     EXPECT_EQ(port.GetLastEvent(), EV_RXCHAR);
-    EXPECT_EQ(port.GetLastEvent(), 0xFFFFFFFFu);   // collected once
+    EXPECT_EQ(port.GetLastEvent(), 0xFFFFFFFFu); // collected once
     EXPECT_EQ(port.Purge(), 0u);
-    EXPECT_EQ(port.WaitEvent(50), ERROR_TIMEOUT);  // the purge dropped the byte
+    EXPECT_EQ(port.WaitEvent(50), ERROR_TIMEOUT); // the purge dropped the byte
 
     // A mask change on another thread ends a pending wait, with no event. A change made before
     // the wait began does not count, so the other thread repeats it until the wait has ended.

@@ -6,24 +6,25 @@
 //
 // On start it creates a pseudo-terminal in raw mode and prints one line "PTY <device path>" on
 // standard output; point a port name at it with OSTRAKINE_COM<n>=<device path> (or the HKCU value
-// "COM<n>" under "Software\Pellwick\Ports"). It runs until SIGTERM or SIGINT, until its parent ends,
-// or until --exit-after-ms has passed. It keeps its own descriptor of the terminal's device side open,
-// so the host may open and close the port as often as it likes.
+// "COM<n>" under "Software\Pellwick\Ports"). It runs until SIGTERM or SIGINT, until its parent
+// ends, or until --exit-after-ms has passed. It keeps its own descriptor of the terminal's device
+// side open, so the host may open and close the port as often as it likes.
 //
 // The unit's behaviour:
 //   - every packet from the host is acknowledged with 0x02 0x40;
 //   - a HELLO (one packet 0x03 0x81 0x01) is answered by the sync bytes 0x02 0xFF, then the
 //     acknowledgement, then the identity (code 2, model, build high, build low, ten characters);
 //   - a debug or flash header (code 5 or 9, 132 bytes: three zero bytes and 128 upper-case
-//     hexadecimal characters) starts a download; blocks (6 or 10, 1 to 1023 bytes each) are collected;
-//     the end (7 or 11) checks the length, the Adler-32 checksum of the bytes and, for an application
-//     image ("AppD", "AppR"), that they unpack with LZO to exactly high - low bytes. Each of these is
-//     answered by RESULT 0, or RESULT 2 (bad data) when a check fails, or RESULT 5 when the header's
-//     model does not fit the unit's non-zero model;
+//     hexadecimal characters) starts a download; blocks (6 or 10, 1 to 1023 bytes each) are
+//     collected; the end (7 or 11) checks the length, the Adler-32 checksum of the bytes and, for
+//     an application image ("AppD", "AppR"), that they unpack with LZO to exactly high - low bytes.
+//     Each of these is answered by RESULT 0, or RESULT 2 (bad data) when a check fails, or RESULT 5
+//     when the header's model does not fit the unit's non-zero model;
 //   - ABORT (4) is answered by RESULT 3 and drops the download or stops the flash programming;
 //   - RUN (8) sends the console text; each CONSOLE_INPUT character (3) is echoed as console text
 //     (carriage return as CR LF);
-//   - FLASH_PROGRAM (12) after a completed flash download sends FLASH_SECTORS with the step count, one
+//   - FLASH_PROGRAM (12) after a completed flash download sends FLASH_SECTORS with the step count,
+//   one
 //     FLASH_STEP per step and FLASH_DONE; without a flash download it answers RESULT 2;
 //   - KEEPALIVE (16) is only acknowledged; an unknown command is answered by RESULT 1.
 //
@@ -99,7 +100,8 @@
 
 #include "linkprotocol.h"
 
-namespace {
+namespace
+{
 
 using Clock = std::chrono::steady_clock;
 
@@ -194,8 +196,9 @@ uint32_t Be32(const uint8_t* p)
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
-class SimUnit {
-public:
+class SimUnit
+{
+  public:
     SimUnit(const Options& options, int master) : m_opt(options), m_master(master)
     {
         if (!m_opt.transcript.empty())
@@ -216,9 +219,11 @@ public:
         std::vfprintf(m_log, format, args);
         va_end(args);
         if (m_opt.timestamps)
-            std::fprintf(m_log, " t=%lld",
-                         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                             Clock::now().time_since_epoch()).count()));
+            std::fprintf(
+                m_log, " t=%lld",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           Clock::now().time_since_epoch())
+                                           .count()));
         std::fputc('\n', m_log);
         std::fflush(m_log);
     }
@@ -230,11 +235,11 @@ public:
         while (!g_stop && Clock::now() < end) {
             Clock::time_point now = Clock::now();
             int timeout = 100;
-            for (Clock::time_point due : {m_out.empty() ? now + std::chrono::milliseconds(100)
-                                                        : m_out.front().due,
-                                          m_timed.empty() ? now + std::chrono::milliseconds(100)
-                                                          : m_timed.front().first}) {
-                auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count();
+            for (Clock::time_point due :
+                 {m_out.empty() ? now + std::chrono::milliseconds(100) : m_out.front().due,
+                  m_timed.empty() ? now + std::chrono::milliseconds(100) : m_timed.front().first}) {
+                auto wait =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count();
                 timeout = std::min(timeout, static_cast<int>(std::clamp<long long>(wait, 0, 100)));
             }
             pollfd p{m_master, POLLIN, 0};
@@ -260,12 +265,12 @@ public:
         return 0;
     }
 
-private:
+  private:
     struct Out {
         Clock::time_point due;
         std::vector<uint8_t> bytes;
         size_t done = 0;
-        std::string note;     // transcript line written when the bytes have gone out
+        std::string note; // transcript line written when the bytes have gone out
     };
 
     // Queues bytes to go out no earlier than delayMs from now and never before what is queued.
@@ -296,7 +301,7 @@ private:
             if (n < 0) {
                 if (errno == EAGAIN || errno == EINTR)
                     return;
-                m_out.pop_front();   // the host side is gone; forget the bytes
+                m_out.pop_front(); // the host side is gone; forget the bytes
                 continue;
             }
             o.done += static_cast<size_t>(n);
@@ -338,7 +343,7 @@ private:
         }
         std::vector<uint8_t> bytes;
         for (int i = 0; i < m_opt.garbage; ++i)
-            bytes.push_back(static_cast<uint8_t>(0x55 + i * 7));   // never 0x02 followed by 0xFF
+            bytes.push_back(static_cast<uint8_t>(0x55 + i * 7)); // never 0x02 followed by 0xFF
         bytes.push_back(LINK_SYNC[0]);
         bytes.push_back(LINK_SYNC[1]);
         Queue(std::move(bytes), 0, "unit sync");
@@ -389,8 +394,8 @@ private:
             return;
 
         uint8_t type = packet[1];
-        bool standaloneHello = length == 3 && type == PKT_LAST_FRAGMENT && packet[2] == CMD_HELLO &&
-                               m_message.empty();
+        bool standaloneHello =
+            length == 3 && type == PKT_LAST_FRAGMENT && packet[2] == CMD_HELLO && m_message.empty();
         // The sync goes before the first packet of every answer to a HELLO, whatever the answer.
         if (standaloneHello)
             SendSync();
@@ -631,8 +636,8 @@ private:
         } else {
             unpacked.resize(d.high - d.low);
             lzo_uint outLen = unpacked.size();
-            int r = lzo1x_decompress_safe(d.bytes.data(), d.bytes.size(), unpacked.data(),
-                                          &outLen, nullptr);
+            int r = lzo1x_decompress_safe(d.bytes.data(), d.bytes.size(), unpacked.data(), &outLen,
+                                          nullptr);
             if (r != LZO_E_OK || outLen != unpacked.size()) {
                 Log("download bad unpack %d %lu", r, static_cast<unsigned long>(outLen));
                 return RESULT_BAD_DATA;
@@ -687,7 +692,7 @@ private:
     int m_master;
     FILE* m_log = nullptr;
     std::deque<Out> m_out;
-    std::deque<std::pair<Clock::time_point, uint8_t>> m_timed;   // flash programming reports
+    std::deque<std::pair<Clock::time_point, uint8_t>> m_timed; // flash programming reports
     uint8_t m_packet[LINK_MAX_PACKET] = {};
     size_t m_count = 0;
     long m_packets = 0;
@@ -712,9 +717,7 @@ int main(int argc, char** argv)
     Options opt;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        auto next = [&](long* value) {
-            return i + 1 < argc && ParseLong(argv[++i], value);
-        };
+        auto next = [&](long* value) { return i + 1 < argc && ParseLong(argv[++i], value); };
         auto text = [&](std::string* value) {
             if (i + 1 >= argc)
                 return false;
@@ -788,7 +791,8 @@ int main(int argc, char** argv)
     }
 
     prctl(PR_SET_PDEATHSIG, SIGTERM);
-    struct sigaction sa {};
+    struct sigaction sa {
+    };
     sa.sa_handler = OnSignal;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
@@ -804,7 +808,7 @@ int main(int argc, char** argv)
         return Usage("cannot name the pseudo-terminal");
     std::string device = slaveName;
     // Raw from the start: no echo of the host's bytes, no translation either way.
-    termios tio {};
+    termios tio{};
     tcgetattr(master, &tio);
     cfmakeraw(&tio);
     tcsetattr(master, TCSANOW, &tio);

@@ -13,20 +13,22 @@
 
 using namespace linktest;
 
-namespace {
+namespace
+{
 
 constexpr const char* kPort = "COM7";
 
-class SimUnitTest : public ::testing::Test {
-protected:
+class SimUnitTest : public ::testing::Test
+{
+  protected:
     void SetUp() override { ASSERT_FALSE(m_folder.Path().empty()); }
 
     // Starts the simulated unit with its transcript and image files in the test's folder.
     void StartUnit(std::vector<std::string> args)
     {
-        args.insert(args.end(), {"--transcript", Transcript(), "--save-image",
-                                 m_folder.File("image.bin"), "--save-unpacked",
-                                 m_folder.File("unpacked.bin")});
+        args.insert(args.end(),
+                    {"--transcript", Transcript(), "--save-image", m_folder.File("image.bin"),
+                     "--save-unpacked", m_folder.File("unpacked.bin")});
         m_name.reset();
         m_unit = std::make_unique<SimUnit>(args);
         ASSERT_TRUE(m_unit->Ok());
@@ -56,11 +58,15 @@ struct SyntheticImage {
         // Unpacking the image again gives back what went in; keep that for the comparisons.
         unpacked.resize(size);
         lzo_uint length = size;
-        ok = ok && lzo1x_decompress_safe(image.m_image.get(), image.m_imageSize, unpacked.data(),
-                                         &length, nullptr) == LZO_E_OK &&
+        ok = ok &&
+             lzo1x_decompress_safe(image.m_image.get(), image.m_imageSize, unpacked.data(), &length,
+                                   nullptr) == LZO_E_OK &&
              length == size;
     }
-    Bytes Packed() const { return Bytes(image.m_image.get(), image.m_image.get() + image.m_imageSize); }
+    Bytes Packed() const
+    {
+        return Bytes(image.m_image.get(), image.m_image.get() + image.m_imageSize);
+    }
     bool ok = false;
 };
 
@@ -111,12 +117,14 @@ TEST_F(SimUnitTest, ARealApplicationDownloadsByteForByte)
     CDebugDownloadLink link;
     DownloadOutcome outcome = RunDownload(link, kPort, image);
     EXPECT_TRUE(outcome.ok);
-    EXPECT_EQ(Saved("image.bin"), Bytes(image.m_image.get(), image.m_image.get() + image.m_imageSize));
+    EXPECT_EQ(Saved("image.bin"),
+              Bytes(image.m_image.get(), image.m_image.get() + image.m_imageSize));
     EXPECT_EQ(Saved("unpacked.bin"), app.flat);
     // The header the unit read is the image's own.
     std::string transcript = TranscriptText();
     char line[160];
-    std::snprintf(line, sizeof line, "download header AppD size=%u low=%08X high=%08X checksum=%08X",
+    std::snprintf(line, sizeof line,
+                  "download header AppD size=%u low=%08X high=%08X checksum=%08X",
                   image.m_imageSize, image.m_lowAddress, image.m_highAddress, image.m_checksum);
     EXPECT_NE(transcript.find(line), std::string::npos) << transcript.substr(0, 2000);
     FreeAppImage(image);
@@ -124,26 +132,32 @@ TEST_F(SimUnitTest, ARealApplicationDownloadsByteForByte)
 
 TEST_F(SimUnitTest, EveryFaultEndsTheDownloadAsTheProtocolSays)
 {
-    SyntheticImage synthetic(5000);   // a few blocks
+    SyntheticImage synthetic(5000); // a few blocks
     ASSERT_TRUE(synthetic.ok);
     int blocks = static_cast<int>((synthetic.image.m_imageSize + 1022) / 1023);
     ASSERT_GE(blocks, 2);
-    std::string endCommand = std::to_string(3 + blocks);   // hello, header, blocks, end
+    std::string endCommand = std::to_string(3 + blocks); // hello, header, blocks, end
     struct Case {
         const char* what;
         std::vector<std::string> args;
         int cancelAfterBlocks;
         bool ok;
-        int result;         // -1: none
+        int result; // -1: none
         bool timedOut;
-        int blocksDone;     // -1: any
+        int blocksDone; // -1: any
     } cases[] = {
         {"no fault", {}, -1, true, -1, false, blocks},
         {"bad data at the first block", {"--result-at", "3:2"}, -1, false, 2, false, 0},
         {"bad model at the header", {"--result-at", "2:5"}, -1, false, 5, false, 0},
         // The sync still comes first, so the host hears the answer.
         {"a result in answer to the hello", {"--result-at", "1:5"}, -1, false, 5, false, 0},
-        {"unknown failure at the end", {"--result-at", endCommand + ":9"}, -1, false, 9, false, blocks},
+        {"unknown failure at the end",
+         {"--result-at", endCommand + ":9"},
+         -1,
+         false,
+         9,
+         false,
+         blocks},
         {"silence from the second block", {"--silent-from", "4"}, -1, false, -1, true, 1},
         {"no sync", {"--no-sync"}, -1, false, -1, true, 0},
         {"no identity", {"--no-identity"}, -1, false, -1, true, 0},
@@ -152,7 +166,13 @@ TEST_F(SimUnitTest, EveryFaultEndsTheDownloadAsTheProtocolSays)
         {"the unit asks to abort", {"--abort-at", "3"}, -1, false, 3, false, 2},
         {"the user cancels", {}, 1, false, 3, false, 2},
         {"the unit restarts", {"--restart-at", "3"}, -1, false, 2, false, -1},
-        {"replies in small pieces", {"--chunk", "3", "--chunk-delay-ms", "1"}, -1, true, -1, false, blocks},
+        {"replies in small pieces",
+         {"--chunk", "3", "--chunk-delay-ms", "1"},
+         -1,
+         true,
+         -1,
+         false,
+         blocks},
         {"noise before the sync", {"--garbage", "40"}, -1, true, -1, false, blocks},
         {"a unit of another model", {"--model", "0xA0"}, -1, false, 5, false, 0},
         // A reply too short for its code is only a sign of life: the download waits on.
@@ -193,15 +213,18 @@ TEST_F(SimUnitTest, TheUnitRefusesDamagedDownloads)
         const char* what;
         std::function<void(CAppImage&)> damage;
     } cases[] = {
-        {"a checksum that does not fit", [](CAppImage& i) {
+        {"a checksum that does not fit",
+         [](CAppImage& i) {
              i.m_checksum ^= 1;
              MakeImageHeader(i, i.m_header);
          }},
         {"a changed byte", [](CAppImage& i) { i.m_image[i.m_imageSize / 2] ^= 0x40; }},
-        {"a size the header does not announce", [](CAppImage& i) {
-             i.m_imageSize -= 1;   // the header still says one byte more
+        {"a size the header does not announce",
+         [](CAppImage& i) {
+             i.m_imageSize -= 1; // the header still says one byte more
          }},
-        {"a header of lower-case digits", [](CAppImage& i) {
+        {"a header of lower-case digits",
+         [](CAppImage& i) {
              for (char& c : i.m_header)
                  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
          }},
@@ -264,9 +287,9 @@ TEST_F(SimUnitTest, FlashDownloadThenProgrammingReportsEveryStep)
     OwnerQueue owner;
     ASSERT_TRUE(link.StartLink(owner.Owner(), kPort));
     SendCommand(link, CMD_HELLO);
-    ASSERT_TRUE(owner.Pump(link, [&] {
-        return !owner.Kept().empty() && owner.Kept().back().code == LINKMSG_IDENTITY;
-    }, 3000));
+    ASSERT_TRUE(owner.Pump(
+        link, [&] { return !owner.Kept().empty() && owner.Kept().back().code == LINKMSG_IDENTITY; },
+        3000));
     const LinkNotification& identity = owner.Kept().back();
     EXPECT_TRUE(identity.hasIdentity);
     EXPECT_EQ(identity.identity.Model(), 0);
@@ -276,7 +299,8 @@ TEST_F(SimUnitTest, FlashDownloadThenProgrammingReportsEveryStep)
     EXPECT_EQ(identity.identity.bytes[13], 0);
     SendCommand(link, CMD_KEEPALIVE);
     SendCommand(link, CMD_FLASH_PROGRAM);
-    ASSERT_TRUE(owner.Pump(link, [&] { return owner.Kept().back().code == RPL_FLASH_DONE; }, 5000));
+    ASSERT_TRUE(owner.Pump(
+        link, [&] { return owner.Kept().back().code == RPL_FLASH_DONE; }, 5000));
     std::vector<int> progress;
     for (const LinkNotification& n : owner.Kept()) {
         if (n.code == RPL_FLASH_SECTORS) {
@@ -292,14 +316,14 @@ TEST_F(SimUnitTest, FlashDownloadThenProgrammingReportsEveryStep)
     int alive = 0;
     for (const LinkNotification& n : owner.Kept())
         alive += n.code == LINKMSG_ALIVE;
-    EXPECT_EQ(alive, 3);   // hello, keep-alive, program: each acknowledged
+    EXPECT_EQ(alive, 3); // hello, keep-alive, program: each acknowledged
 
     // Nothing left to program: the unit says bad data.
     owner.ClearKept();
     SendCommand(link, CMD_FLASH_PROGRAM);
-    ASSERT_TRUE(owner.Pump(link, [&] {
-        return !owner.Kept().empty() && owner.Kept().back().code == LINKMSG_RESULT;
-    }, 3000));
+    ASSERT_TRUE(owner.Pump(
+        link, [&] { return !owner.Kept().empty() && owner.Kept().back().code == LINKMSG_RESULT; },
+        3000));
     EXPECT_EQ(owner.Kept().back().value, RESULT_BAD_DATA);
 }
 
@@ -324,9 +348,11 @@ TEST_F(SimUnitTest, AnAbortStopsFlashProgramming)
             n += k.code == RPL_FLASH_STEP;
         return n;
     };
-    ASSERT_TRUE(owner.Pump(link, [&] { return steps() >= 2; }, 5000));
+    ASSERT_TRUE(owner.Pump(
+        link, [&] { return steps() >= 2; }, 5000));
     SendCommand(link, CMD_ABORT);
-    ASSERT_TRUE(owner.Pump(link, [&] { return owner.Kept().back().code == LINKMSG_RESULT; }, 3000));
+    ASSERT_TRUE(owner.Pump(
+        link, [&] { return owner.Kept().back().code == LINKMSG_RESULT; }, 3000));
     EXPECT_EQ(owner.Kept().back().value, RESULT_CANCELED);
     owner.PumpFor(link, 200);
     for (const LinkNotification& n : owner.Kept())
@@ -339,8 +365,9 @@ TEST_F(SimUnitTest, AnAbortStopsFlashProgramming)
 // unit sends into a terminal buffer and screen only; its sessions with this unit are tried in the
 // console window's tests. Here the unit's console is tried over the packet link alone, so the
 // text is kept as it came.
-class ConsoleLink : public CSerialParser {
-public:
+class ConsoleLink : public CSerialParser
+{
+  public:
     ~ConsoleLink() override { StopLink(); }
     void SendCommand(uint8_t code, int character = -1)
     {
@@ -349,7 +376,7 @@ public:
     }
     std::string text;
 
-protected:
+  protected:
     void OnMessage(const uint8_t* message, size_t length) override
     {
         Notify(LINKMSG_ALIVE, 0);
@@ -380,16 +407,22 @@ TEST_F(SimUnitTest, AConsoleSessionRunsEchoesKeepsAliveAndSeesARestart)
         return n;
     };
     link.SendCommand(CMD_HELLO);
-    ASSERT_TRUE(owner.Pump(link, [&] { return identities() == 1; }, 3000));
+    ASSERT_TRUE(owner.Pump(
+        link, [&] { return identities() == 1; }, 3000));
     link.SendCommand(CMD_RUN);
     link.SendCommand(CMD_KEEPALIVE);
-    ASSERT_TRUE(owner.Pump(link, [&] { return link.text == "Ready\r\n"; }, 3000)) << link.text;
+    ASSERT_TRUE(owner.Pump(
+        link, [&] { return link.text == "Ready\r\n"; }, 3000))
+        << link.text;
     for (int c : {'h', 'i', '\r'})
-        link.SendCommand(CMD_CONSOLE_INPUT, c);   // the 4th to 6th commands
-    ASSERT_TRUE(owner.Pump(link, [&] { return link.text == "Ready\r\nhi\r\n"; }, 3000)) << link.text;
+        link.SendCommand(CMD_CONSOLE_INPUT, c); // the 4th to 6th commands
+    ASSERT_TRUE(owner.Pump(
+        link, [&] { return link.text == "Ready\r\nhi\r\n"; }, 3000))
+        << link.text;
     // The seventh command makes the unit restart: a second identity arrives.
     link.SendCommand(CMD_KEEPALIVE);
-    ASSERT_TRUE(owner.Pump(link, [&] { return identities() == 2; }, 3000));
+    ASSERT_TRUE(owner.Pump(
+        link, [&] { return identities() == 2; }, 3000));
     link.StopLink();
 
     std::string transcript = TranscriptText();
