@@ -7,7 +7,8 @@
 #include <deque>
 #include <utility>
 
-namespace {
+namespace
+{
 
 struct HeldJob {
     QPointer<QObject> context;
