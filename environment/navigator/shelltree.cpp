@@ -1,11 +1,11 @@
 // The lazily filled file-system tree.
 #include "shelltree.h"
 
+#include "startupjobs.h"
 #include "wildcard.h"
 
 #include <QApplication>
 #include <QStyle>
-#include <QTimer>
 
 #include <dirent.h>
 #include <strings.h>
@@ -58,7 +58,7 @@ void CShellTree::SetFlags(unsigned clear, unsigned set, Refill when)
     if (when == Refill::Now)
         Refresh();
     else
-        QTimer::singleShot(0, this, [this] { Refresh(); });
+        CStartupJobs::Post(this, [this] { Refresh(); });
 }
 
 void CShellTree::SetFilters(const std::string& text)

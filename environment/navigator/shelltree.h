@@ -23,7 +23,8 @@ class CShellTree : public QTreeWidget
 
     unsigned GetFlags() const { return m_flags; }
     // Clears the flags of clear and sets those of set; refreshes when they changed, at once or,
-    // with Refill::Later, when the event loop next runs.
+    // with Refill::Later, when the event loop next runs (at start-up, after the main window's
+    // first paint).
     enum class Refill { Now, Later };
     void SetFlags(unsigned clear, unsigned set, Refill when = Refill::Now);
     // Patterns separated by commas; a piece that is empty or not a valid pattern is left out,

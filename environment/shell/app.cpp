@@ -33,6 +33,7 @@
 #include "shelldialogs.h"
 #include "shellopen.h"
 #include "singleprojecttemplate.h"
+#include "startupjobs.h"
 #include "startupmarker.h"
 #include "usertoolsmanager.h"
 #include "view.h"
@@ -142,10 +143,14 @@ bool CApp::InitInstance()
     // The user tools: commands 38200 to 38299 in place of the Tools menu's 33508.
     m_pUserTools = std::make_unique<CUserToolsManager>(m_strAppKey);
 
+    // What the window's first paint does not need waits for that paint (ShowMainWindowFirst).
+    CStartupJobs::Hold();
     auto* frame = new CMainFrame;
     m_pMainWnd = frame;
-    if (!frame->LoadFrame())
+    if (!frame->LoadFrame()) {
+        CStartupJobs::Release();
         return false;
+    }
     m_pUserTools->Start(frame->GetCommandManager(), frame, m_strAppDir);
     SetProjectWorkspace(this);
     m_pFrameManager = std::make_unique<CMDIFrameManager>();
@@ -188,12 +193,15 @@ void CApp::ShowMainWindowFirst()
     CMainFrame* frame = GetMainFrame();
     frame->show();
     // The window system maps the window and asks for its paint; what it asks for within a moment
-    // is done before the first document loads.
+    // is done before the first document loads, and the start-up work that the paint did not need
+    // comes after it.
     QWindow* window = frame->windowHandle();
     QElapsedTimer clock;
     clock.start();
-    while (window != nullptr && !window->isExposed() && clock.elapsed() < 500)
+    while (window != nullptr && !(window->isExposed() && frame->IsPainted()) &&
+           clock.elapsed() < 500)
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    CStartupJobs::Release();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -23,6 +23,7 @@
 #include "outputdoc.h"
 #include "projectcommands.h"
 #include "shelldialogs.h"
+#include "startupjobs.h"
 #include "startupmarker.h"
 #include "toolbareditor.h"
 #include "toolbarimages.h"
@@ -95,7 +96,7 @@ bool CMainFrame::CreateBars()
     commands->AddImages(MakeToolBarImages(shown), shown);
     // The images that menu entries borrow: no menu opens before the event loop runs, so they
     // are drawn once the window is up.
-    QTimer::singleShot(0, this, [commands] {
+    CStartupJobs::Post(this, [commands] {
         commands->AddImages(MakeToolBarImages(ImageToolBarCommands()), ImageToolBarCommands());
     });
     commands->AddAccelerators(MainAcceleratorTable());
@@ -506,6 +507,7 @@ void CMainFrame::paintEvent(QPaintEvent* event)
 {
     CMDIFrameWnd::paintEvent(event);
     MarkStartupMoment("window painted");
+    m_painted = true;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

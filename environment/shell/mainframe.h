@@ -38,6 +38,8 @@ class CMainFrame : public CMDIFrameWnd, public CCustomizeHost
     // Builds the bars and loads the workspace state below "User Interface"; false when a bar
     // cannot be made.
     bool LoadFrame();
+    // Whether the window was painted once.
+    bool IsPainted() const { return m_painted; }
 
     COutputBar* GetOutputBar() const { return m_pOutputBar; }
     COutputDoc* GetOutputDoc() const;
@@ -166,4 +168,5 @@ class CMainFrame : public CMDIFrameWnd, public CCustomizeHost
     // open): neither starts again inside itself.
     bool m_inAutoSave = false;
     bool m_inFileCheck = false;
+    bool m_painted = false;
 };
