@@ -2,11 +2,17 @@
 // text in the status bar.
 #include "textview.h"
 
+#include "afxstrings.h"
 #include "loadresstring.h"
 #include "promptservice.h"
 
 namespace
 {
+
+// The status texts of an incremental search.
+constexpr unsigned IDS_INCREMENTAL_FORWARD = 8640;
+constexpr unsigned IDS_INCREMENTAL_BACKWARD = 8641;
+constexpr unsigned IDS_INCREMENTAL_FAILED = 8642;
 
 // Set while some view shows an incremental-search text in the status bar.
 bool g_incrementalStatusShown = false;
@@ -119,11 +125,13 @@ void CTextView::OnEditDeleteBack()
 void CTextView::UpdateIncrementalStatus()
 {
     if (IsIncrementalSearchActive()) {
-        const unsigned id = !m_incrementalFound ? 8642 : m_incrementalForward ? 8640 : 8641;
+        const unsigned id = !m_incrementalFound    ? IDS_INCREMENTAL_FAILED
+                            : m_incrementalForward ? IDS_INCREMENTAL_FORWARD
+                                                   : IDS_INCREMENTAL_BACKWARD;
         ShowStatusText(FormatRes(id, m_incrementalString));
         g_incrementalStatusShown = true;
     } else if (g_incrementalStatusShown) {
-        ShowStatusText(LoadResString(57345));
+        ShowStatusText(LoadResString(AFX_IDS_IDLEMESSAGE));
         g_incrementalStatusShown = false;
     }
 }

@@ -64,6 +64,19 @@ constexpr const char* WORKSPACE_SECTION = "User Interface";
 constexpr const char* DDE_SERVICE = "OSW";
 constexpr const char* DDE_TOPIC = "System";
 
+// Resource ids of the program's own strings and document types.
+constexpr UINT IDR_TEXTTYPE = 129;            // the text document type
+constexpr UINT IDR_PROJECTTYPE = 130;         // the project document type
+constexpr UINT IDS_CANNOT_OPEN_URL = 111;     // a web link could not be opened
+constexpr UINT IDS_SOURCE_FILTER = 135;       // the Open dialog's filters
+constexpr UINT IDS_LICENSE_FILE = 136;        // the licence text beside the program
+constexpr UINT IDS_RECENT_PROJECT = 400;      // the empty recent project list's entry
+constexpr UINT IDS_RECENT_FILE = 401;         // the empty recent file list's entry
+constexpr UINT IDS_SDK_NOT_INSTALLED = 32787; // the first-start message without the SDK
+constexpr UINT IDS_MAKE_PROGRAM = 32788;      // the make program of the SDK
+// The control id of the project tree in the navigator bar.
+constexpr int IDC_PROJECT_TREE = 1;
+
 CApp::TextDocumentType& TextType()
 {
     static CApp::TextDocumentType type;
@@ -134,10 +147,10 @@ bool CApp::InitInstance()
     ReadCygwinMounts();
 
     const TextDocumentType& type = TextType();
-    m_pTextTemplate =
-        new CDocTemplate(129, LoadResString(129), type.makeDocument, type.makeFrame, type.makeView);
+    m_pTextTemplate = new CDocTemplate(IDR_TEXTTYPE, LoadResString(IDR_TEXTTYPE), type.makeDocument,
+                                       type.makeFrame, type.makeView);
     AddDocTemplate(m_pTextTemplate);
-    m_pProjectTemplate = new CSingleProjectTemplate(130, &MakeOstrakineProject, 0);
+    m_pProjectTemplate = new CSingleProjectTemplate(IDR_PROJECTTYPE, &MakeOstrakineProject, 0);
     AddProjectTemplate(m_pProjectTemplate);
 
     // The user tools: commands 38200 to 38299 in place of the Tools menu's 33508.
@@ -286,11 +299,11 @@ std::string CApp::SetupHint()
 void CApp::AddDefaultConfigurations()
 {
     if (TranslateCygwinPath("/Ostrakine.sdk").empty()) {
-        AfxMessageBox(m_pMainWnd, LoadResString(32787) + "\n\n" + SetupHint(),
+        AfxMessageBox(m_pMainWnd, LoadResString(IDS_SDK_NOT_INSTALLED) + "\n\n" + SetupHint(),
                       LoadResString(IDR_MAINFRAME), MB_OK | MB_ICONINFORMATION);
         return;
     }
-    const std::string program = TranslateCygwinPath(LoadResString(32788));
+    const std::string program = TranslateCygwinPath(LoadResString(IDS_MAKE_PROGRAM));
     const std::pair<UINT, UINT> configurations[] = {{32773, 32790}, {32776, 32791}};
     for (const auto& [name, arguments] : configurations) {
         const std::string configuration = LoadResString(name);
@@ -598,7 +611,7 @@ void CApp::OnFileOpen()
 {
     CFileDialogRequest request;
     request.defaultExtension = ".txt";
-    const std::string filters = LoadResString(135);
+    const std::string filters = LoadResString(IDS_SOURCE_FILTER);
     // "label|pattern|label|pattern||"
     size_t start = 0;
     while (start < filters.size()) {
@@ -658,7 +671,7 @@ void CApp::OnUpdateProjectOpen(CCmdUI* ui)
 void CApp::OnUpdateRecentProject(CCmdUI* ui)
 {
     if (auto* menuUi = dynamic_cast<CActionCmdUI*>(ui); menuUi && ui->IsMenuItem()) {
-        m_projectMRU.UpdateMenu(*menuUi, LoadResString(400));
+        m_projectMRU.UpdateMenu(*menuUi, LoadResString(IDS_RECENT_PROJECT));
         return;
     }
     ui->Enable(!m_projectMRU[0].empty());
@@ -683,7 +696,7 @@ void CApp::OnUpdateRecentFile(CCmdUI* ui)
         return;
     }
     if (auto* menuUi = dynamic_cast<CActionCmdUI*>(ui); menuUi && ui->IsMenuItem()) {
-        list->UpdateMenu(*menuUi, LoadResString(401));
+        list->UpdateMenu(*menuUi, LoadResString(IDS_RECENT_FILE));
         return;
     }
     ui->Enable(!(*list)[0].empty());
@@ -715,13 +728,13 @@ void CApp::OnWebLink(UINT id)
     if (second == std::string::npos || second + 1 >= text.size())
         return;
     if (!ShellOpen(text.substr(second + 1)).Succeeded())
-        AfxMessageBox(m_pMainWnd, LoadResString(111), LoadResString(IDR_MAINFRAME),
+        AfxMessageBox(m_pMainWnd, LoadResString(IDS_CANNOT_OPEN_URL), LoadResString(IDR_MAINFRAME),
                       MB_OK | MB_ICONERROR);
 }
 
 void CApp::OnHelpLicense()
 {
-    ShellOpen(JoinPath(m_strAppDir, LoadResString(136)));
+    ShellOpen(JoinPath(m_strAppDir, LoadResString(IDS_LICENSE_FILE)));
 }
 
 void CApp::OnProjectOpen()
@@ -769,7 +782,7 @@ CProjectViewBase* CApp::CreateProjectView(COstrakineProject& project, int active
     if (!bar)
         return nullptr;
     auto* tree = new CProjectView(bar->GetTabWnd());
-    SetControlId(tree, 1);
+    SetControlId(tree, IDC_PROJECT_TREE);
     bar->AddProjectTab(tree, false);
     SetActiveNavigatorTab(activeTab);
     return tree;

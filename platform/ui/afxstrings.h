@@ -12,6 +12,7 @@ constexpr UINT AFX_IDS_SAVEFILE = 61441;     // title of a save dialog
 constexpr UINT AFX_IDS_ALLFILTER = 61442;    // the all-files filter label
 constexpr UINT AFX_IDS_UNTITLED = 61443;     // the name of a document without a name
 constexpr UINT AFX_IDS_SAVEFILECOPY = 61444; // title of a save dialog that saves a copy
+constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;  // the status bar's idle text
 constexpr UINT AFX_IDP_FAILED_TO_OPEN_DOC = 61697;
 constexpr UINT AFX_IDP_FAILED_TO_SAVE_DOC = 61698;
 constexpr UINT AFX_IDP_ASK_TO_SAVE = 61699; // "%1" stands for the document's name

@@ -19,6 +19,14 @@
 
 namespace
 {
+
+// The window id of the MDI client area, the name tests and tools find it by.
+constexpr int MDI_CLIENT_ID = 59648;
+
+} // namespace
+
+namespace
+{
 // The MDI area without Qt's own Ctrl+Tab switching: the key goes on to its target, where the
 // program's switching sees it.
 class CMDIClientArea : public QMdiArea
@@ -49,7 +57,7 @@ CMDIFrameWnd* AfxGetMainFrame()
 CMDIFrameWnd::CMDIFrameWnd(QWidget* parent) : QMainWindow(parent)
 {
     m_pMDIArea = new CMDIClientArea(this);
-    m_pMDIArea->setObjectName(QStringLiteral("59648")); // the MDI client's window id
+    m_pMDIArea->setObjectName(QString::number(MDI_CLIENT_ID));
     m_pMDIArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pMDIArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_pMDIArea);
