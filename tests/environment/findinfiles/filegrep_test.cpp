@@ -267,26 +267,11 @@ TEST_F(FileGrepTest, ExpressionHitsEqualALineByLineSearch)
     for (const char* expression : expressions) {
         for (const unsigned flags :
              {0u, unsigned(CFileGrep::kMatchCase), unsigned(CFileGrep::kWholeWord)}) {
-            std::string full = expression;
-            if (flags & CFileGrep::kWholeWord)
-                full = "\\<(?:" + full + ")\\>";
-            const boost::regex regex(full, (flags & CFileGrep::kMatchCase)
-                                               ? boost::regex::normal
-                                               : boost::regex::normal | boost::regex::icase);
+            const boost::regex regex =
+                linesearchreference::Compile(expression, flags | CFileGrep::kRegularExpression);
             std::vector<Hit> expected;
-            size_t start = 0;
-            for (int line = 1; start < text.size(); ++line) {
-                size_t end = text.find('\n', start);
-                const size_t next = end == std::string::npos ? text.size() : end + 1;
-                if (end == std::string::npos)
-                    end = text.size();
-                else if (end > start && text[end - 1] == '\r')
-                    --end;
-                const std::string content = text.substr(start, end - start);
-                if (boost::regex_search(content, regex))
-                    expected.push_back({"a.c", line, content});
-                start = next;
-            }
+            for (const auto& [line, content] : linesearchreference::Hits(regex, text))
+                expected.push_back({"a.c", line, content});
             m_recorder.hits.clear();
             ASSERT_EQ(Search(expression, "*.c", flags | CFileGrep::kRegularExpression), 1);
             EXPECT_EQ(m_recorder.hits, expected) << expression << " flags " << flags;
