@@ -45,16 +45,14 @@ CKitSetup::CKitSetup(std::string kitFolder, uint32_t version, std::string kitRoo
 
 bool CKitSetup::IsKit(const std::string& folder)
 {
-    struct stat st {
-    };
+    struct stat st = {};
     return ::stat((folder + "/make/common.mak").c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void CKitSetup::MakeKitRoot()
 {
     namespace fs = std::filesystem;
-    struct stat st {
-    };
+    struct stat st = {};
     if (::lstat(m_kitRoot.c_str(), &st) == 0) {
         // A kit, or a link that someone made: it stays. A link into nothing is worth a word.
         if (!IsKit(m_kitRoot)) {
@@ -114,8 +112,7 @@ std::vector<std::string> CKitSetup::AddMissing(RegHiveTree& machine) const
 
 bool CKitSetup::MachineComplete() const
 {
-    struct stat st {
-    };
+    struct stat st = {};
     if (::lstat(m_kitRoot.c_str(), &st) != 0)
         return false;
     std::optional<RegHiveTree> machine = registry::Load(RegHive::LocalMachine);

@@ -19,8 +19,7 @@ PathKind GetPathKind(const std::string& nativePath)
 {
     if (nativePath.empty())
         return PathKind::None;
-    struct stat st {
-    };
+    struct stat st = {};
     if (stat(nativePath.c_str(), &st) != 0)
         return PathKind::None;
     return S_ISDIR(st.st_mode) ? PathKind::Directory : PathKind::File;
@@ -30,8 +29,7 @@ std::string NativeName(const std::string& path)
 {
     if (path.find('\\') == std::string::npos)
         return path;
-    struct stat st {
-    };
+    struct stat st = {};
     if (lstat(path.c_str(), &st) == 0)
         return path;
     std::string converted = path;
@@ -44,8 +42,7 @@ int OpenRegularFile(const std::string& nativePath)
     const int fd = open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return -1;
-    struct stat st {
-    };
+    struct stat st = {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         errno = EINVAL;

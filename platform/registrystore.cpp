@@ -733,8 +733,7 @@ std::optional<std::string> ReadFile(const std::string& path)
     if (fd < 0)
         return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
     std::string text;
-    struct stat st {
-    };
+    struct stat st = {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         text.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
@@ -910,8 +909,7 @@ bool Update(RegHive hive, const std::function<bool(RegHiveTree&)>& edit)
         std::string text = tree->Format(HiveRootName(hive));
         // A file that already holds this very text (and, for the user's, the user's private
         // mode) is left alone: writing a value that is already stored costs no rewrite.
-        struct stat st {
-        };
+        struct stat st = {};
         const bool unchanged = text == stored && ::stat(path.c_str(), &st) == 0 &&
                                S_ISREG(st.st_mode) && (!user || (st.st_mode & 07777) == 0600);
         // The user's hive is private to the user, whatever mode it was given; the machine's
@@ -990,8 +988,7 @@ bool SetValue(RegHive hive, std::string_view key, std::string_view name, const R
     if (auto tree = LoadShared(hive)) {
         const RegKeyNode* node = tree->Root().FindKey(key);
         const RegValue* stored = node ? node->FindValue(name) : nullptr;
-        struct stat st {
-        };
+        struct stat st = {};
         if (stored && *stored == value && node->IsNamed() &&
             (hive != RegHive::CurrentUser ||
              (::stat(HivePath(hive).c_str(), &st) == 0 && (st.st_mode & 07777) == 0600)))

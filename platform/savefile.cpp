@@ -41,8 +41,7 @@ std::string FollowLinks(const std::string& path)
 {
     std::string target = path;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {
-        };
+        struct stat st = {};
         if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return target;
         std::string link(PATH_MAX, '\0');
@@ -98,8 +97,7 @@ void RemoveStaleStaging(const std::string& folder, const std::string& name)
             !(::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
             continue;
         const std::string stale = folder + "/" + std::string(entryName);
-        struct stat st {
-        };
+        struct stat st = {};
         if (::lstat(stale.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
             ::unlink(stale.c_str());
     }
@@ -164,8 +162,7 @@ bool FolderRefuses(int error)
 CSaveFile::Identity CSaveFile::IdentityOf(const std::string& path)
 {
     Identity identity;
-    struct stat st {
-    };
+    struct stat st = {};
     if (path.empty() || ::lstat(path.c_str(), &st) != 0)
         return identity;
     identity.exists = true;
@@ -246,8 +243,7 @@ bool CSaveFile::Open(const std::string& path, const Options& options)
     if (path.empty())
         return SetFailure(ENOENT, "No file name was given.");
 
-    struct stat st {
-    };
+    struct stat st = {};
     const bool named = ::lstat(path.c_str(), &st) == 0;
     const bool expectedHere = options.expected != nullptr && options.expected->exists;
     if (named && S_ISLNK(st.st_mode)) {
@@ -321,8 +317,7 @@ bool CSaveFile::Open(const std::string& path, const Options& options)
         if (m_exists) {
             if (!options.forceMode)
                 mode = st.st_mode & 07777;
-            struct stat mine {
-            };
+            struct stat mine = {};
             if (::fstat(m_fd, &mine) != 0)
                 return SetFailure(errno, std::strerror(errno));
             // Another user's file, or a group we do not belong to: the new file could not be
@@ -455,8 +450,7 @@ bool CSaveFile::CommitInPlace()
         ::close(fd);
         return SetFailure(error, what);
     };
-    struct stat st {
-    };
+    struct stat st = {};
     if (::fstat(fd, &st) != 0)
         return fail(errno, std::strerror(errno));
     // Only the very file that was checked at Open is written into.
@@ -464,8 +458,7 @@ bool CSaveFile::CommitInPlace()
         return fail(EEXIST, "\"" + m_target +
                                 "\" was replaced while it was saved; nothing "
                                 "was written into it.");
-    struct stat staged {
-    };
+    struct stat staged = {};
     if (::fstat(m_fd, &staged) != 0)
         return fail(errno, std::strerror(errno));
     // The old contents are kept to be put back should the write fail half way.

@@ -124,8 +124,7 @@ bool ReadVersionBlock(const std::string& path, std::vector<uint8_t>* block, uint
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat st {
-    };
+    struct stat st = {};
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     std::optional<CFileRange> range;
     if (ok) {

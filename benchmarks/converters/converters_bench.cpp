@@ -51,8 +51,7 @@ Timing Run(const std::vector<std::string>& args, const std::string& stdoutPath =
         return t;
     }
     int status = 0;
-    struct rusage usage {
-    };
+    struct rusage usage = {};
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -75,8 +75,7 @@ bool CHeaderFile::Create(const std::string& path)
     if (!m_buffer)
         return false;
     // The header there now is stale once this one is made; it is removed if this one fails.
-    struct stat st {
-    };
+    struct stat st = {};
     m_regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     m_device = st.st_dev;
     m_inode = st.st_ino;
@@ -217,8 +216,7 @@ void CHeaderFile::RemoveFile()
             target = resolved;
             std::free(resolved);
         }
-        struct stat st {
-        };
+        struct stat st = {};
         if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == m_device &&
             st.st_ino == m_inode)
             ::unlink(target.c_str());

@@ -37,8 +37,7 @@ void OnBusError(int, siginfo_t* info, void*)
 bool GuardBusErrors()
 {
     static const bool installed = [] {
-        struct sigaction action {
-        };
+        struct sigaction action = {};
         action.sa_sigaction = OnBusError;
         action.sa_flags = SA_SIGINFO;
         sigemptyset(&action.sa_mask);
@@ -114,8 +113,7 @@ InputResult CInputFile::Read(const std::string& path, const std::string& written
     if (fd < 0)
         return InputResult::CannotOpen;
     m_fd = fd;
-    struct stat st {
-    };
+    struct stat st = {};
     if (::fstat(fd, &st) != 0)
         return InputResult::CannotGetSize;
     if (!S_ISREG(st.st_mode))
@@ -128,8 +126,7 @@ InputResult CInputFile::Read(const std::string& path, const std::string& written
     if (st.st_size <= 0 || static_cast<uint64_t>(st.st_size) > MaxSize)
         return InputResult::CannotGetSize;
     const size_t size = static_cast<size_t>(st.st_size);
-    struct stat written {
-    };
+    struct stat written = {};
     const bool overwritten = !writtenPath.empty() && ::stat(writtenPath.c_str(), &written) == 0 &&
                              written.st_dev == st.st_dev && written.st_ino == st.st_ino;
     if (!overwritten && Map(fd, size)) {

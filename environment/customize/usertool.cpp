@@ -49,8 +49,7 @@ bool IsAddress(const std::string& command)
 
 bool IsExecutableFile(const std::string& path)
 {
-    struct stat info {
-    };
+    struct stat info = {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            access(path.c_str(), X_OK) == 0;
 }
@@ -137,8 +136,7 @@ CUserTool::Launch CUserTool::Prepare(const Context& context) const
         return launch;
     }
     const std::string file = NativePath(ResolveCommand(launch.command));
-    struct stat info {
-    };
+    struct stat info = {};
     if (stat(file.c_str(), &info) != 0)
         return launch;
     if (S_ISREG(info.st_mode) && access(file.c_str(), X_OK) == 0) {

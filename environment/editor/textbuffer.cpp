@@ -317,8 +317,7 @@ bool CTextBuffer::Load(const std::string& path, int style, const LoadProgress& p
 {
     // The file is read into new storage; the buffer changes only once the whole file is in, so a
     // reload that fails keeps the text the user had.
-    struct stat st {
-    };
+    struct stat st = {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

@@ -20,8 +20,7 @@ bool CFileChangeWatcher::ReadFileState()
 {
     if (m_path.empty())
         return false;
-    struct stat st {
-    };
+    struct stat st = {};
     if (::stat(m_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     m_state.readOnly = (st.st_mode & 0222) == 0 || ::access(m_path.c_str(), W_OK) != 0;

@@ -213,8 +213,7 @@ CTextDoc::FileCheck CTextDoc::CheckFileChanged()
 void CTextDoc::RefreshReadOnly()
 {
     const std::string& path = GetPathName();
-    struct stat st {
-    };
+    struct stat st = {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return;
     m_buffer->SetReadOnly((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0);

@@ -270,8 +270,7 @@ void CFileGrep::CollectFolder(const std::vector<std::string>& patterns, const st
     }
     // A folder reached again through a symbolic link is not searched again: a link loop would
     // list every file once per round, or never end.
-    struct stat self {
-    };
+    struct stat self = {};
     if (::fstat(::dirfd(dir), &self) != 0 || !visited
                                                   .emplace(static_cast<unsigned long>(self.st_dev),
                                                            static_cast<unsigned long>(self.st_ino))
@@ -296,8 +295,7 @@ void CFileGrep::CollectFolder(const std::vector<std::string>& patterns, const st
         unsigned char type = entry->d_type;
         const bool link = type == DT_LNK || type == DT_UNKNOWN;
         if (link) {
-            struct stat st {
-            };
+            struct stat st = {};
             if (::fstatat(::dirfd(dir), name, &st, 0) != 0)
                 continue;
             type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;

@@ -138,8 +138,7 @@ CTipDlg::CTipDlg(QWidget* parent, const std::string& folder)
     if (fd < 0)
         return;
     m_pStream = ::fdopen(fd, "rb");
-    struct stat status {
-    };
+    struct stat status = {};
     if (!m_pStream || fstat(fd, &status) != 0) {
         if (!m_pStream)
             ::close(fd);

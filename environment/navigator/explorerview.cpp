@@ -21,8 +21,7 @@ CExplorerView::CExplorerView(QWidget* parent) : CShellTree(parent)
 
 bool CExplorerView::OpenInEditor(const std::string& path)
 {
-    struct stat info {
-    };
+    struct stat info = {};
     // Only a regular file is handed on: opening a FIFO or a device would wait for a writer or
     // read without end.
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {

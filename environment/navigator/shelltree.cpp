@@ -145,8 +145,7 @@ void CShellTree::FillFolder(QTreeWidgetItem* node)
         // asked of the file system, following the link. Nothing is opened.
         unsigned char type = entry->d_type;
         if (type == DT_LNK || type == DT_UNKNOWN) {
-            struct stat info {
-            };
+            struct stat info = {};
             if (::fstatat(fd, name, &info, 0) == 0)
                 type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_FIFO;
             else

@@ -84,8 +84,7 @@ const char* const FILE_TYPES[] = {
 
 bool IsFolder(const std::string& path)
 {
-    struct stat st {
-    };
+    struct stat st = {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

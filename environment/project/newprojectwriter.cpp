@@ -239,8 +239,7 @@ CNewProjectWriter::Result CNewProjectWriter::CreateProject(COstrakineProject& pr
 {
     if (!IsValidProjectName(name))
         return InvalidName;
-    struct stat info {
-    };
+    struct stat info = {};
     if (location.empty() || ::lstat(NativePath(location).c_str(), &info) == 0)
         return LocationExists;
 

@@ -201,8 +201,7 @@ bool CProject::DoFileSave()
     // A file that is gone, marked read-only (no write permission for anyone) or that we may
     // not write asks for another name.
     const std::string native = NativePath(m_strPathName);
-    struct stat info {
-    };
+    struct stat info = {};
     if (stat(native.c_str(), &info) != 0 || (info.st_mode & 0222) == 0 ||
         access(native.c_str(), W_OK) != 0)
         return DoSave({}, true);

@@ -17,8 +17,7 @@ std::vector<std::string> DroppedFiles(const QMimeData* data)
         if (!url.isLocalFile())
             continue;
         const std::string path = url.toLocalFile().toStdString();
-        struct stat info {
-        };
+        struct stat info = {};
         if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
             files.push_back(path);
     }

@@ -18,8 +18,7 @@ bool DdeExecuteOnce(const std::string& service, const std::string& command,
     const std::string path = dde::ServiceSocketPath(folder, service);
     if (path.empty())
         return false;
-    struct stat info {
-    };
+    struct stat info = {};
     if (lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != getuid())
         return false;
 

@@ -141,8 +141,7 @@ CDdeServer::~CDdeServer()
 
 bool CDdeServer::PrepareSocketPath()
 {
-    struct stat info {
-    };
+    struct stat info = {};
     if (lstat(m_path.c_str(), &info) != 0)
         return errno == ENOENT;
     // Only a socket of our own that nobody listens on any more is taken over.

@@ -23,8 +23,7 @@ std::string ServiceFolder()
 
 bool CheckServiceFolder(const std::string& folder, bool create)
 {
-    struct stat info {
-    };
+    struct stat info = {};
     if (lstat(folder.c_str(), &info) != 0) {
         if (!create || errno != ENOENT)
             return false;

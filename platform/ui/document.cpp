@@ -237,8 +237,7 @@ bool CDocument::DoSave(const std::string& path, bool replace)
 
 bool CDocument::DoFileSave()
 {
-    struct stat info {
-    };
+    struct stat info = {};
     if (m_strPathName.empty() || stat(m_strPathName.c_str(), &info) != 0 ||
         access(m_strPathName.c_str(), W_OK) != 0)
         return DoSave({});

@@ -63,8 +63,7 @@ bool CWinApp::HasDisplay()
     number = number.substr(0, number.find('.'));
     if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
         return true;
-    struct stat info {
-    };
+    struct stat info = {};
     return stat(("/tmp/.X11-unix/X" + number).c_str(), &info) == 0;
 }
 

@@ -95,8 +95,7 @@ TEST_F(SettingsInitializerTest, FirstRunForANewUser)
     ASSERT_TRUE(apppath);
     EXPECT_EQ(*apppath, RegValue::String(m_products)); // REG_SZ with its zero
     EXPECT_EQ(UserString(Settings, "midipath"), m_products);
-    struct stat folder {
-    };
+    struct stat folder = {};
     EXPECT_EQ(::stat(m_products.c_str(), &folder), 0);
     EXPECT_TRUE(S_ISDIR(folder.st_mode));
 }
@@ -135,12 +134,10 @@ TEST_F(SettingsInitializerTest, UnchangedRerunChangesNothing)
     SeedUser(7);
     ASSERT_TRUE(registry::SetString(RegHive::CurrentUser, Settings, "apppath", "/mine"));
     const std::string before = testsupport::ReadWholeFile(m_user).value_or("");
-    struct stat st1 {
-    };
+    struct stat st1 = {};
     ASSERT_EQ(::stat(m_user.c_str(), &st1), 0);
     EXPECT_EQ(Run(), InitOk);
-    struct stat st2 {
-    };
+    struct stat st2 = {};
     ASSERT_EQ(::stat(m_user.c_str(), &st2), 0);
     EXPECT_EQ(testsupport::ReadWholeFile(m_user), before);
     EXPECT_EQ(st1.st_ino, st2.st_ino);

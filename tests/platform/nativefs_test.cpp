@@ -36,10 +36,8 @@ TEST(WriteFull, DeliversEverythingThroughShortAndInterruptedWrites)
 {
     // A timer signal without restart interrupts the blocked writes into a pipe that a slow
     // reader empties: each comes back short, or with EINTR when nothing was written yet.
-    struct sigaction action {
-    };
-    struct sigaction previous {
-    };
+    struct sigaction action = {};
+    struct sigaction previous = {};
     action.sa_handler = [](int) {};
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;

@@ -119,8 +119,7 @@ TEST_F(RegistryStoreTest, WritesTheRegistryExportFormat)
               "[HKEY_CURRENT_USER\\Software\\Pellwick\\Ostrakine Toolkit\\Settings]\n"
               "\"port\"=dword:0000000a\n"
               "\n");
-    struct stat st {
-    };
+    struct stat st = {};
     ASSERT_EQ(stat(m_user.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -465,8 +464,7 @@ struct FileState {
 
 FileState StateOf(const fs::path& path)
 {
-    struct stat st {
-    };
+    struct stat st = {};
     EXPECT_EQ(stat(path.c_str(), &st), 0);
     return {st.st_ino, st.st_mtim, static_cast<mode_t>(st.st_mode & 07777)};
 }

@@ -33,8 +33,7 @@ std::vector<std::string> Entries(const std::string& folder)
 
 mode_t ModeOf(const std::string& path)
 {
-    struct stat st {
-    };
+    struct stat st = {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
@@ -96,8 +95,7 @@ TEST(SaveFile, ModesAndRefusals)
     CSaveFile::Options device;
     device.nonRegular = CSaveFile::NonRegular::WriteAsItIs;
     EXPECT_TRUE(Save("/dev/null", "bytes", device));
-    struct stat st {
-    };
+    struct stat st = {};
     ASSERT_EQ(::stat("/dev/null", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
     EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"folder", "forced.txt", "kept.txt",
@@ -250,8 +248,7 @@ TEST(SaveFile, AnotherUsersFileInASharedFolderKeepsItsOwner)
             return nativefs::SaveFileContents(path, "the colleague's text");
         }));
         EXPECT_EQ(ReadWholeFile(path), "the colleague's text");
-        struct stat st {
-        };
+        struct stat st = {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, owner);
         EXPECT_EQ(st.st_gid, team);

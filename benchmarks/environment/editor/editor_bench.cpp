@@ -45,8 +45,7 @@ double Seconds(std::chrono::steady_clock::time_point since)
 
 double CpuSeconds()
 {
-    struct rusage usage {
-    };
+    struct rusage usage = {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
@@ -54,8 +53,7 @@ double CpuSeconds()
 
 long long PeakBytes()
 {
-    struct rusage usage {
-    };
+    struct rusage usage = {};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<long long>(usage.ru_maxrss) * 1024;
 }
@@ -156,8 +154,7 @@ const char* const kMakTemplates[] = {
 
 double ThreadCpuSeconds()
 {
-    struct timespec now {
-    };
+    struct timespec now = {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec + now.tv_nsec / 1e9;
 }

@@ -114,8 +114,7 @@ TEST(Cld2hdrProgram, ExitCodes)
 
     // A file that ends before its size says (a kernel file that claims a page) cannot be read.
     const std::string shortFile = "/sys/kernel/uevent_seqnum";
-    struct stat st {
-    };
+    struct stat st = {};
     if (::stat(shortFile.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 4096) {
         auto r = RunProgram(Program, {"cld2hdr", "-quiet", shortFile, "out.h", "v"}, dir.Path());
         EXPECT_EQ(r.exitCode, 6);
@@ -177,8 +176,7 @@ TEST(Cld2hdrProgram, FailedWritesLeaveNoHeader)
     EXPECT_FALSE(testsupport::Exists(dir.File("real.h")));
     EXPECT_TRUE(testsupport::Exists(dir.File("dsp_code.h")));
 
-    struct stat st {
-    };
+    struct stat st = {};
     if (::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode)) {
         auto r =
             RunProgram(Program, {"cld2hdr", "-quiet", "main.cld", "/dev/full", "v"}, dir.Path());

@@ -23,8 +23,7 @@ namespace testsupport
 
 inline bool Exists(const std::string& path)
 {
-    struct stat st {
-    };
+    struct stat st = {};
     return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -56,8 +55,7 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
             ::_exit(126);
         if (fileSizeLimit >= 0) {
             ::signal(SIGXFSZ, SIG_IGN);
-            struct rlimit limit {
-            };
+            struct rlimit limit = {};
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(fileSizeLimit);
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }

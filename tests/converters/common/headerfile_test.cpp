@@ -57,8 +57,7 @@ TEST(HeaderFile, ReservedBytesAndFormat)
 
 TEST(HeaderFile, FullDeviceFailsAndStays)
 {
-    struct stat before {
-    };
+    struct stat before = {};
     if (::stat("/dev/full", &before) != 0 || !S_ISCHR(before.st_mode))
         GTEST_SKIP() << "no /dev/full here";
     CHeaderFile file;
@@ -66,8 +65,7 @@ TEST(HeaderFile, FullDeviceFailsAndStays)
     file.Text(std::string(3 * CHeaderFile::BufferSize, 'x'));
     EXPECT_FALSE(file.Close());
     // A device is never removed, even by a program running as root.
-    struct stat after {
-    };
+    struct stat after = {};
     ASSERT_EQ(::stat("/dev/full", &after), 0);
     EXPECT_TRUE(S_ISCHR(after.st_mode));
 }

@@ -51,8 +51,7 @@ TEST(InputFile, TruncatedWhileConvertedFailsTheHeader)
         ASSERT_TRUE(header.Create(dir.File("h.h")));
         header.Text("const unsigned char data[] = { 0x00 };\n");
         EXPECT_FALSE(header.Close());
-        struct stat st {
-        };
+        struct stat st = {};
         EXPECT_NE(::stat(dir.File("h.h").c_str(), &st), 0);
     }
     EXPECT_FALSE(CInputFile::Lost());
@@ -101,8 +100,7 @@ TEST(InputFile, FileShorterThanItsSize)
     // A file of the kernel's that claims a page but holds a few bytes: the bytes that never come
     // are a failed read, not a buffer with an undefined tail.
     const char* path = "/sys/kernel/uevent_seqnum";
-    struct stat st {
-    };
+    struct stat st = {};
     if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 4096)
         GTEST_SKIP() << "no " << path << " here";
     CInputFile in;

@@ -320,8 +320,7 @@ TEST(TextBufferLoadSave, FailedSaveLeavesTargetAndState)
     // A pipe is not replaced by a plain file.
     ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
     EXPECT_FALSE(buffer.Save(dir.File("pipe")));
-    struct stat st {
-    };
+    struct stat st = {};
     ASSERT_EQ(::lstat(dir.File("pipe").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_TRUE(buffer.IsModified());
@@ -360,8 +359,7 @@ TEST(TextBufferLoadSave, SaveReplacesTargetKeepingModeAndLinks)
     ASSERT_TRUE(buffer.Save(link));
     EXPECT_FALSE(buffer.IsModified());
 
-    struct stat st {
-    };
+    struct stat st = {};
     ASSERT_EQ(::lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
@@ -411,8 +409,7 @@ TEST(TextBufferLoadSave, AnotherUsersFileInASharedFolderIsSavedAndKeepsItsOwner)
                    buffer.Save(path);
         }));
         EXPECT_EQ(ReadFile(path), "colleague owner\n");
-        struct stat st {
-        };
+        struct stat st = {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, owner);
         EXPECT_EQ(st.st_gid, team);

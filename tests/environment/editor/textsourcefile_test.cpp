@@ -92,8 +92,7 @@ TEST(TextSourceFile, ReadErrorEndsTheLinesAndIsReported)
     TempDir dir;
     const std::string path = dir.File("f.txt");
     WriteFile(path, "line\n");
-    struct stat file {
-    };
+    struct stat file = {};
     ASSERT_EQ(::stat(path.c_str(), &file), 0);
     CTextSourceFile reader;
     ASSERT_TRUE(reader.Open(path));
@@ -106,8 +105,7 @@ TEST(TextSourceFile, ReadErrorEndsTheLinesAndIsReported)
     std::vector<int> readers;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         const int fd = std::atoi(entry.path().filename().c_str());
-        struct stat st {
-        };
+        struct stat st = {};
         if (fd == writeOnly || ::fstat(fd, &st) != 0)
             continue;
         const int mode = ::fcntl(fd, F_GETFL);

@@ -53,8 +53,7 @@ class TextDoc : public ::testing::Test
 
     static timespec Mtime(const std::string& path)
     {
-        struct stat st {
-        };
+        struct stat st = {};
         EXPECT_EQ(stat(path.c_str(), &st), 0);
         return st.st_mtim;
     }
@@ -297,8 +296,7 @@ TEST_F(TextDoc, FailedReloadAtSaveStopsTheSave)
               "Cannot re-open the file\n\n" + path + "\n\nConverting existing file to read-only");
     EXPECT_EQ(boxes[2].text.rfind("Cannot save the file\n\n" + path, 0), 0u);
     EXPECT_EQ(boxes[2].style, MB_OK | MB_ICONWARNING);
-    struct stat st {
-    };
+    struct stat st = {};
     ASSERT_EQ(lstat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_TRUE(doc->IsModified());
@@ -323,8 +321,7 @@ TEST_F(TextDoc, ALinkPlantedInTheFilesPlaceIsNeverWrittenThrough)
     prompts.AnswerMessageBox(IDNO);
     EXPECT_FALSE(doc->OnSaveDocument(path));
     EXPECT_EQ(ReadWholeFile(victim), "precious\n");
-    struct stat st {
-    };
+    struct stat st = {};
     ASSERT_EQ(lstat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_TRUE(doc->IsModified());

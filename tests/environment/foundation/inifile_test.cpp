@@ -229,8 +229,7 @@ TEST_F(IniFileTest, SaveWhereTheFolderForbidsNewFilesWritesTheFileInPlace)
         EXPECT_TRUE(RunWithoutPrivileges([&] { return ini.Save(); }));
         ASSERT_EQ(chmod(m_dir.c_str(), 0755), 0);
         EXPECT_EQ(Read(), "[New]\r\nk=v\r\n\r\n");
-        struct stat st {
-        };
+        struct stat st = {};
         ASSERT_EQ(stat(m_path.c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, 0u);
         EXPECT_EQ(st.st_mode & 07777, 0666u);
@@ -255,8 +254,7 @@ TEST_F(IniFileTest, SaveThroughASymbolicLinkChangesTheFileItPointsTo)
     ASSERT_TRUE(ini.Load());
     ASSERT_TRUE(ini.SetString("Old", "k", "w", false));
     ASSERT_TRUE(ini.Save());
-    struct stat st {
-    };
+    struct stat st = {};
     ASSERT_EQ(lstat(m_path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(testsupport::ReadWholeFile(target), "[Old]\r\nk=w\r\n\r\n");

@@ -128,8 +128,7 @@ TEST_F(NewProjectWriterTest, AFailureLeavesNoPartialProject)
 
     // A starter file that cannot be written whole: the files are limited in size, so that the
     // two makefiles are written and main.c fails halfway. Everything goes again.
-    struct rlimit previous {
-    };
+    struct rlimit previous = {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
     const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = previous;

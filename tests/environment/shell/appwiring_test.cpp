@@ -204,8 +204,7 @@ TEST_F(AppWiringTest, TheWizardCreatesAndOpensTheProjectAbc)
     EXPECT_TRUE(ExecuteCommand(*frame, ID_PROJECT_NEW));
     EXPECT_TRUE(shown);
     const std::string path = folder.File("abc/prj/abc.osp");
-    struct stat info {
-    };
+    struct stat info = {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     CProject* project = app->GetOpenProject();
     ASSERT_NE(project, nullptr);

@@ -242,8 +242,7 @@ TEST_F(FirstDayTest, InstalledKitSetUpForAUserBuildsTheStarterProjectAndTheToolk
     ASSERT_TRUE(WaitUntil([&] { return fs::is_regular_file(elf); }, 180000)) << "no " << elf;
     QThread::msleep(1000);
     Screenshot("firstday-4-build");
-    struct stat st {
-    };
+    struct stat st = {};
     ASSERT_EQ(::stat(elf.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, kUser);
     CAppImage image{};

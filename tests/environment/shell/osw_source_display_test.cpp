@@ -14,8 +14,7 @@ namespace
 
 long long FileSize(const std::string& path)
 {
-    struct stat st {
-    };
+    struct stat st = {};
     return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 

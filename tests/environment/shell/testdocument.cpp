@@ -48,8 +48,7 @@ void CTestDoc::Remember(const std::string& path)
 void CTestDoc::CheckOutsideChange()
 {
     ++m_checks;
-    struct stat now {
-    };
+    struct stat now = {};
     if (GetPathName().empty() || stat(GetPathName().c_str(), &now) != 0)
         return;
     if (now.st_size == m_state.st_size && now.st_ino == m_state.st_ino &&

@@ -49,8 +49,7 @@ class CTestDoc : public CDocument, public CLineDocument, public CFileChangeAware
     void OnBoth();
     void OnDocumentOnly();
 
-    struct stat m_state {
-    };
+    struct stat m_state = {};
 };
 
 // The application's source documents made of the test document, a plain document window and the

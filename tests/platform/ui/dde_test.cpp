@@ -133,8 +133,7 @@ TEST_F(DdeTest, ASecondProcessSendsCommands)
 {
     ASSERT_TRUE(m_server.Start("OSW", "System"));
     EXPECT_EQ(m_server.SocketPath(), m_folder + "/osw");
-    struct stat info {
-    };
+    struct stat info = {};
     ASSERT_EQ(lstat(m_folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0700u);
 
@@ -187,8 +186,7 @@ TEST_F(DdeTest, AStaleSocketOfOursIsReplacedALiveOneIsNot)
 
     first->kill(); // SIGKILL: the socket file stays behind
     ASSERT_TRUE(first->waitForFinished(10000));
-    struct stat info {
-    };
+    struct stat info = {};
     ASSERT_EQ(lstat((m_folder + "/osw").c_str(), &info), 0);
     ASSERT_TRUE(S_ISSOCK(info.st_mode));
 
@@ -319,8 +317,7 @@ TEST_F(DdeTest, AnotherUserCanNeitherSendNorTakeThePlace)
         EXPECT_FALSE(SendDdeExecute("OSW", "x", "System"));
         other.close();
     }
-    struct stat info {
-    };
+    struct stat info = {};
     if (lstat(path.c_str(), &info) != 0) { // QLocalServer removed it: make a dead one
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};

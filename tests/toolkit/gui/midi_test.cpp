@@ -46,8 +46,7 @@ std::vector<std::string> FolderEntries(const std::string& folder)
 
 bool Exists(const std::string& path)
 {
-    struct stat st {
-    };
+    struct stat st = {};
     return stat(path.c_str(), &st) == 0;
 }
 

@@ -791,8 +791,7 @@ int main(int argc, char** argv)
     }
 
     prctl(PR_SET_PDEATHSIG, SIGTERM);
-    struct sigaction sa {
-    };
+    struct sigaction sa = {};
     sa.sa_handler = OnSignal;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
