@@ -17,10 +17,11 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <ctime>
 #include <memory>
 #include <string>
-
-class QThread;
+#include <sys/types.h>
+#include <thread>
 
 class CDdeServer : public QObject
 {
@@ -32,7 +33,7 @@ class CDdeServer : public QObject
 
     bool Start(const std::string& service, const std::string& topic);
     void Stop();
-    bool IsRunning() const { return m_thread != nullptr; }
+    bool IsRunning() const { return m_thread.joinable(); }
     const std::string& SocketPath() const { return m_path; }
 
   signals:
@@ -42,9 +43,16 @@ class CDdeServer : public QObject
   private:
     class Worker;
     bool PrepareSocketPath();
+    bool Listen();
+    void RemoveSocketIfOurs();
 
-    QThread* m_thread = nullptr;
-    Worker* m_worker = nullptr;
+    std::thread m_thread;
+    std::unique_ptr<Worker> m_worker;
     std::string m_path;
     std::string m_topic;
+    // The socket file that Start made, so Stop removes it only while it is still this one (the
+    // time it was made tells it from a later file that got the same inode number).
+    dev_t m_socketDevice = 0;
+    ino_t m_socketInode = 0;
+    timespec m_socketMade = {};
 };

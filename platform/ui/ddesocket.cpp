@@ -3,8 +3,10 @@
 
 #include "nocase.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -56,6 +58,15 @@ std::string ServiceSocketPath(const std::string& folder, const std::string& serv
     return path;
 }
 
+sockaddr_un SocketAddress(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(),
+                std::min(path.size() + 1, sizeof(address.sun_path) - 1));
+    return address;
+}
+
 bool PeerIsSameUser(int fd)
 {
     ucred peer{};
@@ -63,6 +74,14 @@ bool PeerIsSameUser(int fd)
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof(peer))
         return false;
     return peer.uid == getuid();
+}
+
+int MillisecondsUntil(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= left.zero())
+        return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
 std::string EncodeExecute(const std::string& topic, const std::string& command)

@@ -4,7 +4,9 @@
 // same user.
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <sys/un.h>
 
 namespace dde
 {
@@ -19,8 +21,12 @@ bool CheckServiceFolder(const std::string& folder, bool create);
 // other than letters, digits, "-", "_" and "." are written as "%XX". Empty when the path would
 // not fit a socket address.
 std::string ServiceSocketPath(const std::string& folder, const std::string& service);
+// The address of the socket at path (a path that ServiceSocketPath gave, so it fits).
+sockaddr_un SocketAddress(const std::string& path);
 // Whether the other end of a connected Unix socket runs as this user.
 bool PeerIsSameUser(int fd);
+// The whole milliseconds left until deadline, rounded up (a poll() timeout); 0 once it passed.
+int MillisecondsUntil(std::chrono::steady_clock::time_point deadline);
 
 // The wire format: a 4-byte little-endian length, then the topic, a zero byte, the command and a
 // zero byte; the answer is one byte, kAck or kRefused.

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLocalServer>
 #include <QProcess>
 #include <QTest>
 #include <csignal>
@@ -46,6 +45,19 @@ int Connect(const std::string& path)
     return fd;
 }
 
+// A socket listening at path; -1 when that failed.
+int Listen(const std::string& path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un address = dde::SocketAddress(path);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(fd, 4) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // Whether the peer closed fd within the time (the server dropped the connection).
 bool ClosedWithin(int fd, int milliseconds)
 {
@@ -62,6 +74,23 @@ bool ClosedWithin(int fd, int milliseconds)
         QCoreApplication::processEvents();
     }
     return false;
+}
+
+// The one-byte answer that arrives on fd within the time; 0 when none came or the peer closed.
+char AnswerWithin(int fd, int milliseconds)
+{
+    pollfd p{fd, POLLIN, 0};
+    char answer = 0;
+    if (poll(&p, 1, milliseconds) > 0 && read(fd, &answer, 1) == 1)
+        return answer;
+    return 0;
+}
+
+// Whether the peer of fd has neither closed nor sent anything yet.
+bool StillOpen(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 0;
 }
 
 // Whether the process is stopped (kill returns before the signal took effect).
@@ -251,6 +280,115 @@ TEST_F(DdeTest, DroppedClientsNeverUseUpTheServer)
     EXPECT_EQ(m_received, std::vector<QByteArray>{"after the bad ones"});
 }
 
+TEST_F(DdeTest, ACommandMayArriveInPiecesWithinTheSecond)
+{
+    ASSERT_TRUE(m_server.Start("OSW", "System"));
+    const std::string message = dde::EncodeExecute("System", "[open(\"in pieces\")]");
+    const int fd = Connect(m_server.SocketPath());
+    ASSERT_GE(fd, 0);
+    // Cut inside the length, inside the topic, and before the command's last byte.
+    for (const std::string& piece :
+         {message.substr(0, 2), message.substr(2, 5), message.substr(7, message.size() - 8),
+          message.substr(message.size() - 1)}) {
+        EXPECT_TRUE(StillOpen(fd));
+        ASSERT_EQ(write(fd, piece.data(), piece.size()), ssize_t(piece.size()));
+        QTest::qWait(100);
+    }
+    EXPECT_EQ(AnswerWithin(fd, 5000), dde::kAck);
+    close(fd);
+    ASSERT_TRUE(WaitForCommands(1));
+    EXPECT_EQ(m_received, std::vector<QByteArray>{"[open(\"in pieces\")]"});
+}
+
+TEST_F(DdeTest, SixteenClientsAreServedAtOnceAndEachForASecondAtMost)
+{
+    ASSERT_TRUE(m_server.Start("OSW", "System"));
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<int> silent;
+    for (int i = 0; i < 16; ++i) {
+        silent.push_back(Connect(m_server.SocketPath()));
+        ASSERT_GE(silent.back(), 0);
+    }
+    // While the sixteen hold their places, a seventeenth is not served: its command is neither
+    // acknowledged nor carried out.
+    const int extra = Connect(m_server.SocketPath());
+    ASSERT_GE(extra, 0);
+    const std::string message = dde::EncodeExecute("System", "seventeenth");
+    send(extra, message.data(), message.size(), MSG_NOSIGNAL); // the server may have hung up
+    EXPECT_EQ(AnswerWithin(extra, 5000), 0);
+    close(extra);
+    // Each is dropped when its second is up, not before.
+    for (int fd : silent) {
+        EXPECT_TRUE(ClosedWithin(fd, 5000));
+        EXPECT_GE(clock.elapsed(), 950);
+        close(fd);
+    }
+    EXPECT_TRUE(SendDdeExecute("OSW", "after the silent ones", "System"));
+    ASSERT_TRUE(WaitForCommands(1));
+    EXPECT_EQ(m_received, std::vector<QByteArray>{"after the silent ones"});
+}
+
+TEST_F(DdeTest, ACommandTooLongIsRefusedWithoutHarmToTheSender)
+{
+    ASSERT_TRUE(m_server.Start("OSW", "System"));
+    // The server hangs up after the length, while the sender still has most of the message to
+    // write: the sender gets false, not the signal that would end it.
+    const std::string command(dde::kMaxMessage, 'x');
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGPIPE, SIG_DFL);
+        _exit(SendDdeExecute("OSW", command, "System") ? 1 : 0);
+    }
+    int status = 0;
+    QElapsedTimer clock;
+    clock.start();
+    pid_t waited = 0;
+    while ((waited = waitpid(child, &status, WNOHANG)) == 0 && clock.elapsed() < 10000)
+        QTest::qWait(10);
+    if (waited == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the sender did not return";
+    }
+    ASSERT_EQ(waited, child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    EXPECT_TRUE(SendDdeExecute("OSW", "short", "System"));
+    ASSERT_TRUE(WaitForCommands(1));
+    EXPECT_EQ(m_received, std::vector<QByteArray>{"short"});
+}
+
+TEST_F(DdeTest, StopClosesItsClientsAndLeavesASocketNotItsOwn)
+{
+    ASSERT_TRUE(m_server.Start("OSW", "System"));
+    const std::string path = m_server.SocketPath();
+    const int silent = Connect(path);
+    ASSERT_GE(silent, 0);
+    // Connections are taken in turn: once a later one is answered, the silent one is a client.
+    EXPECT_TRUE(SendDdeExecute("OSW", "first", "System"));
+    // Somebody removed the socket, and another instance made its own in its place.
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    CDdeServer other;
+    std::vector<QByteArray> toOther;
+    QObject::connect(&other, &CDdeServer::execute,
+                     [&](const QByteArray& command) { toOther.push_back(command); });
+    ASSERT_TRUE(other.Start("OSW", "System"));
+
+    m_server.Stop();
+    EXPECT_FALSE(m_server.IsRunning());
+    EXPECT_TRUE(ClosedWithin(silent, 5000));
+    close(silent);
+    struct stat info = {};
+    EXPECT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(SendDdeExecute("OSW", "to the other", "System"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toOther.empty(); }, 10000));
+    EXPECT_EQ(toOther, std::vector<QByteArray>{"to the other"});
+    EXPECT_EQ(m_received, std::vector<QByteArray>{"first"});
+}
+
 TEST_F(DdeTest, TheFolderMustBeTheUsersOwnWithMode0700)
 {
     ASSERT_EQ(mkdir(m_folder.c_str(), 0755), 0);
@@ -294,7 +432,7 @@ TEST_F(DdeTest, AnotherUserCanNeitherSendNorTakeThePlace)
         const int fd = Connect(path);
         if (fd < 0)
             _exit(11);
-        if (write(fd, message.data(), message.size()) != ssize_t(message.size()))
+        if (send(fd, message.data(), message.size(), MSG_NOSIGNAL) != ssize_t(message.size()))
             _exit(0); // dropped while writing: refused
         char answer = 0;
         const ssize_t n = read(fd, &answer, 1);
@@ -310,23 +448,12 @@ TEST_F(DdeTest, AnotherUserCanNeitherSendNorTakeThePlace)
     // A socket file of another user in the place of ours is neither used nor removed.
     m_server.Stop();
     ASSERT_EQ(chmod(m_folder.c_str(), 0700), 0);
-    {
-        QLocalServer other;
-        ASSERT_TRUE(other.listen(QString::fromStdString(path)));
-        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
-        EXPECT_FALSE(SendDdeExecute("OSW", "x", "System"));
-        other.close();
-    }
+    const int other = Listen(path);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(SendDdeExecute("OSW", "x", "System"));
+    close(other); // the file stays: a dead socket of the other user
     struct stat info = {};
-    if (lstat(path.c_str(), &info) != 0) { // QLocalServer removed it: make a dead one
-        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-        close(fd);
-        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
-    }
     EXPECT_FALSE(m_server.Start("OSW", "System"));
     ASSERT_EQ(lstat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 65534u);
