@@ -2,6 +2,7 @@
 #include "filegrep.h"
 #include "filegrephandler.h"
 #include "nativefs.h"
+#include "regexcomments.h"
 #include "regexliteral.h"
 #include "wildcard.h"
 
@@ -149,7 +150,7 @@ int CFileGrep::Start(CFileGrepHandler* handler, const std::string& text,
         boost::regex::flag_type syntax = boost::regex::normal;
         if (!m_matchCase)
             syntax |= boost::regex::icase;
-        m_regex.assign(expression, syntax);
+        m_regex.assign(WithoutStallingComments(expression), syntax);
     } catch (const std::exception&) {
         m_busy.store(false);
         return 0;

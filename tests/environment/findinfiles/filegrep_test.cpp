@@ -2,6 +2,7 @@
 #include "filegrep.h"
 #include "filegrephandler.h"
 #include "linesearchreference.h"
+#include "regexcomments.h"
 #include "regexliteral.h"
 #include "sortarray.h"
 #include "testsupport.h"
@@ -241,6 +242,76 @@ TEST(RequiredRegexLiteral, OnlyTextThatEveryMatchHolds)
     };
     for (const auto& c : cases)
         EXPECT_EQ(RequiredRegexLiteral(c.expression), c.literal) << c.expression;
+}
+
+TEST(WithoutStallingComments, DropsOnlyCommentsAfterPossessiveRepeats)
+{
+    const struct {
+        const char* expression;
+        const char* handed;
+    } cases[] = {
+        {"a?+(?#x)b", "a?+b"},
+        {"(?:a*+(?#x))", "(?:a*+)"},
+        {"\\<(?:[a-z]++(?#word)(?#more))\\>", "\\<(?:[a-z]++)\\>"},
+        {"a{2}+(?#x)b", "a{2}+b"},
+        {"a{2,}+ (?#x)b", "a{2,}+ b"}, // blanks, which "(?x)" skips
+        {"a?+(?#x\\)b)c", "a?+b)c"},   // the comment ends at its first ")"
+        {"a?+(?#open", "a?+"},
+        {"(?#x)a(?#y)?+b(?#z)", "(?#x)a(?#y)?+b(?#z)"}, // comments elsewhere stay
+        {"a*?(?#x)b", "a*?(?#x)b"},                     // a lazy repeat
+        {"\\?+(?#x)b", "\\?+(?#x)b"},                   // an escaped "?" repeated, not possessive
+        {"a{,2}+(?#x)b", "a{,2}+(?#x)b"},               // "{,2}" is no count: "+" repeats the "}"
+        {"[?+](?#x)b", "[?+](?#x)b"},
+        {"\\Q?+(?#x)\\Eb", "\\Q?+(?#x)\\Eb"},
+        {"a?+b(?#x)", "a?+b(?#x)"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithoutStallingComments(c.expression), c.handed) << c.expression;
+}
+
+TEST_F(FileGrepTest, CommentsAfterPossessiveRepeatsSearchLikeTheExpressionWithout)
+{
+    // The library's parser never came back from these, so the search hung on them: in a child
+    // process with a deadline, each must give the hit lines of the expression without comments.
+    Write("a.c", "int x;\nintx\nbool b;\nint  y\n");
+    const struct {
+        const char* text;
+        const char* without;
+    } cases[] = {
+        {"in?+(?#x)t", "in?+t"},
+        {"(?:int ++(?#blanks)[a-z])", "(?:int ++[a-z])"},
+        {"[a-z]{3}+(?#three) ", "[a-z]{3}+ "},
+        {"b?+(?#x)ool|y", "b?+ool|y"},
+    };
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        bool ok = true;
+        for (const auto& c : cases) {
+            for (const unsigned flags : {0u, unsigned(CFileGrep::kWholeWord)}) {
+                m_recorder.hits.clear();
+                ok = ok && Search(c.without, "*.c", flags | CFileGrep::kRegularExpression) == 1;
+                const std::vector<Hit> expected = m_recorder.hits;
+                m_recorder.hits.clear();
+                ok = ok && Search(c.text, "*.c", flags | CFileGrep::kRegularExpression) == 1;
+                ok = ok && (flags != 0 || !expected.empty()) && m_recorder.hits == expected;
+            }
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            FAIL() << "a search did not end";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "hit lines differ";
 }
 
 TEST_F(FileGrepTest, ExpressionHitsEqualALineByLineSearch)
