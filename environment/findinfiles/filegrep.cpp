@@ -133,7 +133,7 @@ int CFileGrep::Start(CFileGrepHandler* handler, const std::string& text,
 
     std::string expression;
     if (m_regularExpression) {
-        expression = text;
+        expression = WithoutStallingComments(text);
     } else {
         // Every byte as a hexadecimal escape, so that each matches itself.
         for (const char c : text) {
@@ -150,7 +150,7 @@ int CFileGrep::Start(CFileGrepHandler* handler, const std::string& text,
         boost::regex::flag_type syntax = boost::regex::normal;
         if (!m_matchCase)
             syntax |= boost::regex::icase;
-        m_regex.assign(WithoutStallingComments(expression), syntax);
+        m_regex.assign(expression, syntax);
     } catch (const std::exception&) {
         m_busy.store(false);
         return 0;

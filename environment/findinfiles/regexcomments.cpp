@@ -18,8 +18,9 @@ bool IsBlank(char c)
 std::string WithoutStallingComments(const std::string& e)
 {
     // What the last piece read was: a repeat applies to an atom, and a "+" right after a repeat
-    // makes it possessive. Comments are not pieces: the library reads past them.
-    enum class Last { Other, Atom, Repeat, Mark };
+    // (or after its lazy mark) makes it possessive. Comments are not pieces: the library reads
+    // past them.
+    enum class Last { Other, Atom, Repeat, Lazy, Possessive };
     Last last = Last::Other;
     // A possessive repeat followed by nothing but blanks and comments.
     bool stalls = false;
@@ -67,10 +68,13 @@ std::string WithoutStallingComments(const std::string& e)
             unsigned long minimum = 0;
             if (c == '{' && !ReadRegexCount(e, i, end, minimum))
                 break; // a "{" that starts no count is a plain character
+            // A repeat may be marked lazy ("?"), possessive ("+") or both ("?+").
             if (last == Last::Atom)
                 piece = Last::Repeat;
-            else if (last == Last::Repeat && (c == '+' || c == '?'))
-                piece = Last::Mark;
+            else if (last == Last::Repeat && c == '?')
+                piece = Last::Lazy;
+            else if ((last == Last::Repeat || last == Last::Lazy) && c == '+')
+                piece = Last::Possessive;
             else
                 piece = Last::Other;
             break;
@@ -86,7 +90,7 @@ std::string WithoutStallingComments(const std::string& e)
             last = Last::Atom;
             continue;
         }
-        stalls = piece == Last::Mark && c == '+';
+        stalls = piece == Last::Possessive;
         last = piece;
         out.append(e, i, end - i);
         i = end;

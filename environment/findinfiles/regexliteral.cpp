@@ -30,6 +30,9 @@ size_t SkipGroup(const std::string& e, size_t i)
     while (i < n) {
         const char c = e[i];
         if (c == '\\') {
+            // Quoted text ("\\Q...\\E") may hold anything, brackets included.
+            if (i + 1 < n && e[i + 1] == 'Q')
+                return std::string::npos;
             i += 2;
             continue;
         }

@@ -228,6 +228,7 @@ TEST(RequiredRegexLiteral, OnlyTextThatEveryMatchHolds)
         {"\\d+ items", " items"},
         {"\\x41BC", ""}, // an escape that names a character: not read
         {"\\Qa|b\\E", ""},
+        {"(a\\Q)b(\\Ec)?", ""}, // the quote holds ")b(": the whole is one optional group
         {"\\1abc", ""},
         {"(?i)abc", ""}, // options change how the rest is read
         {"(?#c)abc", ""},
@@ -254,6 +255,7 @@ TEST(WithoutStallingComments, DropsOnlyCommentsAfterPossessiveRepeats)
         {"(?:a*+(?#x))", "(?:a*+)"},
         {"\\<(?:[a-z]++(?#word)(?#more))\\>", "\\<(?:[a-z]++)\\>"},
         {"a{2}+(?#x)b", "a{2}+b"},
+        {"a+?+(?#x)b", "a+?+b"},       // lazy and possessive
         {"a{2,}+ (?#x)b", "a{2,}+ b"}, // blanks, which "(?x)" skips
         {"a?+(?#x\\)b)c", "a?+b)c"},   // the comment ends at its first ")"
         {"a?+(?#open", "a?+"},
@@ -283,6 +285,7 @@ TEST_F(FileGrepTest, CommentsAfterPossessiveRepeatsSearchLikeTheExpressionWithou
         {"(?:int ++(?#blanks)[a-z])", "(?:int ++[a-z])"},
         {"[a-z]{3}+(?#three) ", "[a-z]{3}+ "},
         {"b?+(?#x)ool|y", "b?+ool|y"},
+        {"int?+(?#open", "int?+"}, // the word bounds stay outside the open comment
     };
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -334,6 +337,7 @@ TEST_F(FileGrepTest, ExpressionHitsEqualALineByLineSearch)
         "int\\sx",
         "inline [a-z]+ \\*",
         "q r\\($",
+        "(a\\Q)b(\\Ec)?",
     };
     for (const char* expression : expressions) {
         for (const unsigned flags :
@@ -377,9 +381,13 @@ TEST_F(FileGrepTest, FastSearchAgreesWithTheLibraryOnTrickyPatterns)
         bool fast; // taken by the automaton search
     };
     const Case cases[] = {
-        // Case folding: ASCII letters only, accented bytes match themselves alone.
-        {"caf\xE9", re, true},
-        {"CAF\xE9", re, true},
+        // Case folding: ASCII letters only, accented bytes match themselves alone. A byte above
+        // 0x7F standing alone stays with the library: the automaton's byte mode found nothing
+        // for alternatives sharing a prefix that holds one.
+        {"caf\xE9", re, false},
+        {"CAF\xE9", re, false},
+        {"\xE9s|\xE9z", re | exact, false},
+        {"caf[\xE9]|cafe", re | exact, false},
         {"[a-z\xE9]+s", re, true},
         {"[\xC0-\xFF]", re, false}, // a range of high bytes stays with the library
         {"[[:alpha:]]{4}", re, true},
