@@ -84,6 +84,11 @@ class Translator
     std::string m_line;
     std::string m_piece;
     bool m_anchors = false;
+    // A byte above 0x7F stands alone somewhere (a literal, or a class of that one byte). The
+    // automaton library mishandles such literals in its byte (Latin-1) mode: alternatives that
+    // share a prefix holding one ("\xe9|\xe9z") find nothing. Such expressions stay with the
+    // expression library.
+    bool m_loneHighByte = false;
 
   private:
     void Emit(const std::string& line, const std::string& piece)
@@ -96,6 +101,9 @@ class Translator
     void EmitSet(ByteSet set)
     {
         set.reset('\n');
+        if (set.count() == 1)
+            for (unsigned c = 128; c < 256; ++c)
+                m_loneHighByte = m_loneHighByte || set.test(c);
         std::string out;
         if (set.none()) {
             // Matches nothing: a class that no byte is in.
@@ -130,6 +138,7 @@ class Translator
             set.set(Lower(c) - 'a' + 'A');
         }
         if (set.count() == 1) {
+            m_loneHighByte = m_loneHighByte || c >= 128;
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02x", c);
             Emit(hex);
@@ -461,7 +470,7 @@ bool CFastLineSearch::Translate(const std::string& expression, bool ignoreCase, 
                                 std::string& piece, bool& anchors)
 {
     Translator translator(expression, ignoreCase);
-    if (!translator.Run())
+    if (!translator.Run() || translator.m_loneHighByte)
         return false;
     line = translator.m_line;
     piece = "(?m)" + translator.m_piece;

@@ -2,6 +2,7 @@
 #include "filegrep.h"
 #include "filegrephandler.h"
 #include "nativefs.h"
+#include "regexcomments.h"
 #include "regexliteral.h"
 #include "wildcard.h"
 
@@ -132,7 +133,7 @@ int CFileGrep::Start(CFileGrepHandler* handler, const std::string& text,
 
     std::string expression;
     if (m_regularExpression) {
-        expression = text;
+        expression = WithoutStallingComments(text);
     } else {
         // Every byte as a hexadecimal escape, so that each matches itself.
         for (const char c : text) {

@@ -1,42 +1,13 @@
 // The required plain text of a regular expression, for the line filter of find in files.
 #include "regexliteral.h"
 
+#include "regexscan.h"
+
 #include <cctype>
 #include <cstring>
 
 namespace
 {
-
-// The index after the character class that opens at index ("[" at index); npos when it never
-// closes.
-size_t SkipClass(const std::string& e, size_t i)
-{
-    const size_t n = e.size();
-    ++i;
-    if (i < n && e[i] == '^')
-        ++i;
-    if (i < n && e[i] == ']')
-        ++i; // a "]" first in the class is one of its characters
-    while (i < n) {
-        const char c = e[i];
-        if (c == ']')
-            return i + 1;
-        if (c == '\\') {
-            i += 2;
-            continue;
-        }
-        if (c == '[' && i + 1 < n && (e[i + 1] == ':' || e[i + 1] == '=' || e[i + 1] == '.')) {
-            const char closer[3] = {e[i + 1], ']', '\0'};
-            const size_t end = e.find(closer, i + 2);
-            if (end == std::string::npos)
-                return std::string::npos;
-            i = end + 2;
-            continue;
-        }
-        ++i;
-    }
-    return std::string::npos;
-}
 
 // Whether the "(" at index opens a group whose kind is known: a plain group, a group that
 // captures nothing, or a look-around or independent group (all skipped whole). Inline options,
@@ -59,11 +30,14 @@ size_t SkipGroup(const std::string& e, size_t i)
     while (i < n) {
         const char c = e[i];
         if (c == '\\') {
+            // Quoted text ("\\Q...\\E") may hold anything, brackets included.
+            if (i + 1 < n && e[i + 1] == 'Q')
+                return std::string::npos;
             i += 2;
             continue;
         }
         if (c == '[') {
-            i = SkipClass(e, i);
+            i = SkipRegexClass(e, i);
             if (i == std::string::npos)
                 return i;
             continue;
@@ -78,28 +52,6 @@ size_t SkipGroup(const std::string& e, size_t i)
         ++i;
     }
     return std::string::npos;
-}
-
-// Reads a counted repeat "{n}", "{n,}" or "{n,m}" at index; false when it is not one.
-bool ReadCount(const std::string& e, size_t i, size_t& end, unsigned long& minimum)
-{
-    const size_t n = e.size();
-    size_t j = i + 1;
-    const size_t digits = j;
-    while (j < n && std::isdigit(static_cast<unsigned char>(e[j])))
-        ++j;
-    if (j == digits || j - digits > 6)
-        return false;
-    minimum = std::stoul(e.substr(digits, j - digits));
-    if (j < n && e[j] == ',') {
-        ++j;
-        while (j < n && std::isdigit(static_cast<unsigned char>(e[j])))
-            ++j;
-    }
-    if (j >= n || e[j] != '}')
-        return false;
-    end = j + 1;
-    return true;
 }
 
 } // namespace
@@ -135,7 +87,7 @@ std::string RequiredRegexLiteral(const std::string& e)
             continue;
         }
         case '[': {
-            const size_t end = SkipClass(e, i);
+            const size_t end = SkipRegexClass(e, i);
             if (end == std::string::npos)
                 return std::string();
             endRun();
@@ -154,7 +106,7 @@ std::string RequiredRegexLiteral(const std::string& e)
         case '{': {
             unsigned long minimum = c == '+' ? 1 : 0;
             size_t end = i + 1;
-            if (c == '{' && !ReadCount(e, i, end, minimum))
+            if (c == '{' && !ReadRegexCount(e, i, end, minimum))
                 return std::string();
             if (minimum == 0 && lastInRun)
                 run.pop_back();

@@ -10,6 +10,7 @@
 #include "options.h"
 #include "pathhelpers.h"
 #include "promptservice.h"
+#include "regexcomments.h"
 
 #include <boost/regex.hpp>
 
@@ -361,7 +362,7 @@ void CFindInFilesDialog::accept()
     bool valid = !m_strFind.empty();
     if (valid && m_bRegExp) {
         try {
-            boost::regex expression(m_strFind, boost::regex::normal);
+            boost::regex expression(WithoutStallingComments(m_strFind), boost::regex::normal);
         } catch (const std::exception&) {
             valid = false;
         }

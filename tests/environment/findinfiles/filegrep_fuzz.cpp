@@ -44,10 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t split = input.find('\n');
     const std::string text = input.substr(0, split);
     const std::string file = split == std::string::npos ? std::string() : input.substr(split + 1);
-    // The library's parser never returns from some comment groups after a possessive repeat
-    // ("(?:a)?+(?#.()"): a fault of the library alone, kept out of the comparison.
-    if (text.find("(?#") != std::string::npos)
-        return 0;
     if (!testsupport::WriteWholeFile(folder.Path() + "/a.txt", file))
         std::abort();
 

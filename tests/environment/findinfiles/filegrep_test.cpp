@@ -2,6 +2,7 @@
 #include "filegrep.h"
 #include "filegrephandler.h"
 #include "linesearchreference.h"
+#include "regexcomments.h"
 #include "regexliteral.h"
 #include "sortarray.h"
 #include "testsupport.h"
@@ -227,6 +228,7 @@ TEST(RequiredRegexLiteral, OnlyTextThatEveryMatchHolds)
         {"\\d+ items", " items"},
         {"\\x41BC", ""}, // an escape that names a character: not read
         {"\\Qa|b\\E", ""},
+        {"(a\\Q)b(\\Ec)?", ""}, // the quote holds ")b(": the whole is one optional group
         {"\\1abc", ""},
         {"(?i)abc", ""}, // options change how the rest is read
         {"(?#c)abc", ""},
@@ -241,6 +243,78 @@ TEST(RequiredRegexLiteral, OnlyTextThatEveryMatchHolds)
     };
     for (const auto& c : cases)
         EXPECT_EQ(RequiredRegexLiteral(c.expression), c.literal) << c.expression;
+}
+
+TEST(WithoutStallingComments, DropsOnlyCommentsAfterPossessiveRepeats)
+{
+    const struct {
+        const char* expression;
+        const char* handed;
+    } cases[] = {
+        {"a?+(?#x)b", "a?+b"},
+        {"(?:a*+(?#x))", "(?:a*+)"},
+        {"\\<(?:[a-z]++(?#word)(?#more))\\>", "\\<(?:[a-z]++)\\>"},
+        {"a{2}+(?#x)b", "a{2}+b"},
+        {"a+?+(?#x)b", "a+?+b"},       // lazy and possessive
+        {"a{2,}+ (?#x)b", "a{2,}+ b"}, // blanks, which "(?x)" skips
+        {"a?+(?#x\\)b)c", "a?+b)c"},   // the comment ends at its first ")"
+        {"a?+(?#open", "a?+"},
+        {"(?#x)a(?#y)?+b(?#z)", "(?#x)a(?#y)?+b(?#z)"}, // comments elsewhere stay
+        {"a*?(?#x)b", "a*?(?#x)b"},                     // a lazy repeat
+        {"\\?+(?#x)b", "\\?+(?#x)b"},                   // an escaped "?" repeated, not possessive
+        {"a{,2}+(?#x)b", "a{,2}+(?#x)b"},               // "{,2}" is no count: "+" repeats the "}"
+        {"[?+](?#x)b", "[?+](?#x)b"},
+        {"\\Q?+(?#x)\\Eb", "\\Q?+(?#x)\\Eb"},
+        {"a?+b(?#x)", "a?+b(?#x)"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithoutStallingComments(c.expression), c.handed) << c.expression;
+}
+
+TEST_F(FileGrepTest, CommentsAfterPossessiveRepeatsSearchLikeTheExpressionWithout)
+{
+    // The library's parser never came back from these, so the search hung on them: in a child
+    // process with a deadline, each must give the hit lines of the expression without comments.
+    Write("a.c", "int x;\nintx\nbool b;\nint  y\n");
+    const struct {
+        const char* text;
+        const char* without;
+    } cases[] = {
+        {"in?+(?#x)t", "in?+t"},
+        {"(?:int ++(?#blanks)[a-z])", "(?:int ++[a-z])"},
+        {"[a-z]{3}+(?#three) ", "[a-z]{3}+ "},
+        {"b?+(?#x)ool|y", "b?+ool|y"},
+        {"int?+(?#open", "int?+"}, // the word bounds stay outside the open comment
+    };
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        bool ok = true;
+        for (const auto& c : cases) {
+            for (const unsigned flags : {0u, unsigned(CFileGrep::kWholeWord)}) {
+                m_recorder.hits.clear();
+                ok = ok && Search(c.without, "*.c", flags | CFileGrep::kRegularExpression) == 1;
+                const std::vector<Hit> expected = m_recorder.hits;
+                m_recorder.hits.clear();
+                ok = ok && Search(c.text, "*.c", flags | CFileGrep::kRegularExpression) == 1;
+                ok = ok && (flags != 0 || !expected.empty()) && m_recorder.hits == expected;
+            }
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            FAIL() << "a search did not end";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "hit lines differ";
 }
 
 TEST_F(FileGrepTest, ExpressionHitsEqualALineByLineSearch)
@@ -263,6 +337,7 @@ TEST_F(FileGrepTest, ExpressionHitsEqualALineByLineSearch)
         "int\\sx",
         "inline [a-z]+ \\*",
         "q r\\($",
+        "(a\\Q)b(\\Ec)?",
     };
     for (const char* expression : expressions) {
         for (const unsigned flags :
@@ -306,9 +381,13 @@ TEST_F(FileGrepTest, FastSearchAgreesWithTheLibraryOnTrickyPatterns)
         bool fast; // taken by the automaton search
     };
     const Case cases[] = {
-        // Case folding: ASCII letters only, accented bytes match themselves alone.
-        {"caf\xE9", re, true},
-        {"CAF\xE9", re, true},
+        // Case folding: ASCII letters only, accented bytes match themselves alone. A byte above
+        // 0x7F standing alone stays with the library: the automaton's byte mode found nothing
+        // for alternatives sharing a prefix that holds one.
+        {"caf\xE9", re, false},
+        {"CAF\xE9", re, false},
+        {"\xE9s|\xE9z", re | exact, false},
+        {"caf[\xE9]|cafe", re | exact, false},
         {"[a-z\xE9]+s", re, true},
         {"[\xC0-\xFF]", re, false}, // a range of high bytes stays with the library
         {"[[:alpha:]]{4}", re, true},

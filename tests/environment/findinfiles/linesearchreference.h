@@ -3,6 +3,7 @@
 #pragma once
 
 #include "filegrep.h"
+#include "regexcomments.h"
 
 #include <boost/regex.hpp>
 
@@ -19,7 +20,7 @@ inline std::string Expression(const std::string& text, unsigned flags)
 {
     std::string expression;
     if (flags & CFileGrep::kRegularExpression) {
-        expression = text;
+        expression = WithoutStallingComments(text);
     } else {
         for (const char c : text) {
             char escape[5];

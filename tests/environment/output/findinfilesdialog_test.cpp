@@ -193,6 +193,20 @@ TEST_F(FindInFilesDialogTest, BuildingBlocksMeanWhatTheirNamesSay)
     EXPECT_TRUE(regularExpression->isChecked());
 }
 
+TEST_F(FindInFilesDialogTest, ACommentAfterAPossessiveRepeatIsAValidExpression)
+{
+    // The expression library's parser never came back from it, and the dialog hung.
+    CFindInFilesDialog dialog;
+    dialog.show();
+    FindEdit(dialog)->setText("[a-z]++(?#a word)x");
+    Box(dialog, CFindInFilesDialog::IDC_DIRECTORY)
+        ->setEditText(QString::fromStdString(folder.Path()));
+    Check(dialog, CFindInFilesDialog::IDC_REGULAR_EXPRESSION)->setChecked(true);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(prompts.MessageBoxes().empty());
+}
+
 TEST_F(FindInFilesDialogTest, FindChecksFolderAndExpressionAndKeepsHistoriesAndOptions)
 {
     prompts.AnswerMessageBox(IDOK);
