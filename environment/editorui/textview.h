@@ -376,7 +376,6 @@ class CTextView : public QAbstractScrollArea, public CView, public CTextBufferLi
     // One slice of the idle parse; when it reaches the last guessed line, repaints the rows.
     void ParseAhead();
     void ForgetGuesses();
-    void DrawPrintLine(QPainter& painter, const QRect& rect, int line);
     void PrintLayout(QPainter& painter, QPrinter* printer);
     QRect CaretRect();
     bool SearchLine(int line, int from, int to, const std::string& pattern, unsigned flags,

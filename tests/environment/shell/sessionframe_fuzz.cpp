@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -37,6 +38,14 @@ struct Harness : RunningOsw {
     using RunningOsw::app;
     using RunningOsw::folder;
     using RunningOsw::prompts;
+
+    // The application stays up to the end of the process; its folders go then all the same.
+    void RemoveFolders()
+    {
+        std::error_code ignored;
+        for (const std::string& path : {registry.Path(), folder.Path(), runtime.Path()})
+            std::filesystem::remove_all(path, ignored);
+    }
 };
 
 Harness& Get()
@@ -44,7 +53,9 @@ Harness& Get()
     static Harness* harness = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         // Kept to the end of the process: taking the application down at exit is not fuzzed.
-        return new Harness;
+        auto* made = new Harness;
+        std::atexit([] { Get().RemoveFolders(); });
+        return made;
     }();
     return *harness;
 }
