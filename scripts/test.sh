@@ -61,10 +61,17 @@ if [ "${OSTRAKINE_QUICK:-0}" != 1 ]; then
         name=$(basename "$fuzzer")
         local work="$fuzz_logs/$name.work"
         mkdir -p "$work"
+        # A dictionary beside the seed corpus (name.dict for name_corpus) gives the target the
+        # pieces of its input's syntax; an input that runs half a minute counts as a hang.
+        local options=(-timeout=30)
+        if [ -f "${corpus%_corpus}.dict" ]; then
+            options+=(-dict="${corpus%_corpus}.dict")
+        fi
         # The leak checker skips the caches the system font library keeps to the end, as in
         # the tests.
         if LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" "$fuzzer" \
-            -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" "$corpus" < /dev/null \
+            -max_total_time="$fuzz_seconds" -print_final_stats=0 "${options[@]}" "$work" "$corpus" \
+            < /dev/null \
             > "$fuzz_logs/$name.log" 2>&1; then
             touch "$fuzz_logs/$name.ok"
         fi
