@@ -82,15 +82,9 @@ std::string WithoutStallingComments(const std::string& e)
         default:
             break;
         }
-        if (IsBlank(c) && stalls) {
-            // Blanks are skipped where they do not count ("(?x)"); elsewhere they are
-            // characters, and the library reads past a comment after them all the same.
-            out += c;
-            ++i;
-            last = Last::Atom;
-            continue;
-        }
-        stalls = piece == Last::Possessive;
+        // Blanks after a possessive repeat keep the stall: "(?x)" skips them, and where they are
+        // characters the library reads past a comment after them all the same.
+        stalls = piece == Last::Possessive || (stalls && IsBlank(c));
         last = piece;
         out.append(e, i, end - i);
         i = end;

@@ -2,6 +2,7 @@
 // registry sandbox.
 #include "testsupport.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -121,6 +122,25 @@ bool RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
     if (::waitpid(pid, &status, 0) != pid)
         return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int RunWithDeadline(const std::function<int()>& what, std::chrono::seconds deadline)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(what());
+    if (pid < 0)
+        return -2;
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
 }
 
 FifoDeadline::FifoDeadline(std::string path, std::chrono::milliseconds deadline)

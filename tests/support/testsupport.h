@@ -105,4 +105,10 @@ class RegistrySandbox
 bool RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
                const std::function<bool()>& what);
 
+// Runs what in a child process and gives its exit code (what it returned), or -1 when it did not
+// end within the deadline (the child is then killed), -2 when no child could be made and -3 when
+// the child ended by a signal: work that hangs fails the test instead of hanging it.
+int RunWithDeadline(const std::function<int()>& what,
+                    std::chrono::seconds deadline = std::chrono::seconds(20));
+
 } // namespace testsupport

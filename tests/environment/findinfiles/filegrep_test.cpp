@@ -287,34 +287,24 @@ TEST_F(FileGrepTest, CommentsAfterPossessiveRepeatsSearchLikeTheExpressionWithou
         {"b?+(?#x)ool|y", "b?+ool|y"},
         {"int?+(?#open", "int?+"}, // the word bounds stay outside the open comment
     };
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        bool ok = true;
-        for (const auto& c : cases) {
-            for (const unsigned flags : {0u, unsigned(CFileGrep::kWholeWord)}) {
-                m_recorder.hits.clear();
-                ok = ok && Search(c.without, "*.c", flags | CFileGrep::kRegularExpression) == 1;
-                const std::vector<Hit> expected = m_recorder.hits;
-                m_recorder.hits.clear();
-                ok = ok && Search(c.text, "*.c", flags | CFileGrep::kRegularExpression) == 1;
-                ok = ok && (flags != 0 || !expected.empty()) && m_recorder.hits == expected;
+    const int code = testsupport::RunWithDeadline(
+        [&] {
+            bool ok = true;
+            for (const auto& c : cases) {
+                for (const unsigned flags : {0u, unsigned(CFileGrep::kWholeWord)}) {
+                    m_recorder.hits.clear();
+                    ok = ok && Search(c.without, "*.c", flags | CFileGrep::kRegularExpression) == 1;
+                    const std::vector<Hit> expected = m_recorder.hits;
+                    m_recorder.hits.clear();
+                    ok = ok && Search(c.text, "*.c", flags | CFileGrep::kRegularExpression) == 1;
+                    ok = ok && (flags != 0 || !expected.empty()) && m_recorder.hits == expected;
+                }
             }
-        }
-        ::_exit(ok ? 0 : 1);
-    }
-    ASSERT_GT(pid, 0);
-    int status = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            FAIL() << "a search did not end";
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "hit lines differ";
+            return ok ? 0 : 1;
+        },
+        std::chrono::seconds(30));
+    ASSERT_NE(code, -1) << "a search did not end";
+    EXPECT_EQ(code, 0) << "hit lines differ";
 }
 
 TEST_F(FileGrepTest, ExpressionHitsEqualALineByLineSearch)
@@ -740,32 +730,23 @@ TEST_F(FileGrepTest, AFolderThatCannotBeListedIsReportedAsUnreadable)
     ASSERT_EQ(::chmod((m_root + "closed").c_str(), 0), 0);
     if (::geteuid() != 0 && ::access((m_root + "closed").c_str(), R_OK) == 0)
         GTEST_SKIP() << "this user can list any folder";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(10);
-        if (::access((m_root + "open/a.c").c_str(), R_OK) != 0)
-            ::_exit(11);
-        Search("x", "*.c", CFileGrep::kSubfolders);
-        const bool ok = m_recorder.HitPaths() == std::vector<std::string>{"open/a.c"} &&
-                        m_recorder.unreadable == std::vector<std::string>{"closed"} &&
-                        m_recorder.finished == 1;
-        ::_exit(ok ? 0 : 1);
-    }
-    ASSERT_GT(pid, 0);
-    int status = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            FAIL() << "the search did not end";
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const int code = testsupport::RunWithDeadline(
+        [&] {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                return 10;
+            if (::access((m_root + "open/a.c").c_str(), R_OK) != 0)
+                return 11;
+            Search("x", "*.c", CFileGrep::kSubfolders);
+            const bool ok = m_recorder.HitPaths() == std::vector<std::string>{"open/a.c"} &&
+                            m_recorder.unreadable == std::vector<std::string>{"closed"} &&
+                            m_recorder.finished == 1;
+            return ok ? 0 : 1;
+        },
+        std::chrono::seconds(30));
     ::chmod((m_root + "closed").c_str(), 0700);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 11)
+    ASSERT_NE(code, -1) << "the search did not end";
+    ASSERT_GE(code, 0) << "the child did not end normally";
+    if (code == 11)
         GTEST_SKIP() << "the ordinary user cannot reach the temporary folder";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: hits or reports differ; 10: no ordinary user";
+    EXPECT_EQ(code, 0) << "1: hits or reports differ; 10: no ordinary user";
 }

@@ -54,28 +54,6 @@ std::vector<CProjectItem> StarterItems()
     };
 }
 
-// Runs what in a child process and gives its exit code, or -1 when it did not end within the
-// deadline (the child is then killed): a read that blocks fails the test instead of hanging it.
-template <typename F>
-int RunWithDeadline(F what, std::chrono::seconds deadline = std::chrono::seconds(20))
-{
-    const pid_t pid = fork();
-    if (pid == 0)
-        _exit(what());
-    if (pid < 0)
-        return -2;
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-}
-
 class OstrakineProjectTest : public ::testing::Test
 {
   protected:
@@ -287,13 +265,14 @@ TEST_F(OstrakineProjectTest, OnlyRegularFilesAreRead)
 {
     // A FIFO in the project file's place, then in the session file's place: neither may block.
     ASSERT_EQ(mkfifo(m_path.c_str(), 0644), 0);
-    const int fifoProject = RunWithDeadline([&] { return Open(m_path) == nullptr ? 0 : 1; });
+    const int fifoProject =
+        testsupport::RunWithDeadline([&] { return Open(m_path) == nullptr ? 0 : 1; });
     EXPECT_EQ(fifoProject, 0) << "-1: opening blocked on the FIFO";
 
     ASSERT_EQ(unlink(m_path.c_str()), 0);
     Write(m_path, Fixture("abc.osp"));
     ASSERT_EQ(mkfifo(m_session.c_str(), 0644), 0);
-    const int fifoSession = RunWithDeadline([&] {
+    const int fifoSession = testsupport::RunWithDeadline([&] {
         COstrakineProject* project = Open(m_path);
         return project && m_workspace.m_restoreSections.empty() ? 0 : 1;
     });
