@@ -291,11 +291,11 @@ void Draw(QPainter& p, UINT id)
     }
 }
 
-} // namespace
-
-QPixmap MakeToolBarImages(const std::vector<UINT>& ids)
+// Text in the images is sized in pixels: an image draws it as a pixmap on any screen would.
+QImage DrawToolBarImages(const std::vector<UINT>& ids)
 {
-    QPixmap strip(W * static_cast<int>(std::max<size_t>(ids.size(), 1)), H);
+    QImage strip(W * static_cast<int>(std::max<size_t>(ids.size(), 1)), H,
+                 QImage::Format_ARGB32_Premultiplied);
     strip.fill(Qt::transparent);
     QPainter painter(&strip);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -311,6 +311,19 @@ QPixmap MakeToolBarImages(const std::vector<UINT>& ids)
         ++index;
     }
     return strip;
+}
+
+} // namespace
+
+QPixmap MakeToolBarImages(const std::vector<UINT>& ids)
+{
+    return QPixmap::fromImage(DrawToolBarImages(ids));
+}
+
+std::future<QImage> DrawToolBarImagesAsync(std::vector<UINT> ids)
+{
+    return std::async(std::launch::async,
+                      [ids = std::move(ids)] { return DrawToolBarImages(ids); });
 }
 
 std::vector<UINT> ToolBarImageCommands()

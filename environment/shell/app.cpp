@@ -35,6 +35,7 @@
 #include "singleprojecttemplate.h"
 #include "startupjobs.h"
 #include "startupmarker.h"
+#include "toolbarimages.h"
 #include "usertoolsmanager.h"
 #include "view.h"
 #include "workspacebar.h"
@@ -121,16 +122,21 @@ CMainFrame* CApp::GetMainFrame() const
 bool CApp::InitInstance()
 {
     std::setlocale(LC_ALL, "C.UTF-8");
-    SetRegistryKey(COMPANY_KEY);
-    m_strAppKey = AppKey();
-    LoadStdProfileSettings(4, ID_FILE_MRU_TEXT1);
-    theOptions.LoadSaveOptions(false);
-
     std::vector<std::string> args;
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i)
         args.push_back(arguments[i].toStdString());
     m_cmdInfo.Parse(args);
+    // Drawing the tool bar images loads the fonts: a thread of its own does both from here on,
+    // while the window is made, unless this start may only hand a command over.
+    std::future<QImage> toolBarImages;
+    if (m_cmdInfo.m_strDdeCommand.empty())
+        toolBarImages = DrawToolBarImagesAsync(ToolBarImageCommands());
+
+    SetRegistryKey(COMPANY_KEY);
+    m_strAppKey = AppKey();
+    LoadStdProfileSettings(4, ID_FILE_MRU_TEXT1);
+    theOptions.LoadSaveOptions(false);
 
     // A command for a running instance: handed over, this instance ends at once, without a
     // window and without an event loop.
@@ -158,7 +164,7 @@ bool CApp::InitInstance()
 
     // What the window's first paint does not need waits for that paint (ShowMainWindowFirst).
     CStartupJobs::Hold();
-    auto* frame = new CMainFrame;
+    auto* frame = new CMainFrame(std::move(toolBarImages));
     m_pMainWnd = frame;
     if (!frame->LoadFrame()) {
         CStartupJobs::Release();

@@ -67,7 +67,10 @@ int UserBarIndex(UINT barId)
 
 } // namespace
 
-CMainFrame::CMainFrame()
+CMainFrame::CMainFrame(std::future<QImage> toolBarImages)
+    // The tool bar images are drawn, and the fonts loaded, while the bars are built.
+    : m_toolBarImages(toolBarImages.valid() ? std::move(toolBarImages)
+                                            : DrawToolBarImagesAsync(ToolBarImageCommands()))
 {
     SetControlId(menuBar(), AFX_IDW_MENUBAR);
     setWindowTitle(QString::fromStdString(LoadResString(IDR_MAINFRAME)));
@@ -92,8 +95,6 @@ bool CMainFrame::CreateBars()
 {
     CCommandManager* commands = GetCommandManager();
     commands->SetStringSource([](UINT id) { return LoadResString(id); });
-    const std::vector<UINT> shown = ToolBarImageCommands();
-    commands->AddImages(MakeToolBarImages(shown), shown);
     // The images that menu entries borrow: no menu opens before the event loop runs, so they
     // are drawn once the window is up.
     CStartupJobs::Post(this, [commands] {
@@ -170,6 +171,7 @@ bool CMainFrame::CreateBars()
     m_pOutputBar->resize(200, 100);
     addDockWidget(Qt::BottomDockWidgetArea, m_pOutputBar);
     m_pOutputBar->ApplyFont();
+    commands->AddImages(QPixmap::fromImage(m_toolBarImages.get()), ToolBarImageCommands());
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,9 @@ class CMainFrame : public CMDIFrameWnd, public CCustomizeHost
   public:
     static constexpr int AUTOSAVE_TIMER = 1;
 
-    CMainFrame();
+    // toolBarImages: the strip of ToolBarImageCommands() being drawn (DrawToolBarImagesAsync), when
+    // the start began it before the frame; the frame begins it itself otherwise.
+    explicit CMainFrame(std::future<QImage> toolBarImages = {});
     ~CMainFrame() override;
 
     // Builds the bars and loads the workspace state below "User Interface"; false when a bar
@@ -169,4 +172,6 @@ class CMainFrame : public CMDIFrameWnd, public CCustomizeHost
     bool m_inAutoSave = false;
     bool m_inFileCheck = false;
     bool m_painted = false;
+    // Drawn on a thread of its own while the frame is made, taken by CreateBars.
+    std::future<QImage> m_toolBarImages;
 };

@@ -6,6 +6,7 @@
 #include "fileidentity.h"
 #include "recentfilelist.h"
 #include "registrystore.h"
+#include "sessionbus.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -79,6 +80,7 @@ int CWinApp::Run(int& argc, char** argv)
         return 1;
     }
     QApplication app(argc, argv);
+    SkipUnreachableSessionBus();
     QApplication::setApplicationName(QString::fromStdString(m_appName));
     int code = 0;
     // A start that handed its work to a running instance returns true without a main window:
