@@ -386,9 +386,13 @@ int main(int argc, char** argv)
     if (results.count("osw, no project") == 0)
         return 0;
     const std::vector<Run>& empty = results["osw, no project"];
-    if (results.count("bare Qt main window") != 0)
+    if (results.count("bare Qt main window") != 0) {
+        const std::vector<Run>& bare = results["bare Qt main window"];
         PrintRatio("osw without a project against a bare Qt main window, mapped",
-                   Best(empty, &Run::map), Best(results["bare Qt main window"], &Run::map), 1.5);
+                   Best(empty, &Run::map), Best(bare, &Run::map), 1.5);
+        PrintRatio("osw without a project against a bare Qt main window, painted",
+                   Best(empty, &Run::windowPaint), Best(bare, &Run::windowPaint), 1.5);
+    }
     if (results.count("osw big.c (100 MB, 2 M lines)") != 0)
         PrintRatio("osw big.c first text painted against osw without a project painted",
                    Best(results["osw big.c (100 MB, 2 M lines)"], &Run::textPaint),
