@@ -322,7 +322,8 @@ QPixmap MakeToolBarImages(const std::vector<UINT>& ids)
 
 std::future<QImage> DrawToolBarImagesAsync(std::vector<UINT> ids)
 {
-    return std::async(std::launch::async,
+    // Where no thread can be had, the strip is drawn when it is taken.
+    return std::async(std::launch::async | std::launch::deferred,
                       [ids = std::move(ids)] { return DrawToolBarImages(ids); });
 }
 
