@@ -9,7 +9,8 @@
 bool SessionBusMayBeReachable(const char* address, const char* runtimeFolder,
                               const std::vector<std::string>& launcherFolders)
 {
-    if (address != nullptr && *address != '\0')
+    // A given address, even an empty one, is the library's to read.
+    if (address != nullptr)
         return true;
     struct stat info = {};
     if (runtimeFolder != nullptr && *runtimeFolder != '\0' &&

@@ -7,7 +7,8 @@
 
 // Whether the message-bus library could reach a session bus: its address is given, a bus socket
 // is in the user's runtime folder, or the launcher that starts a bus for the display is in one of
-// launcherFolders. address and runtimeFolder are null when not set.
+// launcherFolders. address and runtimeFolder are null when not set; an address set to nothing
+// counts as given (the library reads it and looks no further).
 bool SessionBusMayBeReachable(const char* address, const char* runtimeFolder,
                               const std::vector<std::string>& launcherFolders);
 

@@ -87,7 +87,7 @@ TEST(SessionBus, ReachableWhenAnyWayToABusExists)
         bool reachable;
     } cases[] = {
         {"an address", "unix:path=/nowhere", "", {}, true},
-        {"an empty address, nothing else", "", f.empty, {f.empty}, false},
+        {"an empty address, nothing else", "", f.empty, {f.empty}, true},
         {"a bus socket in the runtime folder", nullptr, f.runtime, {f.empty}, true},
         {"an empty runtime folder", nullptr, f.empty, {f.empty}, false},
         {"no runtime folder", nullptr, "", {f.empty}, false},
