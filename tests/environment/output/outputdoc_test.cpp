@@ -551,6 +551,8 @@ TEST_F(OutputDocTest, FindInFilesThroughTheDialogListsItsHits)
     ASSERT_TRUE(ExecuteCommand(*frame, ID_FIND_IN_FILES));
     CGrepView& find1 = *doc->GetGrepView(0);
     ASSERT_TRUE(WaitFor([&] { return HasLine(find1, "String not found."); }));
+    // The engine is free a moment after its last line: until then the command is off.
+    ASSERT_TRUE(WaitFor([&] { return doc->IsSearchAllowed(); }));
     EXPECT_EQ(Lines(find1),
               (std::vector<std::string>{"Finding \"nowhere\"...", "String not found."}));
     EXPECT_EQ(find2.GetLineCount(), 5);
