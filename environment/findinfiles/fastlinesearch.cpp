@@ -101,9 +101,7 @@ class Translator
     void EmitSet(ByteSet set)
     {
         set.reset('\n');
-        if (set.count() == 1)
-            for (unsigned c = 128; c < 256; ++c)
-                m_loneHighByte = m_loneHighByte || set.test(c);
+        m_loneHighByte = m_loneHighByte || (set.count() == 1 && (set >> 128).any());
         std::string out;
         if (set.none()) {
             // Matches nothing: a class that no byte is in.

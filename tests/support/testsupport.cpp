@@ -109,19 +109,12 @@ RegistrySandbox::RegistrySandbox(const std::string& userHive, const std::string&
 bool RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
                const std::function<bool()>& what)
 {
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(gid, gid, gid) != 0 ||
-            ::setresuid(uid, uid, uid) != 0)
-            ::_exit(2);
-        ::_exit(what() ? 0 : 1);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return RunWithDeadline([&] {
+               if (::setgroups(groups.size(), groups.data()) != 0 ||
+                   ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)
+                   return 2;
+               return what() ? 0 : 1;
+           }) == 0;
 }
 
 int RunWithDeadline(const std::function<int()>& what, std::chrono::seconds deadline)

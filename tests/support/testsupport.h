@@ -101,7 +101,8 @@ class RegistrySandbox
 };
 
 // Runs what in a child process that is the user uid with the group gid and the supplementary
-// groups (only root may do this); true when the child became that user and what gave true.
+// groups (only root may do this); true when the child became that user and what gave true within
+// RunWithDeadline's deadline.
 bool RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
                const std::function<bool()>& what);
 

@@ -1,6 +1,7 @@
 // The session bus lookup: which settings leave a bus reachable, and that an attempt that can only
 // fail is settled without leaving anything in the environment.
 #include "sessionbus.h"
+#include "testsupport.h"
 #include "windowtestsupport.h"
 
 #include <QDBusConnection>
@@ -44,34 +45,6 @@ struct Folders {
         std::ofstream(plainLauncher + "/dbus-launch") << "#!/bin/sh\n";
         chmod((plainLauncher + "/dbus-launch").c_str(), 0644);
     }
-};
-
-// Sets or unsets an environment variable for the scope.
-class ScopedVariable
-{
-  public:
-    ScopedVariable(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedVariable()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-  private:
-    const char* m_name;
-    std::optional<std::string> m_old;
 };
 
 } // namespace
@@ -121,9 +94,9 @@ TEST(SessionBus, LauncherFoldersFollowTheSearchPath)
 TEST(SessionBus, AnUnreachableBusIsSettledAndTheEnvironmentKept)
 {
     const Folders f;
-    const ScopedVariable address("DBUS_SESSION_BUS_ADDRESS", nullptr);
-    const ScopedVariable runtime("XDG_RUNTIME_DIR", f.empty.c_str());
-    const ScopedVariable path("PATH", f.empty.c_str());
+    const testsupport::ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    const testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", f.empty);
+    const testsupport::ScopedEnv path("PATH", f.empty);
     if (SessionBusMayBeReachable(nullptr, f.empty.c_str(), BusLauncherFolders(f.empty.c_str())))
         GTEST_SKIP() << "this machine has a bus launcher in a fixed folder";
     testsupport::EnsureQApplication();
