@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <iostream>
 #include <signal.h>
 
 void OswOnDisplay::SetUp()
@@ -23,6 +24,35 @@ void OswOnDisplay::SetUp()
     // Neither the splash window nor the tip of the day: they would take the first keys.
     SetOption("Settings\\Options", "ShowSplash", RegValue::Dword(0));
     SetOption("Tip", "StartUp", RegValue::Dword(0));
+}
+
+void OswOnDisplay::TearDown()
+{
+    if (!HasFailure())
+        return;
+    // What each osw of a failed test was doing: how it ended, what it wrote, and the stacks of
+    // one still running (where a debugger is at hand).
+    for (auto& p : processes) {
+        std::cerr << "osw " << p->arguments().join(' ').toStdString() << ": ";
+        // One that ended is seen to have ended only when it is waited for.
+        p->waitForFinished(1000);
+        if (p->state() == QProcess::NotRunning) {
+            std::cerr << "ended, "
+                      << (p->exitStatus() == QProcess::NormalExit ? "code " : "signal ")
+                      << p->exitCode() << "\n";
+        } else {
+            std::cerr << "running as " << p->processId() << "\n";
+            QProcess gdb;
+            gdb.start("gdb", {"-p", QString::number(p->processId()), "-batch", "-ex",
+                              "thread apply all bt"});
+            if (gdb.waitForFinished(60000))
+                std::cerr << gdb.readAllStandardOutput().toStdString()
+                          << gdb.readAllStandardError().toStdString();
+            else
+                gdb.kill();
+        }
+        std::cerr << p->readAllStandardError().toStdString() << "\n";
+    }
 }
 
 OswOnDisplay::~OswOnDisplay()

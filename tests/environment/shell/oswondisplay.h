@@ -26,6 +26,8 @@ class OswOnDisplay : public ::testing::Test
 {
   protected:
     void SetUp() override;
+    // After a failure, tells how each osw of the test ended or where it stands.
+    void TearDown() override;
     // Ends every osw the test left running, stopped ones included.
     ~OswOnDisplay() override;
 

@@ -18,8 +18,10 @@ CXvfbSession::CXvfbSession() : m_server(std::make_unique<QProcess>())
         ::close(fds[0]);
         ::dup2(fds[1], 3);
     });
-    m_server->start("Xvfb",
-                    {"-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    // Without -noreset the server starts over whenever its last client leaves, and a program
+    // that connects in that moment (after one xdotool call, before the next) is refused.
+    m_server->start("Xvfb", {"-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                             "-noreset"});
     ::close(fds[1]);
     if (!m_server->waitForStarted(5000)) {
         ::close(fds[0]);
