@@ -1,6 +1,7 @@
 // The application object: Qt set-up and the profile functions.
 #include "winapp.h"
 
+#include "deferredicons.h"
 #include "doctemplate.h"
 #include "document.h"
 #include "fileidentity.h"
@@ -81,6 +82,8 @@ int CWinApp::Run(int& argc, char** argv)
     }
     QApplication app(argc, argv);
     SkipUnreachableSessionBus();
+    // The window need not wait for the style's icons of bars that overflow.
+    QApplication::setStyle(new CDeferredIconStyle);
     QApplication::setApplicationName(QString::fromStdString(m_appName));
     int code = 0;
     // A start that handed its work to a running instance returns true without a main window:
