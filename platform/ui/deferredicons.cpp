@@ -50,8 +50,7 @@ class CDeferredIconEngine : public QIconEngine
     QIconEngine* clone() const override { return new CDeferredIconEngine(*this); }
 
   private:
-    struct State
-    {
+    struct State {
         std::function<QIcon()> make;
         QIcon icon;
         bool made;

@@ -21,8 +21,7 @@ class CCountingStyle : public QCommonStyle
 {
   public:
     explicit CCountingStyle(int& asked) : m_asked(asked) {}
-    QIcon standardIcon(StandardPixmap icon, const QStyleOption*,
-                       const QWidget*) const override
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption*, const QWidget*) const override
     {
         ++m_asked;
         QPixmap square(16, 16);
