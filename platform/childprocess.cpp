@@ -71,6 +71,19 @@ std::vector<std::string> SplitArguments(std::string_view arguments)
     return result;
 }
 
+std::vector<std::string> SplitSearchPath(std::string_view path)
+{
+    std::vector<std::string> folders;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = path.find(':', start);
+        folders.emplace_back(path.substr(start, end - start));
+        if (end == std::string_view::npos)
+            return folders;
+        start = end + 1;
+    }
+}
+
 namespace
 {
 

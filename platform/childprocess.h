@@ -18,6 +18,10 @@ namespace childprocess
 // backslashes are literal.
 std::vector<std::string> SplitArguments(std::string_view arguments);
 
+// The folders of a search path such as $PATH, in order; an empty entry (the current folder, to
+// the shell) is kept as an empty string for the caller to judge.
+std::vector<std::string> SplitSearchPath(std::string_view path);
+
 // The descriptors that a child gets. A negative descriptor gives /dev/null.
 struct StdHandles {
     int input = -1;

@@ -61,20 +61,13 @@ std::string ResolveCommand(const std::string& command)
     if (command.find('/') != std::string::npos)
         return command;
     const char* path = std::getenv("PATH");
-    const std::string folders = path ? path : "";
-    size_t start = 0;
-    while (start <= folders.size()) {
-        size_t end = folders.find(':', start);
-        if (end == std::string::npos)
-            end = folders.size();
-        const std::string folder = folders.substr(start, end - start);
+    for (const std::string& folder : childprocess::SplitSearchPath(path ? path : "")) {
         // An empty entry would mean the current folder; a tool is never taken from there.
         if (!folder.empty() && folder.front() == '/') {
             const std::string candidate = folder + "/" + command;
             if (IsExecutableFile(candidate))
                 return candidate;
         }
-        start = end + 1;
     }
     return command;
 }

@@ -19,7 +19,7 @@ class CDeferredIconEngine : public QIconEngine
 {
   public:
     explicit CDeferredIconEngine(std::function<QIcon()> make)
-        : m_state(std::make_shared<State>(State{std::move(make), {}, false}))
+        : m_state(std::make_shared<State>(State{std::move(make), {}}))
     {
     }
 
@@ -45,23 +45,22 @@ class CDeferredIconEngine : public QIconEngine
         return Icon().availableSizes(mode, state);
     }
     // Only icons that the base style draws from its files are deferred: none of them is null.
-    bool isNull() override { return m_state->made && m_state->icon.isNull(); }
+    bool isNull() override { return !m_state->make && m_state->icon.isNull(); }
     QString key() const override { return QStringLiteral("CDeferredIconEngine"); }
     QIconEngine* clone() const override { return new CDeferredIconEngine(*this); }
 
   private:
+    // make is dropped once it has made the icon.
     struct State {
         std::function<QIcon()> make;
         QIcon icon;
-        bool made;
     };
 
     const QIcon& Icon()
     {
-        if (!m_state->made) {
+        if (m_state->make) {
             m_state->icon = m_state->make();
             m_state->make = nullptr;
-            m_state->made = true;
         }
         return m_state->icon;
     }
@@ -69,23 +68,23 @@ class CDeferredIconEngine : public QIconEngine
     std::shared_ptr<State> m_state;
 };
 
-} // namespace
-
-CDeferredIconStyle::CDeferredIconStyle(QStyle* base) : QProxyStyle(base) {}
-
-bool CDeferredIconStyle::IsDeferred(StandardPixmap icon)
+bool IsDeferred(QStyle::StandardPixmap icon)
 {
     switch (icon) {
-    case SP_ToolBarHorizontalExtensionButton:
-    case SP_ToolBarVerticalExtensionButton:
-    case SP_TitleBarCloseButton:
-    case SP_TitleBarNormalButton:
-    case SP_DockWidgetCloseButton:
+    case QStyle::SP_ToolBarHorizontalExtensionButton:
+    case QStyle::SP_ToolBarVerticalExtensionButton:
+    case QStyle::SP_TitleBarCloseButton:
+    case QStyle::SP_TitleBarNormalButton:
+    case QStyle::SP_DockWidgetCloseButton:
         return true;
     default:
         return false;
     }
 }
+
+} // namespace
+
+CDeferredIconStyle::CDeferredIconStyle(QStyle* base) : QProxyStyle(base) {}
 
 QIcon CDeferredIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
                                        const QWidget* widget) const

@@ -8,12 +8,9 @@
 class CDeferredIconStyle : public QProxyStyle
 {
   public:
-    // The base style with the icons below deferred: the application's default style when base
-    // is null. The style takes base over.
+    // The base style with its icons for bars that overflow and for title-bar buttons deferred:
+    // the application's default style when base is null. The style takes base over.
     explicit CDeferredIconStyle(QStyle* base = nullptr);
-
-    // Whether the standard icon is one that a deferred icon stands for.
-    static bool IsDeferred(StandardPixmap icon);
 
     // For one of those icons asked for without a style option or with a plain one, an icon that
     // asks the base style on its first use (drawn, measured or turned into a pixmap); any other

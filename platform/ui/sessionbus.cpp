@@ -1,6 +1,8 @@
 // The desktop's message bus: an attempt that can only fail is settled without a launcher.
 #include "sessionbus.h"
 
+#include "childprocess.h"
+
 #include <QDBusConnection>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -25,16 +27,10 @@ bool SessionBusMayBeReachable(const char* address, const char* runtimeFolder,
 std::vector<std::string> BusLauncherFolders(const char* path)
 {
     std::vector<std::string> folders = {"/usr/bin", "/usr/local/bin"};
-    const std::string search = path != nullptr ? path : "/bin:/usr/bin";
-    size_t start = 0;
-    while (start <= search.size()) {
-        size_t end = search.find(':', start);
-        if (end == std::string::npos)
-            end = search.size();
+    for (const std::string& folder :
+         childprocess::SplitSearchPath(path != nullptr ? path : "/bin:/usr/bin"))
         // An empty entry is the current folder.
-        folders.push_back(end > start ? search.substr(start, end - start) : ".");
-        start = end + 1;
-    }
+        folders.push_back(folder.empty() ? "." : folder);
     return folders;
 }
 

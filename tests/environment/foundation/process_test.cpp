@@ -156,6 +156,24 @@ TEST(Process, SplitArgumentsFollowsTheCRunTimeRules)
         EXPECT_EQ(childprocess::SplitArguments(c.input), c.expected) << c.input;
 }
 
+TEST(Process, SplitSearchPathKeepsEveryEntryInOrder)
+{
+    struct Case {
+        const char* input;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"", {""}},
+        {"/usr/bin", {"/usr/bin"}},
+        {"/usr/bin:/bin", {"/usr/bin", "/bin"}},
+        {":/bin", {"", "/bin"}},
+        {"/bin:", {"/bin", ""}},
+        {"/a::b", {"/a", "", "b"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(childprocess::SplitSearchPath(c.input), c.expected) << c.input;
+}
+
 TEST(Process, WaitThatTimesOutThrowsWithCodeZeroAndTerminateEndsTheGroup)
 {
     int readEnd = -1;

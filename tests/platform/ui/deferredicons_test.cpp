@@ -33,6 +33,12 @@ class CCountingStyle : public QCommonStyle
     int& m_asked;
 };
 
+// An icon asked for, with the option it was asked with.
+struct Asked {
+    QStyle::StandardPixmap icon;
+    const QStyleOption* option;
+};
+
 QImage Image(const QIcon& icon)
 {
     return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -50,10 +56,7 @@ class DeferredIconsTest : public ::testing::Test
 TEST_F(DeferredIconsTest, DeferredIconsAskTheBaseStyleOnFirstUseOnlyAndLookTheSame)
 {
     QStyleOption plain;
-    const struct {
-        QStyle::StandardPixmap icon;
-        const QStyleOption* option;
-    } cases[] = {
+    const Asked cases[] = {
         {QStyle::SP_ToolBarHorizontalExtensionButton, nullptr},
         {QStyle::SP_ToolBarHorizontalExtensionButton, &plain},
         {QStyle::SP_ToolBarVerticalExtensionButton, &plain},
@@ -80,10 +83,7 @@ TEST_F(DeferredIconsTest, DeferredIconsAskTheBaseStyleOnFirstUseOnlyAndLookTheSa
 TEST_F(DeferredIconsTest, OtherIconsAndSpecialOptionsGoStraightToTheBaseStyle)
 {
     QStyleOptionToolButton special;
-    const struct {
-        QStyle::StandardPixmap icon;
-        const QStyleOption* option;
-    } cases[] = {
+    const Asked cases[] = {
         {QStyle::SP_MessageBoxWarning, nullptr},
         {QStyle::SP_FileIcon, nullptr},
         {QStyle::SP_ToolBarHorizontalExtensionButton, &special},
