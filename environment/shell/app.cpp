@@ -162,7 +162,8 @@ bool CApp::InitInstance()
     // The user tools: commands 38200 to 38299 in place of the Tools menu's 33508.
     m_pUserTools = std::make_unique<CUserToolsManager>(m_strAppKey);
 
-    // What the window's first paint does not need waits for that paint (ShowMainWindowFirst).
+    // What the first paint does not need waits for it: the window's, and the first screen of the
+    // documents named on the command line (ReleaseStartupJobs).
     CStartupJobs::Hold();
     auto* frame = new CMainFrame(std::move(toolBarImages));
     m_pMainWnd = frame;
@@ -195,6 +196,7 @@ bool CApp::InitInstance()
     ShowMainWindowFirst();
     if (!ActOnCommandLine())
         return false;
+    ReleaseStartupJobs();
 
     AddDefaultConfigurations();
     g_profiles.LoadActiveProfile();
@@ -212,14 +214,23 @@ void CApp::ShowMainWindowFirst()
     CMainFrame* frame = GetMainFrame();
     frame->show();
     // The window system maps the window and asks for its paint; what it asks for within a moment
-    // is done before the first document loads, and the start-up work that the paint did not need
-    // comes after it.
+    // is done before the first document loads. The start-up work that the paint did not need
+    // comes after the documents of the command line have painted too (ReleaseStartupJobs).
     QWindow* window = frame->windowHandle();
     QElapsedTimer clock;
     clock.start();
     while (window != nullptr && !(window->isExposed() && frame->IsPainted()) &&
            clock.elapsed() < 500)
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+}
+
+void CApp::ReleaseStartupJobs()
+{
+    // A long load has run them at its first screen already (CDocumentLoadProgress).
+    if (!CStartupJobs::IsHeld())
+        return;
+    // The documents' windows paint first.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     CStartupJobs::Release();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -134,6 +134,9 @@ class CApp : public CProjectSupportingWinApp, public CProjectWorkspace
     bool ActOnCommandLine();
     // Shows the main window and lets it paint before anything is loaded into it.
     void ShowMainWindowFirst();
+    // Runs the start-up work held back for the first paint, once the documents of the command
+    // line have painted theirs.
+    void ReleaseStartupJobs();
     // A command of another start that came while a document loaded runs once the load is done.
     void OnDdeExecute(const std::string& command);
     void RunDeferredDdeCommands();

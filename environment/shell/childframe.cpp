@@ -11,6 +11,7 @@
 #include "options.h"
 #include "pathlimit.h"
 #include "splitbox.h"
+#include "startupjobs.h"
 #include "view.h"
 
 #include <QAbstractScrollArea>
@@ -38,19 +39,28 @@ std::string ViewSection(const std::string& section, int row, int column)
     return section + "_View" + std::to_string(row) + "," + std::to_string(column);
 }
 
-// One icon for every document window: made once, shared (a session may open hundreds).
+// One icon for every document window: made once, shared (a session may open hundreds). The
+// style looks it up in the icon theme, and the first look-up reads the theme's index, which
+// takes longer than showing the first screen of a document.
+const QIcon* g_documentIcon = nullptr;
+
 const QIcon& DocumentIcon(const QStyle* style)
 {
-    static const QIcon* const icon = new QIcon(style->standardIcon(QStyle::SP_FileIcon));
-    return *icon;
+    if (g_documentIcon == nullptr)
+        g_documentIcon = new QIcon(style->standardIcon(QStyle::SP_FileIcon));
+    return *g_documentIcon;
 }
 
 } // namespace
 
 CChildFrame::CChildFrame(QWidget* parent) : CMDIChildWnd(parent)
 {
-    // A document's icon in its title bar and tab, not the toolkit's logo.
-    setWindowIcon(DocumentIcon(style()));
+    // A document's icon in its title bar and tab, not the toolkit's logo. A window opened at
+    // start-up shows its text first and takes the icon with the rest of the held work.
+    if (g_documentIcon != nullptr || !CStartupJobs::IsHeld())
+        setWindowIcon(DocumentIcon(style()));
+    else
+        CStartupJobs::Post(this, [this] { setWindowIcon(DocumentIcon(style())); });
     // A pane dragged below its size by the divider closes instead of staying as a sliver.
     GetSplitter()->setChildrenCollapsible(true);
     connect(GetSplitter(), &QSplitter::splitterMoved, this, [this] { OnSplitterMoved(); });

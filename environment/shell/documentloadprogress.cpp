@@ -1,6 +1,8 @@
 // The progress of a long document load in the main window's status bar, and Escape to stop it.
 #include "documentloadprogress.h"
 
+#include "startupjobs.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -46,6 +48,9 @@ void CDocumentLoadProgress::LoadShowsText()
     m_lastEvents = m_clock.elapsed();
     ShowProgress(m_done);
     QApplication::processEvents(QEventLoop::AllEvents, 10);
+    // A file opened at start-up: the work held back for the first paint runs now, while the rest
+    // loads, and not only once the whole file is in.
+    CStartupJobs::Release();
 }
 
 void CDocumentLoadProgress::ShowProgress(long long done)

@@ -3,11 +3,14 @@
 // another start that comes meanwhile waits until the load is over, and a load left alone opens
 // the whole file. The window shows the first screen of a large file while the rest loads, keys
 // typed meanwhile act only on the whole text, and the loaded file is parsed only where shown.
+// Start-up work held back for the first paint runs at the first screen of such a file.
 #include "app.h"
 #include "ddeclient.h"
 #include "inifile.h"
 #include "mainframe.h"
+#include "mdichildwnd.h"
 #include "shelltestsupport.h"
+#include "startupjobs.h"
 #include "textdoc.h"
 #include "textedit.h"
 #include "windowtestsupport.h"
@@ -227,6 +230,44 @@ TEST_F(DocumentLoadTest, FirstScreenShowsWhileTheRestLoadsAndKeysWaitForTheWhole
     auto* view = dynamic_cast<CTextEdit*>(doc->GetFirstView());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetCursorPos(), (TextPos{2, lines - 1}));
+}
+
+// A large file opened at start-up: the work held back for the window's first paint runs as soon
+// as the file's first screen is up, while the rest still loads; it neither comes before that
+// screen nor waits for the whole file.
+TEST_F(DocumentLoadTest, HeldStartUpWorkRunsOnceTheFirstScreenIsUp)
+{
+    ASSERT_TRUE(started);
+    int lines = 0;
+    const std::string big = WriteBigFile(lines);
+
+    struct Seen {
+        bool ran = false;
+        bool documentShown = false;
+        bool loading = false;
+    } seen;
+    CStartupJobs::Hold();
+    CStartupJobs::Post(frame, [&] {
+        seen.ran = true;
+        for (CDocument* open : app->m_pTextTemplate->GetDocuments())
+            if (auto* doc = dynamic_cast<CTextDoc*>(open);
+                doc != nullptr && doc->GetFirstView() != nullptr) {
+                seen.documentShown = doc->GetFirstView()->GetWidget()->isVisible();
+                seen.loading = doc->GetBuffer()->IsLoading();
+            }
+    });
+    auto* doc = dynamic_cast<CTextDoc*>(app->OpenDocumentAtLine(big, false, -1, false));
+    const bool stillHeld = CStartupJobs::IsHeld();
+    CStartupJobs::Release();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(stillHeld) << "the held work waited past the whole load";
+    ASSERT_TRUE(seen.ran);
+    EXPECT_TRUE(seen.documentShown) << "the held work ran before the file's first screen";
+    EXPECT_TRUE(seen.loading) << "the held work waited for the whole file";
+    EXPECT_EQ(doc->GetBuffer()->GetLineCount(), lines);
+    // The window opened while the work was held has its document icon all the same.
+    ASSERT_NE(doc->GetFirstView()->GetParentFrame(), nullptr);
+    EXPECT_FALSE(doc->GetFirstView()->GetParentFrame()->windowIcon().isNull());
 }
 
 // Once a large file is in, its view knows the parser states of what it has shown and nothing
