@@ -167,6 +167,11 @@ bool CApp::InitInstance()
     CStartupJobs::Hold();
     auto* frame = new CMainFrame(std::move(toolBarImages));
     m_pMainWnd = frame;
+    // At the place where it last closed, the window maps at once: the window system shows it
+    // while its bars are built and the fonts load, and its first paint holds them all. The first
+    // start places it by the size of its bars, so that window maps once they are made.
+    if (frame->RestorePlacement())
+        frame->show();
     if (!frame->LoadFrame()) {
         CStartupJobs::Release();
         return false;

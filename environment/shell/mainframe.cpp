@@ -72,7 +72,6 @@ CMainFrame::CMainFrame(std::future<QImage> toolBarImages)
     : m_toolBarImages(toolBarImages.valid() ? std::move(toolBarImages)
                                             : DrawToolBarImagesAsync(ToolBarImageCommands()))
 {
-    SetControlId(menuBar(), AFX_IDW_MENUBAR);
     setWindowTitle(QString::fromStdString(LoadResString(IDR_MAINFRAME)));
     m_autoSaveTimer.setTimerType(Qt::VeryCoarseTimer);
     connect(&m_autoSaveTimer, &QTimer::timeout, this, &CMainFrame::OnAutoSaveTimer);
@@ -101,6 +100,9 @@ bool CMainFrame::CreateBars()
         commands->AddImages(MakeToolBarImages(ImageToolBarCommands()), ImageToolBarCommands());
     });
     commands->AddAccelerators(MainAcceleratorTable());
+    // Made here, not with the frame: the window may show before its bars are made, and a menu
+    // bar would have it wait for the fonts to measure its entries.
+    SetControlId(menuBar(), AFX_IDW_MENUBAR);
     commands->BuildMenuBar(menuBar(), MainMenuTable());
     // The Window menu lists the document windows, and the windows dialog is always offered.
     for (QAction* entry : menuBar()->actions())
@@ -765,6 +767,20 @@ void CMainFrame::SaveWorkspaceState()
     app->SaveCustomState();
 }
 
+bool CMainFrame::RestorePlacement()
+{
+    CApp* app = CApp::Get();
+    const auto geometry =
+        app ? app->GetProfileBinary(WORKSPACE_SECTION, "Placement") : std::nullopt;
+    m_placeRestored =
+        geometry && restoreGeometry(QByteArray(reinterpret_cast<const char*>(geometry->data()),
+                                               static_cast<qsizetype>(geometry->size())));
+    // Stored on another screen (or at another scale), the window still comes up whole.
+    if (m_placeRestored)
+        FitWindowToScreen(*this);
+    return m_placeRestored;
+}
+
 void CMainFrame::LoadWorkspaceState()
 {
     CApp* app = CApp::Get();
@@ -779,19 +795,13 @@ void CMainFrame::LoadWorkspaceState()
         m_pBuiltInToolbars->LoadState();
         app->UpdateConfigurationCombos();
     }
-    const auto geometry = app->GetProfileBinary(WORKSPACE_SECTION, "Placement");
-    if (geometry)
-        restoreGeometry(QByteArray(reinterpret_cast<const char*>(geometry->data()),
-                                   static_cast<qsizetype>(geometry->size())));
-    else
+    // A window placed where it last closed shows already; the first start sizes it to hold
+    // its bars.
+    if (!m_placeRestored && !RestorePlacement())
         PlaceWindowByDefault(*this);
     if (auto state = app->GetProfileBinary(WORKSPACE_SECTION, "BarState"))
         restoreState(QByteArray(reinterpret_cast<const char*>(state->data()),
                                 static_cast<qsizetype>(state->size())));
-    // Stored on another screen (or at another scale), the window still comes up whole, with
-    // the bars it stored.
-    if (geometry)
-        FitWindowToScreen(*this);
     if (m_pNavigatorBar)
         m_pNavigatorBar->SetTabFlatBorders(app->m_bTabFlatBorders);
     if (m_pOutputBar)

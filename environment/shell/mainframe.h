@@ -38,6 +38,9 @@ class CMainFrame : public CMDIFrameWnd, public CCustomizeHost
     explicit CMainFrame(std::future<QImage> toolBarImages = {});
     ~CMainFrame() override;
 
+    // Puts the window where it was when it last closed, as stored below "User Interface"; false
+    // when nothing readable is stored (LoadFrame then places it by the size of its bars).
+    bool RestorePlacement();
     // Builds the bars and loads the workspace state below "User Interface"; false when a bar
     // cannot be made.
     bool LoadFrame();
@@ -172,6 +175,8 @@ class CMainFrame : public CMDIFrameWnd, public CCustomizeHost
     bool m_inAutoSave = false;
     bool m_inFileCheck = false;
     bool m_painted = false;
+    // Where it last closed (RestorePlacement).
+    bool m_placeRestored = false;
     // Drawn on a thread of its own while the frame is made, taken by CreateBars.
     std::future<QImage> m_toolBarImages;
 };

@@ -2,10 +2,11 @@
 // the program to its main window being mapped (a MapNotify seen on the root window) and painted,
 // to the first painted text of a file named on the command line, and to start-up done; and the
 // close (the window manager's delete message to the process's end). Cases: a bare Qt main window
-// (the baseline), osw with no project, with the editor benchmarks' 100 MB source file, with a
-// project of 500 items and 10 open frames, with a session of 500 frames, with a project item of a
-// 10 MB path and with a 10 MB value in the user's settings. The cases run interleaved, and each
-// figure is the best of the runs.
+// (the baseline), osw with no project (its first start, and a later one with the settings it
+// stored when it last closed), with the editor benchmarks' 100 MB source file, with a project of
+// 500 items and 10 open frames, with a session of 500 frames, with a project item of a 10 MB path
+// and with a 10 MB value in the user's settings. The cases run interleaved, and each figure is the
+// best of the runs.
 //
 // Usage: startup_bench [runs [case]]   (needs Xvfb: scripts/setup.sh; case: a part of the names of
 // the cases to run, e.g. "500 frames", or several parts separated by "|", e.g.
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -298,6 +300,13 @@ int main(int argc, char** argv)
     // Every run starts from the same settings: the kit's mounts, and neither the splash window
     // nor the tip of the day (the figure is the main window's).
     auto quiet = [folder] { benchsupport::WriteQuietOswProfile(folder, folder); };
+    // A later start: the settings as osw stored them when the first start closed (the window's
+    // place and its bars), taken once below.
+    const std::string lastClose = folder + "/last-close.reg";
+    auto later = [folder, lastClose] {
+        std::filesystem::copy_file(lastClose, folder + "/user.reg",
+                                   std::filesystem::copy_options::overwrite_existing);
+    };
     WriteProject(h, "big", 500, 10);
     WriteProject(h, "frames", 20, 500);
     // One project item whose path is 10 MB long.
@@ -323,6 +332,7 @@ int main(int argc, char** argv)
     std::vector<Case> cases = {
         {"bare Qt main window", bare, {}, BARE_TITLE},
         {"osw, no project", osw, {}, OSW_TITLE, false, true, quiet},
+        {"osw, no project, a later start", osw, {}, OSW_TITLE, false, true, later},
         {"osw big.c (100 MB, 2 M lines)",
          osw,
          {QString::fromStdString(big)},
@@ -359,6 +369,20 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // What a first start stores when it closes, for the later starts.
+    if (std::any_of(cases.begin(), cases.end(),
+                    [](const Case& c) { return c.name == "osw, no project, a later start"; })) {
+        const Case firstStart = {"first start", osw, {}, OSW_TITLE, false, true, quiet};
+        const Run stored = RunOnce(watcher, env, firstStart);
+        std::error_code copied;
+        std::filesystem::copy_file(folder + "/user.reg", lastClose,
+                                   std::filesystem::copy_options::overwrite_existing, copied);
+        if (stored.close < 0 || copied) {
+            std::fprintf(stderr, "startup_bench: the first start did not close and store its "
+                                 "settings\n");
+            return 1;
+        }
+    }
     // One round first, so that fonts and libraries are in the page cache for all that follow.
     for (const Case& c : cases)
         RunOnce(watcher, env, c);
@@ -374,7 +398,7 @@ int main(int argc, char** argv)
         const bool frames = c.name == "osw, session of 500 frames";
         PrintFigure("main window mapped", Best(r, &Run::map), 0);
         PrintFigure("main window painted", Best(r, &Run::windowPaint),
-                    c.name == "osw, no project" ? 300 : 0);
+                    c.name.rfind("osw, no project", 0) == 0 ? 300 : 0);
         if (c.text)
             PrintFigure("first screen of the file painted", Best(r, &Run::textPaint), 1200);
         if (c.title == OSW_TITLE)
@@ -383,14 +407,23 @@ int main(int argc, char** argv)
             PrintFigure("close", Best(r, &Run::close), 1000);
     }
     // Each ratio needs its two cases.
+    if (results.count("bare Qt main window") != 0 &&
+        results.count("osw, no project, a later start") != 0) {
+        const std::vector<Run>& bare = results["bare Qt main window"];
+        const std::vector<Run>& later = results["osw, no project, a later start"];
+        PrintRatio("osw without a project, a later start, against a bare Qt main window, mapped",
+                   Best(later, &Run::map), Best(bare, &Run::map), 1.5);
+        PrintRatio("osw without a project, a later start, against a bare Qt main window, painted",
+                   Best(later, &Run::windowPaint), Best(bare, &Run::windowPaint), 1.5);
+    }
     if (results.count("osw, no project") == 0)
         return 0;
     const std::vector<Run>& empty = results["osw, no project"];
     if (results.count("bare Qt main window") != 0) {
         const std::vector<Run>& bare = results["bare Qt main window"];
-        PrintRatio("osw without a project against a bare Qt main window, mapped",
+        PrintRatio("osw without a project, first start, against a bare Qt main window, mapped",
                    Best(empty, &Run::map), Best(bare, &Run::map), 1.5);
-        PrintRatio("osw without a project against a bare Qt main window, painted",
+        PrintRatio("osw without a project, first start, against a bare Qt main window, painted",
                    Best(empty, &Run::windowPaint), Best(bare, &Run::windowPaint), 1.5);
     }
     if (results.count("osw big.c (100 MB, 2 M lines)") != 0)

@@ -10,6 +10,7 @@
 #include "mdiframemanager.h"
 #include "options.h"
 #include "outputbar.h"
+#include "registrystore.h"
 #include "scriptedpromptservice.h"
 #include "shelltestsupport.h"
 #include "testdocument.h"
@@ -22,10 +23,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
+#include <QToolBar>
 #include <climits>
 #include <gtest/gtest.h>
 
@@ -383,6 +386,109 @@ TEST_F(MainFrameTest, SwitchingWalksRealDocumentWindowsByLastUse)
     send(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
     EXPECT_EQ(names(), "CAB");
     EXPECT_EQ(frame->MDIGetActive(), ViewOf(c)->GetParentFrame());
+}
+
+namespace
+{
+
+// What the main frame's first Show and first paint find: where the window is, whether its tool
+// bars were made yet, and which bars the paint draws.
+class CFirstLookRecorder : public QObject
+{
+  public:
+    struct Look {
+        bool seen = false;
+        QRect geometry;
+        bool toolBarsMade = false;
+        bool standardBarShown = false;
+        bool findBarShown = false;
+        bool outputBarShown = false;
+        bool statusBarShown = false;
+    };
+
+    CFirstLookRecorder() { qApp->installEventFilter(this); }
+    ~CFirstLookRecorder() override { qApp->removeEventFilter(this); }
+
+    Look shown;
+    Look painted;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* frame = qobject_cast<CMainFrame*>(watched);
+        if (frame != nullptr && event->type() == QEvent::Show && !shown.seen)
+            Take(*frame, shown);
+        if (frame != nullptr && event->type() == QEvent::Paint && !painted.seen)
+            Take(*frame, painted);
+        return false;
+    }
+
+  private:
+    static bool Drawn(const QWidget* bar)
+    {
+        return bar != nullptr && bar->isVisible() && !bar->geometry().isEmpty();
+    }
+    static void Take(CMainFrame& frame, Look& look)
+    {
+        look.seen = true;
+        look.geometry = frame.geometry();
+        look.toolBarsMade = !frame.findChildren<QToolBar*>().isEmpty();
+        look.standardBarShown = Drawn(frame.GetToolBar(IDR_MAINFRAME));
+        look.findBarShown = Drawn(frame.GetToolBar(IDR_TOOLBAR_FIND));
+        look.outputBarShown = Drawn(frame.GetOutputBar());
+        look.statusBarShown = Drawn(frame.statusBar());
+    }
+};
+
+} // namespace
+
+TEST_F(MainFrameTest, AStoredPlaceShowsTheWindowBeforeItsBarsAndTheFirstPaintHasThemAll)
+{
+    ASSERT_TRUE(started);
+    const QRect space = QGuiApplication::primaryScreen()->availableGeometry();
+    frame->setGeometry(space.adjusted(30, 40, -20, -10));
+    frame->GetToolBar(IDR_TOOLBAR_FIND)->hide();
+    QApplication::processEvents();
+    const QRect stored = frame->geometry();
+    const std::string section = app->AppKey() + "\\User Interface";
+    Stop();
+
+    // Stored where it closed: the window is shown there before a tool bar exists, and its
+    // first paint draws it there with the bars as they were.
+    {
+        CFirstLookRecorder look;
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(look.shown.seen && look.painted.seen);
+        EXPECT_FALSE(look.shown.toolBarsMade);
+        EXPECT_EQ(look.shown.geometry, stored);
+        EXPECT_EQ(look.painted.geometry, stored);
+        EXPECT_TRUE(look.painted.standardBarShown);
+        EXPECT_FALSE(look.painted.findBarShown);
+        EXPECT_TRUE(look.painted.outputBarShown);
+        EXPECT_TRUE(look.painted.statusBarShown);
+    }
+    Stop();
+
+    // A place that cannot be read counts as none, as at the first start: the window is placed
+    // in the middle of the screen by the size of its bars, so it shows once they are made.
+    const char junk[] = "not a window place";
+    ASSERT_TRUE(registry::SetValue(RegHive::CurrentUser, section, "Placement",
+                                   RegValue::Binary(junk, sizeof junk)));
+    ASSERT_TRUE(registry::DeleteValue(RegHive::CurrentUser, section, "BarState"));
+    CFirstLookRecorder look;
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(look.shown.seen && look.painted.seen);
+    EXPECT_TRUE(look.shown.toolBarsMade);
+    EXPECT_NE(look.painted.geometry, stored);
+    const QSize hint = frame->sizeHint();
+    EXPECT_EQ(look.painted.geometry.size(), QSize(std::max(hint.width(), space.width() * 3 / 4),
+                                                  std::max(hint.height(), space.height() * 3 / 4))
+                                                .boundedTo(space.size()));
+    // (Off by the window frame's edges at most.)
+    EXPECT_LE((look.painted.geometry.center() - space.center()).manhattanLength(), 8);
+    EXPECT_TRUE(look.painted.standardBarShown);
+    EXPECT_TRUE(look.painted.findBarShown);
+    EXPECT_TRUE(look.painted.outputBarShown);
 }
 
 TEST_F(MainFrameTest, Screenshot)
