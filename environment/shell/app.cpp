@@ -2,6 +2,7 @@
 #include "app.h"
 
 #include "apphosts.h"
+#include "backingstore.h"
 #include "commandids.h"
 #include "commandmanager.h"
 #include "controlid.h"
@@ -170,8 +171,10 @@ bool CApp::InitInstance()
     // At the place where it last closed, the window maps at once: the window system shows it
     // while its bars are built and the fonts load, and its first paint holds them all. The first
     // start places it by the size of its bars, so that window maps once they are made.
-    if (frame->RestorePlacement())
+    if (frame->RestorePlacement()) {
         frame->show();
+        PrefaultBackingStore(*frame);
+    }
     if (!frame->LoadFrame()) {
         CStartupJobs::Release();
         return false;
@@ -218,6 +221,8 @@ void CApp::ShowMainWindowFirst()
 {
     CMainFrame* frame = GetMainFrame();
     frame->show();
+    // Its memory ready before the first paint fills it (at once where it showed before).
+    PrefaultBackingStore(*frame);
     // The window system maps the window and asks for its paint; what it asks for within a moment
     // is done before the first document loads. The start-up work that the paint did not need
     // comes after the documents of the command line have painted too (ReleaseStartupJobs).
