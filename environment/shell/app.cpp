@@ -220,9 +220,11 @@ bool CApp::InitInstance()
 void CApp::ShowMainWindowFirst()
 {
     CMainFrame* frame = GetMainFrame();
-    frame->show();
-    // Its memory ready before the first paint fills it (at once where it showed before).
-    PrefaultBackingStore(*frame);
+    // Its memory ready before the first paint fills it (done at once where it showed before).
+    if (!frame->isVisible()) {
+        frame->show();
+        PrefaultBackingStore(*frame);
+    }
     // The window system maps the window and asks for its paint; what it asks for within a moment
     // is done before the first document loads. The start-up work that the paint did not need
     // comes after the documents of the command line have painted too (ReleaseStartupJobs).
