@@ -168,14 +168,15 @@ bool CApp::InitInstance()
     CStartupJobs::Hold();
     auto* frame = new CMainFrame(std::move(toolBarImages));
     m_pMainWnd = frame;
-    // At the place where it last closed, the window maps at once: the window system shows it
-    // while its bars are built and the fonts load, and its first paint holds them all. The first
-    // start places it by the size of its bars, so that window maps once they are made.
-    if (frame->RestorePlacement()) {
+    // The window maps as soon as its place is known: at once where it last closed, at a first
+    // start once its tool bars are made, whose row it holds. The window system shows it while
+    // the rest of its bars are built and the fonts load, and its first paint holds them all.
+    const auto show = [frame] {
         frame->show();
+        // Its memory ready before the first paint fills it.
         PrefaultBackingStore(*frame);
-    }
-    if (!frame->LoadFrame()) {
+    };
+    if (!frame->LoadFrame(show)) {
         CStartupJobs::Release();
         return false;
     }
@@ -201,7 +202,7 @@ bool CApp::InitInstance()
 
     // The window comes first: documents named on the command line or in the project's session
     // open into a window that is there, at its size, and long loads show their progress in it.
-    ShowMainWindowFirst();
+    PaintMainWindowFirst();
     if (!ActOnCommandLine())
         return false;
     ReleaseStartupJobs();
@@ -217,17 +218,13 @@ bool CApp::InitInstance()
     return true;
 }
 
-void CApp::ShowMainWindowFirst()
+void CApp::PaintMainWindowFirst()
 {
+    // The window system maps the window that showed where LoadFrame placed it, and asks for its
+    // paint; what it asks for within a moment is done before the first document loads. The
+    // start-up work that the paint did not need comes after the documents of the command line
+    // have painted too (ReleaseStartupJobs).
     CMainFrame* frame = GetMainFrame();
-    // Its memory ready before the first paint fills it (done at once where it showed before).
-    if (!frame->isVisible()) {
-        frame->show();
-        PrefaultBackingStore(*frame);
-    }
-    // The window system maps the window and asks for its paint; what it asks for within a moment
-    // is done before the first document loads. The start-up work that the paint did not need
-    // comes after the documents of the command line have painted too (ReleaseStartupJobs).
     QWindow* window = frame->windowHandle();
     QElapsedTimer clock;
     clock.start();

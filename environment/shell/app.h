@@ -132,8 +132,8 @@ class CApp : public CProjectSupportingWinApp, public CProjectWorkspace
     // The start-up steps after the main window exists.
     void AddDefaultConfigurations();
     bool ActOnCommandLine();
-    // Shows the main window and lets it paint before anything is loaded into it.
-    void ShowMainWindowFirst();
+    // Lets the shown main window paint before anything is loaded into it.
+    void PaintMainWindowFirst();
     // Runs the start-up work held back for the first paint, once the documents of the command
     // line have painted theirs.
     void ReleaseStartupJobs();

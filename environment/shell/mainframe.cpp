@@ -82,33 +82,39 @@ CMainFrame::CMainFrame(std::future<QImage> toolBarImages)
 
 CMainFrame::~CMainFrame() = default;
 
-bool CMainFrame::LoadFrame()
+bool CMainFrame::LoadFrame(const std::function<void()>& placed)
 {
-    if (!CreateBars())
+    // What is built after the window's place is known is in place before the event loop runs:
+    // a window shown there paints once, whole.
+    const bool stored = RestorePlacement();
+    if (stored && placed)
+        placed();
+    if (!CreateToolBars())
         return false;
+    if (!stored) {
+        PlaceWindowByDefault(*this, ToolBarRowWidth());
+        if (placed)
+            placed();
+    }
+    CreateOtherBars();
     LoadWorkspaceState();
     return true;
 }
 
-bool CMainFrame::CreateBars()
+int CMainFrame::ToolBarRowWidth() const
+{
+    int width = 0;
+    for (const QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+        if (!bar->isHidden() && toolBarArea(bar) == Qt::TopToolBarArea)
+            width += bar->sizeHint().width();
+    return width;
+}
+
+bool CMainFrame::CreateToolBars()
 {
     CCommandManager* commands = GetCommandManager();
     commands->SetStringSource([](UINT id) { return LoadResString(id); });
-    // The images that menu entries borrow: no menu opens before the event loop runs, so they
-    // are drawn once the window is up.
-    CStartupJobs::Post(this, [commands] {
-        commands->AddImages(MakeToolBarImages(ImageToolBarCommands()), ImageToolBarCommands());
-    });
     commands->AddAccelerators(MainAcceleratorTable());
-    // Made here, not with the frame: the window may show before its bars are made, and a menu
-    // bar would have it wait for the fonts to measure its entries.
-    SetControlId(menuBar(), AFX_IDW_MENUBAR);
-    commands->BuildMenuBar(menuBar(), MainMenuTable());
-    // The Window menu lists the document windows, and the windows dialog is always offered.
-    for (QAction* entry : menuBar()->actions())
-        if (entry->menu() != nullptr && entry->text() == QLatin1String("&Window"))
-            SetWindowMenu(entry->menu());
-    EnableWindowsDialog(ID_WINDOW_MANAGER, LoadResString(ID_WINDOW_MANAGER), true);
 
     CApp* app = CApp::Get();
     const std::string appKey = app ? app->m_strAppKey : std::string();
@@ -163,6 +169,26 @@ bool CMainFrame::CreateBars()
                 app->UpdateConfigurationCombos();
             return action;
         });
+    return true;
+}
+
+void CMainFrame::CreateOtherBars()
+{
+    CCommandManager* commands = GetCommandManager();
+    // Made here, not with the frame: the window may show before its bars are made, and a menu
+    // bar would have it wait for the fonts to measure its entries.
+    SetControlId(menuBar(), AFX_IDW_MENUBAR);
+    commands->BuildMenuBar(menuBar(), MainMenuTable());
+    // The images that menu entries borrow: no menu opens before the event loop runs, so they
+    // are drawn once the window is up.
+    CStartupJobs::Post(this, [commands] {
+        commands->AddImages(MakeToolBarImages(ImageToolBarCommands()), ImageToolBarCommands());
+    });
+    // The Window menu lists the document windows, and the windows dialog is always offered.
+    for (QAction* entry : menuBar()->actions())
+        if (entry->menu() != nullptr && entry->text() == QLatin1String("&Window"))
+            SetWindowMenu(entry->menu());
+    EnableWindowsDialog(ID_WINDOW_MANAGER, LoadResString(ID_WINDOW_MANAGER), true);
     commands->BuildStatusBar(statusBar(), StatusBarTable());
     SetControlId(statusBar(), AFX_IDW_STATUS_BAR);
 
@@ -174,7 +200,6 @@ bool CMainFrame::CreateBars()
     addDockWidget(Qt::BottomDockWidgetArea, m_pOutputBar);
     m_pOutputBar->ApplyFont();
     commands->AddImages(QPixmap::fromImage(m_toolBarImages.get()), ToolBarImageCommands());
-    return true;
 }
 
 COutputDoc* CMainFrame::GetOutputDoc() const
@@ -772,13 +797,13 @@ bool CMainFrame::RestorePlacement()
     CApp* app = CApp::Get();
     const auto geometry =
         app ? app->GetProfileBinary(WORKSPACE_SECTION, "Placement") : std::nullopt;
-    m_placeRestored =
+    const bool restored =
         geometry && restoreGeometry(QByteArray(reinterpret_cast<const char*>(geometry->data()),
                                                static_cast<qsizetype>(geometry->size())));
     // Stored on another screen (or at another scale), the window still comes up whole.
-    if (m_placeRestored)
+    if (restored)
         FitWindowToScreen(*this);
-    return m_placeRestored;
+    return restored;
 }
 
 void CMainFrame::LoadWorkspaceState()
@@ -795,10 +820,6 @@ void CMainFrame::LoadWorkspaceState()
         m_pBuiltInToolbars->LoadState();
         app->UpdateConfigurationCombos();
     }
-    // A window placed where it last closed shows already; the first start sizes it to hold
-    // its bars.
-    if (!m_placeRestored && !RestorePlacement())
-        PlaceWindowByDefault(*this);
     if (auto state = app->GetProfileBinary(WORKSPACE_SECTION, "BarState"))
         restoreState(QByteArray(reinterpret_cast<const char*>(state->data()),
                                 static_cast<qsizetype>(state->size())));

@@ -38,12 +38,14 @@ class CMainFrame : public CMDIFrameWnd, public CCustomizeHost
     explicit CMainFrame(std::future<QImage> toolBarImages = {});
     ~CMainFrame() override;
 
-    // Puts the window where it was when it last closed, as stored below "User Interface"; false
-    // when nothing readable is stored (LoadFrame then places it by the size of its bars).
-    bool RestorePlacement();
     // Builds the bars and loads the workspace state below "User Interface"; false when a bar
-    // cannot be made.
-    bool LoadFrame();
+    // cannot be made. The window is placed first, where it was when it last closed; without a
+    // readable stored place (a first start), once its tool bars are made, at three quarters of
+    // the screen and no narrower than their row (PlaceWindowByDefault). placed runs as soon as
+    // the window has its place: a window shown there maps while the rest is built.
+    bool LoadFrame(const std::function<void()>& placed = {});
+    // The width that the visible tool bars at the top take on one row.
+    int ToolBarRowWidth() const;
     // Whether the window was painted once.
     bool IsPainted() const { return m_painted; }
 
@@ -128,7 +130,12 @@ class CMainFrame : public CMDIFrameWnd, public CCustomizeHost
     void dropEvent(QDropEvent* event) override;
 
   private:
-    bool CreateBars();
+    // Puts the window where it was when it last closed, as stored below "User Interface"; false
+    // when nothing readable is stored.
+    bool RestorePlacement();
+    // The tool bars; then the menu bar, the status bar and the docking bars.
+    bool CreateToolBars();
+    void CreateOtherBars();
     // A bar was reset to its resource: a fresh Active Configuration box, filled.
     void OnToolbarReset(UINT barId);
     void OnAutoSaveTimer();
@@ -175,8 +182,6 @@ class CMainFrame : public CMDIFrameWnd, public CCustomizeHost
     bool m_inAutoSave = false;
     bool m_inFileCheck = false;
     bool m_painted = false;
-    // Where it last closed (RestorePlacement).
-    bool m_placeRestored = false;
-    // Drawn on a thread of its own while the frame is made, taken by CreateBars.
+    // Drawn on a thread of its own while the frame is made, taken by CreateOtherBars.
     std::future<QImage> m_toolBarImages;
 };

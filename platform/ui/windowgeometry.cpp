@@ -87,17 +87,23 @@ void FitWindowToScreen(QWidget& window)
         window.setGeometry(fitted);
 }
 
-void PlaceWindowByDefault(QWidget& window)
+QRect DefaultWindowRect(const QRect& space, int leastWidth)
+{
+    if (space.isEmpty())
+        return {};
+    const QSize size(std::clamp(leastWidth, space.width() * 3 / 4, space.width()),
+                     space.height() * 3 / 4);
+    QRect rect(QPoint(0, 0), size);
+    rect.moveCenter(space.center());
+    return rect;
+}
+
+void PlaceWindowByDefault(QWidget& window, int leastWidth)
 {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return;
-    const QRect space = screen->availableGeometry();
-    const QSize hint = window.sizeHint();
-    QSize size(std::max(hint.width(), space.width() * 3 / 4),
-               std::max(hint.height(), space.height() * 3 / 4));
-    size = size.boundedTo(space.size());
-    QRect rect(QPoint(0, 0), size);
-    rect.moveCenter(space.center());
-    window.setGeometry(rect);
+    const QRect rect = DefaultWindowRect(screen->availableGeometry(), leastWidth);
+    if (rect.isValid())
+        window.setGeometry(rect);
 }

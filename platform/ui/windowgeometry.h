@@ -38,7 +38,11 @@ QRect CascadedWindowRect(const QSize& area, const QRect& previous, int step);
 // included; a window of another screen's size or place comes back whole and in reach.
 void FitWindowToScreen(QWidget& window);
 
-// Gives a top-level window that has no stored place the size a main window gets by default:
-// three quarters of the available part of the primary screen (never less than the window asks
-// for, never more than the screen), centred on it.
-void PlaceWindowByDefault(QWidget& window);
+// The place a main window gets by default in an available screen area: three quarters of its
+// width and height, at least leastWidth wide (what the window's bars need) but never wider than
+// the area, centred on it.
+QRect DefaultWindowRect(const QRect& space, int leastWidth);
+
+// Gives a top-level window that has no stored place its default place (DefaultWindowRect) on
+// the primary screen.
+void PlaceWindowByDefault(QWidget& window, int leastWidth);

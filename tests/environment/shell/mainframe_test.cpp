@@ -15,6 +15,7 @@
 #include "shelltestsupport.h"
 #include "testdocument.h"
 #include "testsupport.h"
+#include "windowgeometry.h"
 #include "workspacebar.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QToolBar>
+#include <QToolButton>
 #include <climits>
 #include <gtest/gtest.h>
 
@@ -400,6 +402,8 @@ class CFirstLookRecorder : public QObject
         bool seen = false;
         QRect geometry;
         bool toolBarsMade = false;
+        bool otherBarsMade = false;
+        int toolBarRowWidth = 0;
         bool standardBarShown = false;
         bool findBarShown = false;
         bool outputBarShown = false;
@@ -433,6 +437,8 @@ class CFirstLookRecorder : public QObject
         look.seen = true;
         look.geometry = frame.geometry();
         look.toolBarsMade = !frame.findChildren<QToolBar*>().isEmpty();
+        look.otherBarsMade = frame.GetOutputBar() != nullptr || frame.GetNavigatorBar() != nullptr;
+        look.toolBarRowWidth = frame.ToolBarRowWidth();
         look.standardBarShown = Drawn(frame.GetToolBar(IDR_MAINFRAME));
         look.findBarShown = Drawn(frame.GetToolBar(IDR_TOOLBAR_FIND));
         look.outputBarShown = Drawn(frame.GetOutputBar());
@@ -470,7 +476,8 @@ TEST_F(MainFrameTest, AStoredPlaceShowsTheWindowBeforeItsBarsAndTheFirstPaintHas
     Stop();
 
     // A place that cannot be read counts as none, as at the first start: the window is placed
-    // in the middle of the screen by the size of its bars, so it shows once they are made.
+    // in the middle of the screen as wide as its tool bars' row at least, so it shows once they
+    // are made, before the other bars.
     const char junk[] = "not a window place";
     ASSERT_TRUE(registry::SetValue(RegHive::CurrentUser, section, "Placement",
                                    RegValue::Binary(junk, sizeof junk)));
@@ -479,16 +486,37 @@ TEST_F(MainFrameTest, AStoredPlaceShowsTheWindowBeforeItsBarsAndTheFirstPaintHas
     ASSERT_TRUE(Start());
     ASSERT_TRUE(look.shown.seen && look.painted.seen);
     EXPECT_TRUE(look.shown.toolBarsMade);
-    EXPECT_NE(look.painted.geometry, stored);
-    const QSize hint = frame->sizeHint();
-    EXPECT_EQ(look.painted.geometry.size(), QSize(std::max(hint.width(), space.width() * 3 / 4),
-                                                  std::max(hint.height(), space.height() * 3 / 4))
-                                                .boundedTo(space.size()));
-    // (Off by the window frame's edges at most.)
-    EXPECT_LE((look.painted.geometry.center() - space.center()).manhattanLength(), 8);
+    EXPECT_FALSE(look.shown.otherBarsMade);
+    EXPECT_GT(look.shown.toolBarRowWidth, 0);
+    const QRect place = DefaultWindowRect(space, look.shown.toolBarRowWidth);
+    EXPECT_EQ(look.shown.geometry, place);
+    // (Moved by the window frame's edges at most.)
+    EXPECT_EQ(look.painted.geometry.size(), place.size());
+    EXPECT_LE((look.painted.geometry.topLeft() - place.topLeft()).manhattanLength(), 8);
     EXPECT_TRUE(look.painted.standardBarShown);
     EXPECT_TRUE(look.painted.findBarShown);
     EXPECT_TRUE(look.painted.outputBarShown);
+    EXPECT_TRUE(look.painted.statusBarShown);
+
+    // That row is what the bars need: as wide, none of them folds its buttons away; a pixel
+    // narrower, one does.
+    auto folded = [&] {
+        for (const QToolBar* bar : frame->findChildren<QToolBar*>()) {
+            const auto* more = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+            if (more != nullptr && more->isVisible())
+                return true;
+        }
+        return false;
+    };
+    const int row = frame->ToolBarRowWidth();
+    frame->resize(row, frame->height());
+    QApplication::processEvents();
+    ASSERT_EQ(frame->width(), row);
+    EXPECT_FALSE(folded());
+    frame->resize(row - 1, frame->height());
+    QApplication::processEvents();
+    ASSERT_EQ(frame->width(), row - 1);
+    EXPECT_TRUE(folded());
 }
 
 TEST_F(MainFrameTest, Screenshot)

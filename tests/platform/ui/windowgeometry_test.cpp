@@ -105,6 +105,32 @@ TEST(WindowGeometry, NewDocumentWindowsCascadeOverMostOfTheArea)
     EXPECT_EQ(Text(CascadedWindowRect(QSize(0, 0), QRect(), step)), "null");
 }
 
+TEST(WindowGeometry, AMainWindowWithoutAPlaceTakesThreeQuartersOfTheScreenAndHoldsItsBars)
+{
+    struct Case {
+        const char* name;
+        QRect space;
+        int leastWidth;
+        QRect place;
+    } cases[] = {
+        {"bars narrower than three quarters", {0, 0, 1600, 1000}, 1016, {200, 125, 1200, 750}},
+        {"bars wider than three quarters", {0, 0, 1280, 800}, 1016, {132, 100, 1016, 600}},
+        {"bars wider than the screen", {0, 0, 800, 600}, 1016, {0, 75, 800, 450}},
+        {"below a panel", {0, 24, 1920, 1056}, 0, {240, 156, 1440, 792}},
+        {"on a second screen", {1920, 0, 1280, 1024}, 500, {2080, 128, 960, 768}},
+        {"no width asked for", {0, 0, 1000, 800}, -5, {125, 100, 750, 600}},
+        {"no space", {}, 1016, {}},
+    };
+    for (const Case& c : cases) {
+        const QRect place = DefaultWindowRect(c.space, c.leastWidth);
+        EXPECT_EQ(Text(place), Text(c.place)) << c.name;
+        if (!place.isNull()) {
+            EXPECT_TRUE(c.space.contains(place)) << c.name;
+            EXPECT_LE((place.center() - c.space.center()).manhattanLength(), 1) << c.name;
+        }
+    }
+}
+
 TEST(WindowGeometry, WindowOfALargerScreenComesBackWhole)
 {
     testsupport::AppInstance qt;
