@@ -163,6 +163,15 @@ bool CApp::InitInstance()
     // The user tools: commands 38200 to 38299 in place of the Tools menu's 33508.
     m_pUserTools = std::make_unique<CUserToolsManager>(m_strAppKey);
 
+    // The single-instance service: commands of later starts arrive here, from before the window
+    // shows, so that a start made once it is seen hands its command over. They are carried out
+    // when the event loop first runs, with the frame whole. Without the service (another
+    // instance serves already) this one runs on alone.
+    m_pDdeServer = std::make_unique<CDdeServer>();
+    QObject::connect(m_pDdeServer.get(), &CDdeServer::execute, m_pDdeServer.get(),
+                     [this](const QByteArray& command) { OnDdeExecute(command.toStdString()); });
+    m_pDdeServer->Start(DDE_SERVICE, DDE_TOPIC);
+
     // What the first paint does not need waits for it: the window's, and the first screen of the
     // documents named on the command line (ReleaseStartupJobs).
     CStartupJobs::Hold();
@@ -192,12 +201,6 @@ bool CApp::InitInstance()
             QTimer::singleShot(0, GetMainFrame(), [this] { RunDeferredDdeCommands(); });
     });
     SetDocumentLoadObserver(m_pLoadProgress.get());
-    // The single-instance service: commands of later starts arrive here. Without it (another
-    // instance serves already) this one runs on alone.
-    m_pDdeServer = std::make_unique<CDdeServer>();
-    QObject::connect(m_pDdeServer.get(), &CDdeServer::execute, m_pDdeServer.get(),
-                     [this](const QByteArray& command) { OnDdeExecute(command.toStdString()); });
-    m_pDdeServer->Start(DDE_SERVICE, DDE_TOPIC);
     RegisterShellFileTypes(true);
 
     // The window comes first: documents named on the command line or in the project's session

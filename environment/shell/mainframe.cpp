@@ -169,6 +169,11 @@ bool CMainFrame::CreateToolBars()
                 app->UpdateConfigurationCombos();
             return action;
         });
+    // The buttons' images, taken from the strip when the first is drawn: a button without one
+    // shows its text, and would be measured so.
+    commands->AddImages(
+        [images = m_toolBarImages.share()] { return QPixmap::fromImage(images.get()); },
+        ToolBarImageCommands());
     return true;
 }
 
@@ -199,7 +204,6 @@ void CMainFrame::CreateOtherBars()
     m_pOutputBar->resize(200, 100);
     addDockWidget(Qt::BottomDockWidgetArea, m_pOutputBar);
     m_pOutputBar->ApplyFont();
-    commands->AddImages(QPixmap::fromImage(m_toolBarImages.get()), ToolBarImageCommands());
 }
 
 COutputDoc* CMainFrame::GetOutputDoc() const

@@ -182,6 +182,6 @@ class CMainFrame : public CMDIFrameWnd, public CCustomizeHost
     bool m_inAutoSave = false;
     bool m_inFileCheck = false;
     bool m_painted = false;
-    // Drawn on a thread of its own while the frame is made, taken by CreateOtherBars.
+    // Drawn on a thread of its own while the frame is made, taken by CreateToolBars.
     std::future<QImage> m_toolBarImages;
 };

@@ -2,6 +2,7 @@
 #include "commandmanager.h"
 
 #include "cmdtarget.h"
+#include "deferredicons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <memory>
 
 namespace
 {
@@ -30,6 +32,14 @@ QString ToQString(const std::string& text)
 int KeyOf(QKeyCombination combination)
 {
     return combination.toCombined();
+}
+
+// A strip without an alpha channel is transparent where it is magenta.
+QPixmap Transparent(QPixmap strip)
+{
+    if (!strip.isNull() && !strip.hasAlphaChannel())
+        strip.setMask(strip.createMaskFromColor(QColor(255, 0, 255), Qt::MaskInColor));
+    return strip;
 }
 } // namespace
 
@@ -125,9 +135,7 @@ void CCommandManager::SetStringSource(std::function<std::string(UINT)> source)
 
 void CCommandManager::AddImages(const QPixmap& strip, const std::vector<UINT>& ids, QSize size)
 {
-    QPixmap images = strip;
-    if (!images.isNull() && !images.hasAlphaChannel())
-        images.setMask(images.createMaskFromColor(QColor(255, 0, 255), Qt::MaskInColor));
+    const QPixmap images = Transparent(strip);
     int index = 0;
     for (UINT id : ids) {
         if (id == 0)
@@ -137,6 +145,37 @@ void CCommandManager::AddImages(const QPixmap& strip, const std::vector<UINT>& i
         if (cell.right() >= images.width() || cell.bottom() >= images.height())
             break;
         Action(id)->setIcon(QIcon(images.copy(cell)));
+    }
+}
+
+void CCommandManager::AddImages(std::function<QPixmap()> makeStrip, const std::vector<UINT>& ids,
+                                QSize size)
+{
+    // Made once, for the first image that is used.
+    struct Strip {
+        std::function<QPixmap()> make;
+        QPixmap images;
+    };
+    auto strip = std::make_shared<Strip>(Strip{std::move(makeStrip), {}});
+    int index = 0;
+    for (UINT id : ids) {
+        if (id == 0)
+            continue;
+        const QRect cell(index * size.width(), 0, size.width(), size.height());
+        ++index;
+        Action(id)->setIcon(DeferredIcon([strip, cell] {
+            if (strip->make) {
+                strip->images = Transparent(strip->make());
+                strip->make = nullptr;
+            }
+            // A cell beyond a short strip: an empty image of the cell's size.
+            if (cell.right() >= strip->images.width() || cell.bottom() >= strip->images.height()) {
+                QPixmap empty(cell.size());
+                empty.fill(Qt::transparent);
+                return QIcon(empty);
+            }
+            return QIcon(strip->images.copy(cell));
+        }));
     }
 }
 

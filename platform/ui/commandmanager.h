@@ -110,6 +110,12 @@ class CCommandManager : public QObject
     void SetStringSource(std::function<std::string(UINT)> source);
     // Image k of strip (images of size side by side) goes to the k-th non-zero id of ids.
     void AddImages(const QPixmap& strip, const std::vector<UINT>& ids, QSize size = {16, 15});
+    // The same with a strip that makeStrip gives the first time one of its images is drawn or
+    // measured: the commands have their images at once, and a bar is measured with them (a
+    // button without an image shows its text) while the strip is still being drawn. An id
+    // beyond the end of the strip gets an empty image.
+    void AddImages(std::function<QPixmap()> makeStrip, const std::vector<UINT>& ids,
+                   QSize size = {16, 15});
     void AddAccelerators(const std::vector<CAccelDef>& table);
 
     QMenu* BuildMenu(const std::string& title, const std::vector<CMenuDef>& items, QWidget* parent);

@@ -44,7 +44,7 @@ class CDeferredIconEngine : public QIconEngine
     {
         return Icon().availableSizes(mode, state);
     }
-    // Only icons that the base style draws from its files are deferred: none of them is null.
+    // Until it is made, what make promised: an icon.
     bool isNull() override { return !m_state->make && m_state->icon.isNull(); }
     QString key() const override { return QStringLiteral("CDeferredIconEngine"); }
     QIconEngine* clone() const override { return new CDeferredIconEngine(*this); }
@@ -84,6 +84,11 @@ bool IsDeferred(QStyle::StandardPixmap icon)
 
 } // namespace
 
+QIcon DeferredIcon(std::function<QIcon()> make)
+{
+    return QIcon(new CDeferredIconEngine(std::move(make)));
+}
+
 CDeferredIconStyle::CDeferredIconStyle(QStyle* base) : QProxyStyle(base) {}
 
 QIcon CDeferredIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
@@ -99,9 +104,10 @@ QIcon CDeferredIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* 
     std::optional<QStyleOption> given;
     if (option != nullptr)
         given = *option;
-    return QIcon(new CDeferredIconEngine([style, icon, asker, given]() -> QIcon {
+    // The base style draws these from its files: none of them is null.
+    return DeferredIcon([style, icon, asker, given]() -> QIcon {
         if (style.isNull())
             return {};
         return style->baseStyle()->standardIcon(icon, given ? &*given : nullptr, asker.data());
-    }));
+    });
 }

@@ -1,9 +1,17 @@
-// The style's own icons (the chevron of a bar that overflows, the buttons of a docked window's
-// title) read from image files on first use instead of when the widget is made: reading the
-// first image loads the image format plugins, which a window need not wait for before it shows.
+// Icons made on their first use instead of when the widget that shows them is made. The style's
+// own icons (the chevron of a bar that overflows, the buttons of a docked window's title) are
+// read from image files so: reading the first image loads the image format plugins, which a
+// window need not wait for before it shows.
 #pragma once
 
+#include <QIcon>
 #include <QProxyStyle>
+#include <functional>
+
+// The icon that make gives, made the first time it is drawn, measured or turned into a pixmap;
+// copies of it share what was made. Until then it counts as an icon (not null), so make must
+// give one.
+QIcon DeferredIcon(std::function<QIcon()> make);
 
 class CDeferredIconStyle : public QProxyStyle
 {

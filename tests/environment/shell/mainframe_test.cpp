@@ -4,6 +4,7 @@
 #include "app.h"
 #include "buildview.h"
 #include "commandids.h"
+#include "ddesocket.h"
 #include "doctemplate.h"
 #include "mainframe.h"
 #include "mdichildwnd.h"
@@ -33,6 +34,7 @@
 #include <QToolButton>
 #include <climits>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -394,7 +396,8 @@ namespace
 {
 
 // What the main frame's first Show and first paint find: where the window is, whether its tool
-// bars were made yet, and which bars the paint draws.
+// bars were made yet, whether later starts can hand their commands over already, and which bars
+// the paint draws.
 class CFirstLookRecorder : public QObject
 {
   public:
@@ -404,6 +407,7 @@ class CFirstLookRecorder : public QObject
         bool toolBarsMade = false;
         bool otherBarsMade = false;
         int toolBarRowWidth = 0;
+        bool serving = false;
         bool standardBarShown = false;
         bool findBarShown = false;
         bool outputBarShown = false;
@@ -439,6 +443,10 @@ class CFirstLookRecorder : public QObject
         look.toolBarsMade = !frame.findChildren<QToolBar*>().isEmpty();
         look.otherBarsMade = frame.GetOutputBar() != nullptr || frame.GetNavigatorBar() != nullptr;
         look.toolBarRowWidth = frame.ToolBarRowWidth();
+        // The single-instance service's socket ("OSW" is the application's service name).
+        struct stat socket = {};
+        const std::string path = dde::ServiceSocketPath(dde::ServiceFolder(), "OSW");
+        look.serving = lstat(path.c_str(), &socket) == 0 && S_ISSOCK(socket.st_mode);
         look.standardBarShown = Drawn(frame.GetToolBar(IDR_MAINFRAME));
         look.findBarShown = Drawn(frame.GetToolBar(IDR_TOOLBAR_FIND));
         look.outputBarShown = Drawn(frame.GetOutputBar());
@@ -448,7 +456,7 @@ class CFirstLookRecorder : public QObject
 
 } // namespace
 
-TEST_F(MainFrameTest, AStoredPlaceShowsTheWindowBeforeItsBarsAndTheFirstPaintHasThemAll)
+TEST_F(MainFrameTest, TheWindowShowsAsSoonAsItsPlaceIsKnownAndItsFirstPaintHasAllItsBars)
 {
     ASSERT_TRUE(started);
     const QRect space = QGuiApplication::primaryScreen()->availableGeometry();
@@ -466,6 +474,7 @@ TEST_F(MainFrameTest, AStoredPlaceShowsTheWindowBeforeItsBarsAndTheFirstPaintHas
         ASSERT_TRUE(Start());
         ASSERT_TRUE(look.shown.seen && look.painted.seen);
         EXPECT_FALSE(look.shown.toolBarsMade);
+        EXPECT_TRUE(look.shown.serving);
         EXPECT_EQ(look.shown.geometry, stored);
         EXPECT_EQ(look.painted.geometry, stored);
         EXPECT_TRUE(look.painted.standardBarShown);
@@ -487,7 +496,10 @@ TEST_F(MainFrameTest, AStoredPlaceShowsTheWindowBeforeItsBarsAndTheFirstPaintHas
     ASSERT_TRUE(look.shown.seen && look.painted.seen);
     EXPECT_TRUE(look.shown.toolBarsMade);
     EXPECT_FALSE(look.shown.otherBarsMade);
+    EXPECT_TRUE(look.shown.serving);
+    // Measured as the bars are drawn: with their images, not their texts.
     EXPECT_GT(look.shown.toolBarRowWidth, 0);
+    EXPECT_EQ(look.shown.toolBarRowWidth, frame->ToolBarRowWidth());
     const QRect place = DefaultWindowRect(space, look.shown.toolBarRowWidth);
     EXPECT_EQ(look.shown.geometry, place);
     // (Moved by the window frame's edges at most.)

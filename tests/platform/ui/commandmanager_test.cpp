@@ -267,4 +267,45 @@ TEST_F(CommandManagerTest, ImagesComeFromAStripWithMagentaTransparent)
     EXPECT_EQ(save.pixelColor(3, 3), QColor(Qt::blue));
 }
 
+TEST_F(CommandManagerTest, AStripMadeOnFirstUseGivesImagesThatBarsMeasureBeforeItIsMade)
+{
+    int made = 0;
+    m_manager->AddImages(
+        [&made] {
+            ++made;
+            QPixmap strip(32, 15);
+            strip.fill(QColor(255, 0, 255));
+            QPainter painter(&strip);
+            painter.fillRect(16, 0, 16, 15, Qt::blue);
+            return strip;
+        },
+        {ID_OPEN, 0, ID_SAVE, ID_KEY_ONLY});
+    QAction* open = m_manager->FindAction(ID_OPEN);
+    open->setText("Open a file");
+
+    // A button measures as one with an image of its own; one without an image shows its text.
+    QToolBar bar;
+    bar.setIconSize(QSize(16, 15));
+    bar.setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bar.addAction(open);
+    QAction drawn(QIcon(QPixmap(16, 15)), open->text());
+    bar.addAction(&drawn);
+    QAction bare(open->text());
+    bar.addAction(&bare);
+    const QSize deferred = bar.widgetForAction(open)->sizeHint();
+    EXPECT_EQ(deferred, bar.widgetForAction(&drawn)->sizeHint());
+    EXPECT_LT(deferred.width(), bar.widgetForAction(&bare)->sizeHint().width());
+    EXPECT_EQ(made, 0);
+
+    // Drawn, the images are the strip's, made once; an id past its end has an empty image.
+    const QImage openImage = open->icon().pixmap(16, 15).toImage();
+    const QImage saveImage = m_manager->FindAction(ID_SAVE)->icon().pixmap(16, 15).toImage();
+    const QPixmap past = m_manager->FindAction(ID_KEY_ONLY)->icon().pixmap(16, 15);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(qAlpha(openImage.pixel(3, 3)), 0);
+    EXPECT_EQ(saveImage.pixelColor(3, 3), QColor(Qt::blue));
+    ASSERT_EQ(past.size(), QSize(16, 15));
+    EXPECT_EQ(qAlpha(past.toImage().pixel(3, 3)), 0);
+}
+
 } // namespace
