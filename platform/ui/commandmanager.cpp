@@ -34,6 +34,17 @@ int KeyOf(QKeyCombination combination)
     return combination.toCombined();
 }
 
+// The k-th non-zero id of ids with the k-th cell of a strip of images of size side by side.
+std::vector<std::pair<UINT, QRect>> StripCells(const std::vector<UINT>& ids, QSize size)
+{
+    std::vector<std::pair<UINT, QRect>> cells;
+    for (UINT id : ids)
+        if (id != 0)
+            cells.emplace_back(id, QRect(static_cast<int>(cells.size()) * size.width(), 0,
+                                         size.width(), size.height()));
+    return cells;
+}
+
 // A strip without an alpha channel is transparent where it is magenta.
 QPixmap Transparent(QPixmap strip)
 {
@@ -136,13 +147,8 @@ void CCommandManager::SetStringSource(std::function<std::string(UINT)> source)
 void CCommandManager::AddImages(const QPixmap& strip, const std::vector<UINT>& ids, QSize size)
 {
     const QPixmap images = Transparent(strip);
-    int index = 0;
-    for (UINT id : ids) {
-        if (id == 0)
-            continue;
-        const QRect cell(index * size.width(), 0, size.width(), size.height());
-        ++index;
-        if (cell.right() >= images.width() || cell.bottom() >= images.height())
+    for (const auto& [id, cell] : StripCells(ids, size)) {
+        if (!images.rect().contains(cell))
             break;
         Action(id)->setIcon(QIcon(images.copy(cell)));
     }
@@ -157,19 +163,14 @@ void CCommandManager::AddImages(std::function<QPixmap()> makeStrip, const std::v
         QPixmap images;
     };
     auto strip = std::make_shared<Strip>(Strip{std::move(makeStrip), {}});
-    int index = 0;
-    for (UINT id : ids) {
-        if (id == 0)
-            continue;
-        const QRect cell(index * size.width(), 0, size.width(), size.height());
-        ++index;
-        Action(id)->setIcon(DeferredIcon([strip, cell] {
+    for (const auto& [id, cell] : StripCells(ids, size)) {
+        Action(id)->setIcon(DeferredIcon([strip, cell = cell] {
             if (strip->make) {
                 strip->images = Transparent(strip->make());
                 strip->make = nullptr;
             }
             // A cell beyond a short strip: an empty image of the cell's size.
-            if (cell.right() >= strip->images.width() || cell.bottom() >= strip->images.height()) {
+            if (!strip->images.rect().contains(cell)) {
                 QPixmap empty(cell.size());
                 empty.fill(Qt::transparent);
                 return QIcon(empty);
